@@ -1,0 +1,42 @@
+# Shared by scripts/run and scripts/test: installs the Debian packages the build needs, then
+# configures and builds into a build folder. Sourced, not run.
+
+zorblane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# Everything the build, the program and its tests need from Debian.
+zorblane_packages=(
+    cmake ninja-build g++ pkg-config
+    libgtest-dev libgmock-dev
+    libspng-dev zlib1g-dev
+    console-setup-linux console-data
+)
+
+ensure_packages() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing ${missing[*]}" >&2
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq &&
+            apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
+            { echo "apt-get could not install: ${missing[*]}" >&2; return 1; }
+    else
+        echo "zorblane needs some Debian packages first; run:" >&2
+        echo "  sudo apt-get install ${missing[*]}" >&2
+        return 1
+    fi
+}
+
+# configure_and_build DIR [cmake options...]
+configure_and_build() {
+    local dir=$1
+    shift
+    local jobs
+    jobs=$(nproc 2>/dev/null || echo 2)
+    cmake -S "$zorblane_root" -B "$zorblane_root/$dir" -G Ninja "$@" >/dev/null &&
+        cmake --build "$zorblane_root/$dir" --parallel "$jobs"
+}

@@ -1,0 +1,96 @@
+// Parsing the command line.
+#include "app/options.h"
+
+#include <charconv>
+
+namespace zorblane {
+namespace {
+
+int parse_frames_per_second(std::string_view value) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < 0 ||
+        number > max_frames_per_second) {
+        throw UsageError("invalid value '" + std::string(value) +
+                         "' for --fps: expected a whole number from 0 to " +
+                         std::to_string(max_frames_per_second));
+    }
+    return number;
+}
+
+DisplayChoice parse_display(std::string_view value) {
+    if (value == "auto") return DisplayChoice::automatic;
+    if (value == "headless") return DisplayChoice::headless;
+    throw UsageError("invalid value '" + std::string(value) + "' for --display: expected auto or headless");
+}
+
+}  // namespace
+
+Options parse_options(std::span<const std::string_view> arguments) {
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        std::string_view name = argument;
+        std::optional<std::string_view> value;
+        if (const auto equals = argument.find('='); argument.starts_with("--") && equals != argument.npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        // Options with a value take it after '=' or as the next argument.
+        auto take_value = [&]() -> std::string_view {
+            if (value) return *value;
+            if (i + 1 >= arguments.size()) throw UsageError("option '" + std::string(name) + "' needs a value");
+            return arguments[++i];
+        };
+        auto no_value = [&] {
+            if (value) throw UsageError("option '" + std::string(name) + "' takes no value");
+        };
+        if (name == "--help" || name == "-h") {
+            no_value();
+            options.request = Request::help;
+        } else if (name == "--version") {
+            no_value();
+            options.request = Request::version;
+        } else if (name == "--display") {
+            options.display = parse_display(take_value());
+        } else if (name == "--fps") {
+            options.frames_per_second = parse_frames_per_second(take_value());
+        } else if (name == "--record") {
+            const std::string_view destination = take_value();
+            if (destination.empty()) throw UsageError("invalid value '' for --record: expected a path");
+            options.record = std::string(destination);
+        } else if (name == "--no-graphics") {
+            no_value();
+            options.graphics = GraphicsModes::absent;
+        } else if (argument.starts_with("-")) {
+            throw UsageError("unknown option '" + std::string(argument) + "'");
+        } else {
+            throw UsageError("unexpected argument '" + std::string(argument) + "'");
+        }
+    }
+    return options;
+}
+
+std::string help_text() {
+    return "Usage: zorblane [OPTION]...\n"
+           "A wire-frame pyramid turning on the 320 x 200 VGA screen, on an emulated adapter.\n"
+           "Press a digit 1 to 9 at the prompt to set the speed, and Escape to end the animation.\n"
+           "\n"
+           "  --display=NAME   where to show the demo: auto (the default) or headless;\n"
+           "                   auto picks the best display there is, which is headless for now\n"
+           "  --fps=N          show at most N frames a second (default 70, the refresh rate of\n"
+           "                   the 320 x 200 mode; 0 for no pacing); headless is unpaced unless\n"
+           "                   this is given\n"
+           "  --record=DIR     write every distinct screen shown as DIR/000001.png, ...\n"
+           "  --no-graphics    run on an adapter without the graphics modes\n"
+           "  -h, --help       show this help and exit\n"
+           "      --version    show the version and exit\n"
+           "\n"
+           "Keys from a file or pipe are taken one byte a key; the demo ends when they run out.\n"
+           "Exit status: 0 when the demo ran (however it ended), 1 when a recording could not\n"
+           "be started, 2 for a bad command line.\n";
+}
+
+std::string version_text() { return "zorblane 0.1.0\n"; }
+
+}  // namespace zorblane

@@ -1,0 +1,39 @@
+// The command line: which display, how fast it presents, where to record, and whether the
+// graphics modes are there.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "screen/vga_adapter.h"
+
+namespace zorblane {
+
+enum class DisplayChoice { automatic, headless };
+enum class Request { run, help, version };
+
+inline constexpr int default_frames_per_second = 70;
+inline constexpr int max_frames_per_second = 1000;
+
+struct Options {
+    Request request = Request::run;
+    DisplayChoice display = DisplayChoice::automatic;
+    std::optional<int> frames_per_second;  // unset: the display's own default
+    std::optional<std::string> record;
+    GraphicsModes graphics = GraphicsModes::available;
+};
+
+// A command line that cannot be run; the message is one line naming the culprit.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Options parse_options(std::span<const std::string_view> arguments);
+std::string help_text();
+std::string version_text();
+
+}  // namespace zorblane

@@ -1,0 +1,48 @@
+// The frame step: works out the pyramid's corners for an angle, erases the last frame's edges,
+// writes the credit line and draws the new edges.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "screen/vga_adapter.h"
+
+namespace zorblane {
+
+struct Point {
+    float x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// The eight singles that fix one frame: three base corners before the orbit offset, and the
+// offset added to every corner, the apex included.
+struct FrameGeometry {
+    Point base0, base1, base2, orbit;
+    friend bool operator==(const FrameGeometry&, const FrameGeometry&) = default;
+};
+
+inline constexpr std::string_view credit_text = "DRUVO/BRELKOWN SOFTWARE";
+
+// The state the frame step keeps between frames: the corners it drew last.
+struct PyramidState {
+    FrameGeometry previous;
+};
+
+FrameGeometry frame_geometry(float angle);
+
+// The screen points of a frame, each coordinate rounded to single: base corners 0, 1, 2, apex.
+struct FramePoints {
+    Point base0, base1, base2, apex;
+};
+FramePoints frame_points(const FrameGeometry& geometry);
+
+struct Edge {
+    Point from, to;
+    int attribute;
+};
+// The six edges in drawing order: the base triangle in attribute 1, then the apex edges in 9.
+std::array<Edge, 6> frame_edges(const FrameGeometry& geometry);
+
+void frame_step(VgaAdapter& adapter, PyramidState& state, float angle);
+
+}  // namespace zorblane

@@ -1,0 +1,99 @@
+// PNG writing and reading with libspng.
+#include "display/png_file.h"
+
+#include <spng.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace zorblane {
+namespace {
+
+struct ContextFree {
+    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextFree>;
+
+struct FileClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+[[noreturn]] void fail(const std::filesystem::path& path, const std::string& reason) {
+    throw PngError("cannot write " + path.string() + ": " + reason);
+}
+
+}  // namespace
+
+void write_png(const std::filesystem::path& path, const IndexedImage& image) {
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (!file) fail(path, std::strerror(errno));
+
+    Context context(spng_ctx_new(SPNG_CTX_ENCODER));
+    spng_ihdr header{};
+    header.width = static_cast<std::uint32_t>(image.width);
+    header.height = static_cast<std::uint32_t>(image.height);
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_INDEXED;
+    spng_plte palette{};
+    palette.n_entries = static_cast<std::uint32_t>(image.palette.size());
+    for (std::size_t i = 0; i < image.palette.size(); ++i) {
+        palette.entries[i] = {image.palette[i].red, image.palette[i].green, image.palette[i].blue, 0};
+    }
+    int result = context ? 0 : SPNG_EMEM;
+    if (result == 0) result = spng_set_png_file(context.get(), file);
+    if (result == 0) result = spng_set_ihdr(context.get(), &header);
+    if (result == 0) result = spng_set_plte(context.get(), &palette);
+    if (result == 0) {
+        result = spng_encode_image(context.get(), image.pixels.data(), image.pixels.size(),
+                                   SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    }
+    context.reset();
+    const bool stream_failed = std::ferror(file) != 0;
+    const int saved_errno = errno;
+    const bool close_failed = std::fclose(file) != 0;
+    if (result != 0 || stream_failed || close_failed) {
+        std::filesystem::remove(partial);
+        const int reason = close_failed ? errno : saved_errno;
+        fail(path, result != 0 && !stream_failed && !close_failed ? spng_strerror(result)
+                                                                  : std::strerror(reason));
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, path, error);
+    if (error) {
+        std::filesystem::remove(partial);
+        fail(path, error.message());
+    }
+}
+
+IndexedImage read_png(const std::filesystem::path& path) {
+    std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw PngError("cannot read " + path.string() + ": " + std::strerror(errno));
+    Context context(spng_ctx_new(0));
+    spng_ihdr header{};
+    spng_plte palette{};
+    std::size_t size = 0;
+    int result = spng_set_png_file(context.get(), file.get());
+    if (result == 0) result = spng_get_ihdr(context.get(), &header);
+    if (result == 0 && header.color_type != SPNG_COLOR_TYPE_INDEXED) {
+        throw PngError("cannot read " + path.string() + ": not an indexed-colour picture");
+    }
+    if (result == 0) result = spng_get_plte(context.get(), &palette);
+    if (result == 0) result = spng_decoded_image_size(context.get(), SPNG_FMT_RAW, &size);
+    IndexedImage image;
+    image.pixels.resize(size);
+    if (result == 0) result = spng_decode_image(context.get(), image.pixels.data(), size, SPNG_FMT_RAW, 0);
+    if (result != 0) throw PngError("cannot read " + path.string() + ": " + spng_strerror(result));
+    image.width = static_cast<int>(header.width);
+    image.height = static_cast<int>(header.height);
+    for (std::uint32_t i = 0; i < palette.n_entries; ++i) {
+        image.palette.push_back({palette.entries[i].red, palette.entries[i].green, palette.entries[i].blue});
+    }
+    return image;
+}
+
+}  // namespace zorblane

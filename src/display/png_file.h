@@ -1,0 +1,21 @@
+// Indexed-colour PNG files through libspng. A file is written under a temporary name and renamed
+// into place, so a failed write never leaves a truncated picture under the real name.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "display/indexed_image.h"
+
+namespace zorblane {
+
+// A picture that could not be written or read; the message names the file and the reason.
+class PngError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void write_png(const std::filesystem::path& path, const IndexedImage& image);
+IndexedImage read_png(const std::filesystem::path& path);
+
+}  // namespace zorblane

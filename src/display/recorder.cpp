@@ -1,0 +1,53 @@
+// Recording presents as numbered PNG files.
+#include "display/recorder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "display/indexed_image.h"
+#include "display/png_file.h"
+
+namespace zorblane {
+
+FrameDirectoryRecorder::FrameDirectoryRecorder(std::filesystem::path directory)
+    : directory_(std::move(directory)) {
+    std::error_code error;
+    std::filesystem::create_directories(directory_, error);
+    if (error || !std::filesystem::is_directory(directory_)) {
+        throw RecordingError("cannot create directory " + directory_.string() + ": " +
+                             (error ? error.message() : "a file of that name is in the way"));
+    }
+    // Only a real write shows that files can be made there (permissions, read-only mounts).
+    std::string probe = (directory_ / ".zorblane-probe-XXXXXX").string();
+    const int descriptor = mkstemp(probe.data());
+    if (descriptor < 0) {
+        throw RecordingError("cannot write into directory " + directory_.string() + ": " +
+                             std::strerror(errno));
+    }
+    close(descriptor);
+    unlink(probe.c_str());
+}
+
+void FrameDirectoryRecorder::record(const ScreenView& screen) {
+    if (last_ && same_picture(last_->view(), screen)) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "%06d.png", frames_written_ + 1);
+    try {
+        write_png(directory_ / name, image_of(screen));
+    } catch (const PngError& error) {
+        throw RecordingError(error.what());
+    }
+    ++frames_written_;
+    if (!last_) last_.emplace();
+    last_->assign(screen);
+}
+
+std::unique_ptr<Recorder> open_recorder(const std::string& destination) {
+    return std::make_unique<FrameDirectoryRecorder>(destination);
+}
+
+}  // namespace zorblane

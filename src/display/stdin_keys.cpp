@@ -1,0 +1,53 @@
+// Reading standard input without waiting: poll(2) with no timeout, then read(2) what is there.
+#include "display/stdin_keys.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace zorblane {
+
+StdinKeys::StdinKeys(int descriptor) : descriptor_(descriptor) {
+    termios settings;
+    if (isatty(descriptor_) && tcgetattr(descriptor_, &settings) == 0) {
+        saved_terminal_ = settings;
+        settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        settings.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR);
+        settings.c_cc[VMIN] = 1;
+        settings.c_cc[VTIME] = 0;
+        tcsetattr(descriptor_, TCSANOW, &settings);
+    }
+}
+
+StdinKeys::~StdinKeys() {
+    if (saved_terminal_) tcsetattr(descriptor_, TCSANOW, &*saved_terminal_);
+}
+
+// Reads what is waiting into the buffer; false when nothing is.
+bool StdinKeys::fill() {
+    pollfd request{descriptor_, POLLIN, 0};
+    const int ready = ::poll(&request, 1, 0);
+    if (ready < 0) return false;
+    if (ready == 0) return false;
+    if (request.revents & POLLNVAL) {
+        input_ = InputState::ended;
+        return false;
+    }
+    const ssize_t count = ::read(descriptor_, buffer_.data(), buffer_.size());
+    if (count > 0) {
+        start_ = 0;
+        end_ = static_cast<std::size_t>(count);
+        return true;
+    }
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    input_ = InputState::ended;  // end of file, or the input is gone
+    return false;
+}
+
+KeyPoll StdinKeys::poll() {
+    if (start_ == end_ && (input_ == InputState::ended || !fill())) return {"", input_};
+    return {std::string(1, buffer_[start_++]), InputState::open};
+}
+
+}  // namespace zorblane

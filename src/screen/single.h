@@ -1,0 +1,22 @@
+// The demo's numbers: every value is kept as an IEEE single, every expression is evaluated with a
+// 64-bit mantissa and rounded once, to nearest with ties to even, when it is stored.
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+namespace zorblane {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the demo's arithmetic needs x87 extended precision for long double");
+static_assert(std::numeric_limits<float>::is_iec559, "singles must be IEEE 754 binary32");
+
+using Extended = long double;
+
+// Rounds an extended value to single under the default rounding mode: nearest, ties to even.
+inline float to_single(Extended value) { return static_cast<float>(value); }
+
+// A single as an integer (a pixel coordinate, a palette value): nearest, ties to even.
+inline long round_to_integer(float value) { return std::lrint(value); }
+
+}  // namespace zorblane
