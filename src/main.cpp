@@ -1,4 +1,6 @@
 // zorblane: the wire-frame pyramid demo on an emulated VGA adapter.
 #include "app/launcher.h"
 
-int main(int argc, char** argv) { return zorblane::launch(argc, argv); }
+int main(int argc, char** argv) {
+    return zorblane::launch(argc, argv);
+}

@@ -48,7 +48,8 @@ char32_t utf8_at(const std::vector<std::uint8_t>& bytes, std::size_t& at) {
     std::uint8_t lead = bytes[at++];
     int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
     char32_t value = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 0; i < extra && at < bytes.size(); ++i) value = (value << 6) | (bytes[at++] & 0x3F);
+    for (int i = 0; i < extra && at < bytes.size(); ++i)
+        value = (value << 6) | (bytes[at++] & 0x3F);
     return value;
 }
 
@@ -65,15 +66,18 @@ PsfFont read_psf(const std::string& path) {
     } else if (bytes.size() >= 32 && little_endian(bytes, 0, 4) == 0x864AB572) {
         psf2 = true;
         offset = little_endian(bytes, 8, 4);
-        if (!(little_endian(bytes, 12, 4) & 1)) throw std::runtime_error(path + " has no Unicode table");
+        if (!(little_endian(bytes, 12, 4) & 1))
+            throw std::runtime_error(path + " has no Unicode table");
         glyph_count = little_endian(bytes, 16, 4);
         glyph_size = little_endian(bytes, 20, 4);
         font.height = static_cast<int>(little_endian(bytes, 24, 4));
-        if (little_endian(bytes, 28, 4) != 8) throw std::runtime_error(path + " is not 8 pixels wide");
+        if (little_endian(bytes, 28, 4) != 8)
+            throw std::runtime_error(path + " is not 8 pixels wide");
     } else {
         throw std::runtime_error(path + " is not a PSF font");
     }
-    if (offset + glyph_count * glyph_size > bytes.size()) throw std::runtime_error(path + " is truncated");
+    if (offset + glyph_count * glyph_size > bytes.size())
+        throw std::runtime_error(path + " is truncated");
     for (std::size_t glyph = 0; glyph < glyph_count; ++glyph) {
         auto start = bytes.begin() + static_cast<std::ptrdiff_t>(offset + glyph * glyph_size);
         font.glyphs.emplace_back(start, start + static_cast<std::ptrdiff_t>(glyph_size));
@@ -86,14 +90,24 @@ PsfFont read_psf(const std::string& path) {
         while (at < bytes.size()) {
             char32_t value;
             if (psf2) {
-                if (bytes[at] == 0xFF) { ++at; break; }
-                if (bytes[at] == 0xFE) { ++at; in_sequence = true; continue; }
+                if (bytes[at] == 0xFF) {
+                    ++at;
+                    break;
+                }
+                if (bytes[at] == 0xFE) {
+                    ++at;
+                    in_sequence = true;
+                    continue;
+                }
                 value = utf8_at(bytes, at);
             } else {
                 value = little_endian(bytes, at, 2);
                 at += 2;
                 if (value == 0xFFFF) break;
-                if (value == 0xFFFE) { in_sequence = true; continue; }
+                if (value == 0xFFFE) {
+                    in_sequence = true;
+                    continue;
+                }
             }
             if (!in_sequence) font.glyph_of.emplace(value, static_cast<int>(glyph));
         }
@@ -108,7 +122,8 @@ std::vector<std::uint8_t> glyph_for(const PsfFont& font, std::uint8_t code) {
     return font.glyphs[found->second];
 }
 
-void write_array(std::ofstream& out, const char* name, const std::vector<std::vector<std::uint8_t>>& glyphs) {
+void write_array(std::ofstream& out, const char* name,
+                 const std::vector<std::vector<std::uint8_t>>& glyphs) {
     out << "const std::array<std::array<std::uint8_t, " << glyphs[0].size() << ">, 256> " << name
         << " = {{\n";
     for (std::size_t code = 0; code < glyphs.size(); ++code) {
@@ -131,16 +146,19 @@ int main(int argc, char** argv) {
     try {
         PsfFont small = read_psf(argv[1]);
         PsfFont large = read_psf(argv[2]);
-        if (small.height != 8 || large.height != 16) throw std::runtime_error("fonts must be 8x8 and 8x16");
+        if (small.height != 8 || large.height != 16)
+            throw std::runtime_error("fonts must be 8x8 and 8x16");
         std::vector<std::vector<std::uint8_t>> glyphs8, glyphs16;
         for (int code = 0; code < 256; ++code) {
             auto tall = glyph_for(large, static_cast<std::uint8_t>(code));
-            if (tall.empty()) throw std::runtime_error("8x16 font lacks code " + std::to_string(code));
+            if (tall.empty())
+                throw std::runtime_error("8x16 font lacks code " + std::to_string(code));
             auto short_glyph = glyph_for(small, static_cast<std::uint8_t>(code));
             // A few picture characters are missing from the 8x8 font; merging the tall glyph's row
             // pairs gives a recognisable substitute rather than a blank.
             if (short_glyph.empty()) {
-                for (int row = 0; row < 8; ++row) short_glyph.push_back(tall[2 * row] | tall[2 * row + 1]);
+                for (int row = 0; row < 8; ++row)
+                    short_glyph.push_back(tall[2 * row] | tall[2 * row + 1]);
             }
             glyphs8.push_back(short_glyph);
             glyphs16.push_back(tall);

@@ -48,7 +48,8 @@ int launch(int argc, char** argv) {
 
     // Chosen by name, the headless display runs unpaced unless asked; as the automatic choice it
     // paces like any display, so that the prompt idles instead of spinning.
-    const int default_pace = options.display == DisplayChoice::headless ? 0 : default_frames_per_second;
+    const int default_pace =
+        options.display == DisplayChoice::headless ? 0 : default_frames_per_second;
     HeadlessDisplay headless(options.frames_per_second.value_or(default_pace));
     Display* display = &headless;
     std::unique_ptr<RecordingDisplay> recording;

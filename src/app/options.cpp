@@ -21,7 +21,8 @@ int parse_frames_per_second(std::string_view value) {
 DisplayChoice parse_display(std::string_view value) {
     if (value == "auto") return DisplayChoice::automatic;
     if (value == "headless") return DisplayChoice::headless;
-    throw UsageError("invalid value '" + std::string(value) + "' for --display: expected auto or headless");
+    throw UsageError("invalid value '" + std::string(value) +
+                     "' for --display: expected auto or headless");
 }
 
 }  // namespace
@@ -32,14 +33,16 @@ Options parse_options(std::span<const std::string_view> arguments) {
         const std::string_view argument = arguments[i];
         std::string_view name = argument;
         std::optional<std::string_view> value;
-        if (const auto equals = argument.find('='); argument.starts_with("--") && equals != argument.npos) {
+        if (const auto equals = argument.find('=');
+            argument.starts_with("--") && equals != argument.npos) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
         // Options with a value take it after '=' or as the next argument.
         auto take_value = [&]() -> std::string_view {
             if (value) return *value;
-            if (i + 1 >= arguments.size()) throw UsageError("option '" + std::string(name) + "' needs a value");
+            if (i + 1 >= arguments.size())
+                throw UsageError("option '" + std::string(name) + "' needs a value");
             return arguments[++i];
         };
         auto no_value = [&] {
@@ -57,7 +60,8 @@ Options parse_options(std::span<const std::string_view> arguments) {
             options.frames_per_second = parse_frames_per_second(take_value());
         } else if (name == "--record") {
             const std::string_view destination = take_value();
-            if (destination.empty()) throw UsageError("invalid value '' for --record: expected a path");
+            if (destination.empty())
+                throw UsageError("invalid value '' for --record: expected a path");
             options.record = std::string(destination);
         } else if (name == "--no-graphics") {
             no_value();
@@ -91,6 +95,8 @@ std::string help_text() {
            "be started, 2 for a bad command line.\n";
 }
 
-std::string version_text() { return "zorblane 0.1.0\n"; }
+std::string version_text() {
+    return "zorblane 0.1.0\n";
+}
 
 }  // namespace zorblane

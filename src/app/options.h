@@ -28,7 +28,7 @@ struct Options {
 
 // A command line that cannot be run; the message is one line naming the culprit.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

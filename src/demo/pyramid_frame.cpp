@@ -16,7 +16,8 @@ constexpr int credit_column = 10;
 // A base corner on the ellipse of radii 75 and 20 round (150, 150), at the given phase. The phase
 // (angle + 0, 2 or 4 radians) is passed in extended precision, unrounded.
 Point base_corner(Extended phase) {
-    return {to_single(std::cos(phase) * 75.0L + 150.0L), to_single(std::sin(phase) * 20.0L + 150.0L)};
+    return {to_single(std::cos(phase) * 75.0L + 150.0L),
+            to_single(std::sin(phase) * 20.0L + 150.0L)};
 }
 
 Point offset(Point corner, Point orbit) {

@@ -30,9 +30,11 @@ enum class Stage : unsigned {
 struct InputEnded {};
 
 class Sequence {
-public:
+  public:
     Sequence(VgaAdapter& adapter, Display& display)
-        : adapter_(adapter), display_(display), keyboard_(adapter, display),
+        : adapter_(adapter),
+          display_(display),
+          keyboard_(adapter, display),
           start_mode_(adapter.mode()) {}
 
     int run() {
@@ -52,7 +54,7 @@ public:
         return end();
     }
 
-private:
+  private:
     std::string poll_key() {
         KeyPoll polled = keyboard_.poll_key();
         if (polled.input == InputState::ended) throw InputEnded{};
@@ -169,10 +171,16 @@ private:
 
 }  // namespace
 
-float speed_for_key(unsigned char code) { return to_single((static_cast<Extended>(code) - 48.0L) / 40.0L); }
+float speed_for_key(unsigned char code) {
+    return to_single((static_cast<Extended>(code) - 48.0L) / 40.0L);
+}
 
-float next_angle(float angle, float speed) { return to_single(Extended{angle} + speed); }
+float next_angle(float angle, float speed) {
+    return to_single(Extended{angle} + speed);
+}
 
-int run_demo(VgaAdapter& adapter, Display& display) { return Sequence(adapter, display).run(); }
+int run_demo(VgaAdapter& adapter, Display& display) {
+    return Sequence(adapter, display).run();
+}
 
 }  // namespace zorblane

@@ -6,7 +6,7 @@
 namespace zorblane {
 
 class FramePacer {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     // 0 frames a second means no pacing at all.
@@ -17,7 +17,7 @@ public:
     void wait();
     int frames_per_second() const { return frames_per_second_; }
 
-private:
+  private:
     int frames_per_second_;
     Clock::duration period_{};
     Clock::time_point next_{};

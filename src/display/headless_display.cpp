@@ -23,6 +23,8 @@ void HeadlessDisplay::console_output(std::string_view text) {
     std::fflush(stdout);
 }
 
-void HeadlessDisplay::pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void HeadlessDisplay::pause(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
 
 }  // namespace zorblane

@@ -9,7 +9,7 @@
 namespace zorblane {
 
 class HeadlessDisplay : public Display {
-public:
+  public:
     // frames_per_second 0: presents return at once.
     explicit HeadlessDisplay(int frames_per_second);
 
@@ -21,7 +21,7 @@ public:
     void console_output(std::string_view text) override;
     void pause(std::chrono::milliseconds duration) override;
 
-private:
+  private:
     FramePacer pacer_;
     StdinKeys keys_;
 };

@@ -10,7 +10,8 @@ std::vector<Rgb8> scaled_palette(const Palette& palette, int count) {
     colours.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const Rgb6& colour = palette[static_cast<std::size_t>(i)];
-        colours.push_back({scale_6_to_8(colour.red), scale_6_to_8(colour.green), scale_6_to_8(colour.blue)});
+        colours.push_back(
+            {scale_6_to_8(colour.red), scale_6_to_8(colour.green), scale_6_to_8(colour.blue)});
     }
     return colours;
 }
@@ -21,7 +22,8 @@ IndexedImage image_of(const ScreenView& screen) {
     image.width = screen.width;
     image.height = screen.height;
     image.pixels.assign(screen.pixels.begin(), screen.pixels.end());
-    image.palette = scaled_palette(*screen.palette, screen.mode == ScreenMode::graphics_320x200 ? 256 : 16);
+    image.palette =
+        scaled_palette(*screen.palette, screen.mode == ScreenMode::graphics_320x200 ? 256 : 16);
     return image;
 }
 

@@ -42,7 +42,8 @@ void write_png(const std::filesystem::path& path, const IndexedImage& image) {
     spng_plte palette{};
     palette.n_entries = static_cast<std::uint32_t>(image.palette.size());
     for (std::size_t i = 0; i < image.palette.size(); ++i) {
-        palette.entries[i] = {image.palette[i].red, image.palette[i].green, image.palette[i].blue, 0};
+        palette.entries[i] = {image.palette[i].red, image.palette[i].green, image.palette[i].blue,
+                              0};
     }
     int result = context ? 0 : SPNG_EMEM;
     if (result == 0) result = spng_set_png_file(context.get(), file);
@@ -86,12 +87,14 @@ IndexedImage read_png(const std::filesystem::path& path) {
     if (result == 0) result = spng_decoded_image_size(context.get(), SPNG_FMT_RAW, &size);
     IndexedImage image;
     image.pixels.resize(size);
-    if (result == 0) result = spng_decode_image(context.get(), image.pixels.data(), size, SPNG_FMT_RAW, 0);
+    if (result == 0)
+        result = spng_decode_image(context.get(), image.pixels.data(), size, SPNG_FMT_RAW, 0);
     if (result != 0) throw PngError("cannot read " + path.string() + ": " + spng_strerror(result));
     image.width = static_cast<int>(header.width);
     image.height = static_cast<int>(header.height);
     for (std::uint32_t i = 0; i < palette.n_entries; ++i) {
-        image.palette.push_back({palette.entries[i].red, palette.entries[i].green, palette.entries[i].blue});
+        image.palette.push_back(
+            {palette.entries[i].red, palette.entries[i].green, palette.entries[i].blue});
     }
     return image;
 }

@@ -11,7 +11,7 @@ namespace zorblane {
 
 // A picture that could not be written or read; the message names the file and the reason.
 class PngError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

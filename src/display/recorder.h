@@ -15,12 +15,12 @@ namespace zorblane {
 
 // A recording that cannot be started or continued; the message is one line naming the file.
 class RecordingError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Recorder {
-public:
+  public:
     virtual ~Recorder() = default;
     virtual void record(const ScreenView& screen) = 0;
     // Called once after the last present; completes whatever the format needs at its end.
@@ -28,14 +28,14 @@ public:
 };
 
 class FrameDirectoryRecorder : public Recorder {
-public:
+  public:
     // Creates the directory if need be and checks that files can be written into it.
     explicit FrameDirectoryRecorder(std::filesystem::path directory);
 
     void record(const ScreenView& screen) override;
     int frames_written() const { return frames_written_; }
 
-private:
+  private:
     std::filesystem::path directory_;
     std::optional<ScreenSnapshot> last_;
     int frames_written_ = 0;

@@ -10,7 +10,7 @@
 namespace zorblane {
 
 class RecordingDisplay : public Display {
-public:
+  public:
     RecordingDisplay(Display& shown, std::unique_ptr<Recorder> recorder)
         : shown_(shown), recorder_(std::move(recorder)) {}
 
@@ -24,7 +24,7 @@ public:
 
     bool failed() const { return failed_; }
 
-private:
+  private:
     Display& shown_;
     std::unique_ptr<Recorder> recorder_;
     bool failed_ = false;

@@ -9,7 +9,7 @@
 namespace zorblane {
 
 class ScreenSnapshot {
-public:
+  public:
     ScreenSnapshot() = default;
     explicit ScreenSnapshot(const ScreenView& view) { assign(view); }
 
@@ -24,7 +24,7 @@ public:
     }
     const ScreenView& view() const { return view_; }
 
-private:
+  private:
     ScreenView view_;
     std::vector<Cell> cells_;
     std::vector<std::uint8_t> pixels_;

@@ -13,7 +13,7 @@
 namespace zorblane {
 
 class StdinKeys {
-public:
+  public:
     explicit StdinKeys(int descriptor = 0);
     ~StdinKeys();
     StdinKeys(const StdinKeys&) = delete;
@@ -22,7 +22,7 @@ public:
     KeyPoll poll();
     bool is_terminal() const { return saved_terminal_.has_value(); }
 
-private:
+  private:
     bool fill();
 
     int descriptor_;

@@ -16,7 +16,8 @@ IndexedImage render_text_screen(const ScreenView& screen) {
     const int cell_height = text_image_height / screen.rows;
     for (int row = 0; row < screen.rows; ++row) {
         for (int column = 0; column < screen.columns; ++column) {
-            const Cell& cell = screen.cells[static_cast<std::size_t>(row * screen.columns + column)];
+            const Cell& cell =
+                screen.cells[static_cast<std::size_t>(row * screen.columns + column)];
             const Glyph8x16& glyph = glyph_8x16(cell.character);
             const std::uint8_t foreground = cell.attribute & 15;
             const std::uint8_t background = (cell.attribute >> 4) & 7;

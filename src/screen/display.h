@@ -24,7 +24,7 @@ enum class Presentation { frame, final_screen };
 enum class Redirection { none, input_or_output };
 
 class Display {
-public:
+  public:
     virtual ~Display() = default;
 
     // Whether the display can show the graphics modes at all.

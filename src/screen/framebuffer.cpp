@@ -9,7 +9,9 @@ namespace zorblane {
 Framebuffer::Framebuffer(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, 0) {}
 
-void Framebuffer::fill(std::uint8_t attribute) { std::fill(pixels_.begin(), pixels_.end(), attribute); }
+void Framebuffer::fill(std::uint8_t attribute) {
+    std::fill(pixels_.begin(), pixels_.end(), attribute);
+}
 
 void Framebuffer::fill_rows(int first_row, int row_count, std::uint8_t attribute) {
     std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(0, first_row)),

@@ -8,7 +8,7 @@
 namespace zorblane {
 
 class Framebuffer {
-public:
+  public:
     Framebuffer() = default;
     Framebuffer(int width, int height);
 
@@ -29,7 +29,7 @@ public:
     // Moves row_count pixel rows starting at from_row so that they start at to_row.
     void move_rows(int from_row, int to_row, int row_count);
 
-private:
+  private:
     std::size_t index(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);

@@ -8,7 +8,7 @@
 namespace zorblane {
 
 class Keyboard {
-public:
+  public:
     Keyboard(const VgaAdapter& adapter, Display& display) : adapter_(adapter), display_(display) {}
 
     KeyPoll poll_key() {
@@ -17,7 +17,7 @@ public:
     }
     void beep() { display_.beep(); }
 
-private:
+  private:
     const VgaAdapter& adapter_;
     Display& display_;
 };

@@ -14,9 +14,13 @@ static_assert(std::numeric_limits<float>::is_iec559, "singles must be IEEE 754 b
 using Extended = long double;
 
 // Rounds an extended value to single under the default rounding mode: nearest, ties to even.
-inline float to_single(Extended value) { return static_cast<float>(value); }
+inline float to_single(Extended value) {
+    return static_cast<float>(value);
+}
 
 // A single as an integer (a pixel coordinate, a palette value): nearest, ties to even.
-inline long round_to_integer(float value) { return std::lrint(value); }
+inline long round_to_integer(float value) {
+    return std::lrint(value);
+}
 
 }  // namespace zorblane

@@ -8,7 +8,9 @@ namespace zorblane {
 TextGrid::TextGrid(int columns, int rows)
     : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns) * rows) {}
 
-void TextGrid::fill(Cell cell) { std::fill(cells_.begin(), cells_.end(), cell); }
+void TextGrid::fill(Cell cell) {
+    std::fill(cells_.begin(), cells_.end(), cell);
+}
 
 void TextGrid::scroll_up(int first_row, int last_row, Cell blank) {
     auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(index(first_row, 1));

@@ -15,7 +15,7 @@ struct Cell {
 };
 
 class TextGrid {
-public:
+  public:
     TextGrid() = default;
     TextGrid(int columns, int rows);
 
@@ -31,7 +31,7 @@ public:
     // Moves rows first_row + 1 .. last_row up one and blanks last_row with the given cell.
     void scroll_up(int first_row, int last_row, Cell blank);
 
-private:
+  private:
     std::size_t index(int row, int column) const {
         return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
                static_cast<std::size_t>(column - 1);

@@ -240,7 +240,8 @@ void VgaAdapter::draw_line(float x1, float y1, float x2, float y2, int attribute
     require(!is_text_mode(mode_) && attribute >= 0 && attribute < attribute_limit());
     const int from_x = checked_coordinate(x1), from_y = checked_coordinate(y1);
     const int to_x = checked_coordinate(x2), to_y = checked_coordinate(y2);
-    zorblane::draw_line(framebuffer_, from_x, from_y, to_x, to_y, static_cast<std::uint8_t>(attribute));
+    zorblane::draw_line(framebuffer_, from_x, from_y, to_x, to_y,
+                        static_cast<std::uint8_t>(attribute));
 }
 
 void VgaAdapter::set_palette(int attribute, std::int32_t colour) {

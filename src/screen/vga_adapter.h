@@ -18,7 +18,7 @@ namespace zorblane {
 // What an operation does when asked for something the adapter cannot do. The adapter's state is
 // left as it was before the call.
 class IllegalFunctionCall : public std::runtime_error {
-public:
+  public:
     IllegalFunctionCall() : std::runtime_error("Illegal function call") {}
 };
 
@@ -28,7 +28,7 @@ enum class GraphicsModes { available, absent };
 std::string blanks(int count);
 
 class VgaAdapter {
-public:
+  public:
     explicit VgaAdapter(GraphicsModes graphics = GraphicsModes::available,
                         ScreenMode start_mode = ScreenMode::text_80x25);
 
@@ -52,7 +52,9 @@ public:
     // Puts back a mode found at start; unlike set_screen_mode it cannot fail.
     void restore_mode(ScreenMode mode);
     void draw_line(float x1, float y1, float x2, float y2, int attribute);
-    void draw_line(float x1, float y1, float x2, float y2) { draw_line(x1, y1, x2, y2, foreground_); }
+    void draw_line(float x1, float y1, float x2, float y2) {
+        draw_line(x1, y1, x2, y2, foreground_);
+    }
     // colour: red in bits 0-5, green in bits 8-13, blue in bits 16-21; -1 leaves the entry.
     void set_palette(int attribute, std::int32_t colour);
 
@@ -65,7 +67,7 @@ public:
     const Framebuffer& framebuffer() const { return framebuffer_; }
     const TextGrid& text_grid() const { return text_grid_; }
 
-private:
+  private:
     void enter_mode(ScreenMode mode);
     int attribute_limit() const;  // one past the highest attribute of the mode
     std::uint8_t text_attribute() const;

@@ -1,0 +1,67 @@
+// The command line: accepted forms and the one-line refusals.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zorblane {
+namespace {
+
+Options parse(std::vector<std::string_view> arguments) {
+    return parse_options(arguments);
+}
+
+TEST(Options, TakeValuesAfterAnEqualsSignOrAsTheNextArgument) {
+    const Options defaults = parse({});
+    EXPECT_EQ(defaults.request, Request::run);
+    EXPECT_EQ(defaults.display, DisplayChoice::automatic);
+    EXPECT_FALSE(defaults.frames_per_second);
+    EXPECT_FALSE(defaults.record);
+    EXPECT_EQ(defaults.graphics, GraphicsModes::available);
+
+    const Options given =
+        parse({"--display=headless", "--fps", "0", "--record=out dir", "--no-graphics"});
+    EXPECT_EQ(given.display, DisplayChoice::headless);
+    EXPECT_EQ(given.frames_per_second, 0);
+    EXPECT_EQ(given.record, "out dir");
+    EXPECT_EQ(given.graphics, GraphicsModes::absent);
+
+    EXPECT_EQ(parse({"--fps=1000"}).frames_per_second, 1000);
+    EXPECT_EQ(parse({"--help"}).request, Request::help);
+    EXPECT_EQ(parse({"-h"}).request, Request::help);
+    EXPECT_EQ(parse({"--version"}).request, Request::version);
+}
+
+TEST(Options, RefuseWhatTheyCannotUseNamingIt) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        const char* named;
+    } cases[] = {
+        {{"--colour"}, "'--colour'"},
+        {{"-x"}, "'-x'"},
+        {{"extra"}, "'extra'"},
+        {{"--fps=fast"}, "'fast'"},
+        {{"--fps=-1"}, "'-1'"},
+        {{"--fps=1001"}, "'1001'"},
+        {{"--fps=7x"}, "'7x'"},
+        {{"--fps="}, "--fps"},
+        {{"--fps"}, "'--fps' needs a value"},
+        {{"--display=window3"}, "'window3'"},
+        {{"--record="}, "--record"},
+        {{"--no-graphics=yes"}, "'--no-graphics' takes no value"},
+    };
+    for (const auto& test : cases) {
+        try {
+            parse(test.arguments);
+            ADD_FAILURE() << test.named << " was accepted";
+        } catch (const UsageError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(test.named), std::string::npos) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zorblane

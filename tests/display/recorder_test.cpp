@@ -1,0 +1,64 @@
+// Recording presents into a folder of numbered PNG files.
+#include "display/recorder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "display/png_file.h"
+#include "screen/vga_adapter.h"
+
+namespace zorblane {
+namespace {
+
+std::filesystem::path scratch(const std::string& name) {
+    auto folder = std::filesystem::path(ZORBLANE_TEST_OUTPUT) / "recorder" / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder.parent_path());
+    return folder;
+}
+
+TEST(FrameDirectoryRecorder, WritesEachDistinctScreenOnceInOrder) {
+    const auto folder = scratch("distinct") / "made" / "for it";
+    FrameDirectoryRecorder recorder(folder);
+    VgaAdapter adapter;
+    recorder.record(adapter.view());
+    recorder.record(adapter.view());  // unchanged: not written again
+    adapter.set_screen_mode(13);
+    recorder.record(adapter.view());
+    adapter.set_palette(0, 0x3F);  // only the palette changes
+    recorder.record(adapter.view());
+    adapter.draw_line(0, 0, 9, 0, 0);  // drawn over black in black: no change
+    recorder.record(adapter.view());
+    EXPECT_EQ(recorder.frames_written(), 3);
+
+    const IndexedImage text = read_png(folder / "000001.png");
+    EXPECT_EQ(text.width, 720);
+    EXPECT_EQ(text.height, 400);
+    const IndexedImage graphics = read_png(folder / "000002.png");
+    EXPECT_EQ(graphics.width, 320);
+    EXPECT_EQ(graphics.height, 200);
+    ASSERT_EQ(graphics.palette.size(), 256u);
+    EXPECT_EQ(graphics.palette[13], (Rgb8{255, 85, 255}));
+    EXPECT_EQ(read_png(folder / "000003.png").palette[0], (Rgb8{255, 0, 0}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "000004.png"));
+}
+
+TEST(FrameDirectoryRecorder, RefusesAFolderItCannotCreateOrWrite) {
+    const auto base = scratch("refused");
+    std::filesystem::create_directories(base);
+    std::ofstream(base / "a file") << "in the way";
+    EXPECT_THROW(FrameDirectoryRecorder(base / "a file"), RecordingError);
+    EXPECT_THROW(FrameDirectoryRecorder(base / "a file" / "below"), RecordingError);
+    if (geteuid() != 0) {  // root writes anywhere
+        std::filesystem::create_directories(base / "read only");
+        std::filesystem::permissions(base / "read only", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_exec);
+        EXPECT_THROW(FrameDirectoryRecorder(base / "read only"), RecordingError);
+    }
+}
+
+}  // namespace
+}  // namespace zorblane
