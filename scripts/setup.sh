@@ -7,8 +7,9 @@ zorblane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 zorblane_packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev
-    libspng-dev zlib1g-dev
+    libspng-dev zlib1g-dev libsixel-dev libncurses-dev
     console-setup-linux console-data
+    tmux
 )
 
 ensure_packages() {

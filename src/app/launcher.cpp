@@ -1,8 +1,11 @@
 // From the command line to a running demo.
 #include "app/launcher.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -12,8 +15,33 @@
 #include "display/headless_display.h"
 #include "display/recorder.h"
 #include "display/recording_display.h"
+#include "display/terminal/cursor_addressing.h"
+#include "display/terminal/plain_text_display.h"
+#include "display/terminal/terminal_display.h"
 
 namespace zorblane {
+namespace {
+
+std::unique_ptr<Display> open_display(const Options& options) {
+    DisplayChoice choice = options.display;
+    if (choice == DisplayChoice::automatic) {
+        choice = isatty(1) ? DisplayChoice::terminal : DisplayChoice::headless;
+    }
+    // Chosen by name, the headless display runs unpaced unless asked; otherwise every display
+    // paces, so that the prompt idles instead of spinning.
+    const int pace = options.frames_per_second.value_or(
+        options.display == DisplayChoice::headless ? 0 : default_frames_per_second);
+    if (choice == DisplayChoice::headless) return std::make_unique<HeadlessDisplay>(pace);
+    const char* term = std::getenv("TERM");
+    if (!has_cursor_addressing(term ? term : "")) return std::make_unique<PlainTextDisplay>(pace);
+    TerminalOptions terminal;
+    terminal.frames_per_second = pace;
+    terminal.graphics = options.terminal_graphics;
+    terminal.symbols = options.terminal_symbols;
+    return std::make_unique<TerminalDisplay>(terminal);
+}
+
+}  // namespace
 
 int launch(int argc, char** argv) {
     Options options;
@@ -46,12 +74,8 @@ int launch(int argc, char** argv) {
     // A closed output must end the program through a failed write, not kill it on the spot.
     std::signal(SIGPIPE, SIG_IGN);
 
-    // Chosen by name, the headless display runs unpaced unless asked; as the automatic choice it
-    // paces like any display, so that the prompt idles instead of spinning.
-    const int default_pace =
-        options.display == DisplayChoice::headless ? 0 : default_frames_per_second;
-    HeadlessDisplay headless(options.frames_per_second.value_or(default_pace));
-    Display* display = &headless;
+    std::unique_ptr<Display> shown = open_display(options);
+    Display* display = shown.get();
     std::unique_ptr<RecordingDisplay> recording;
     if (recorder) {
         recording = std::make_unique<RecordingDisplay>(*display, std::move(recorder));

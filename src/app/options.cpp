@@ -18,12 +18,32 @@ int parse_frames_per_second(std::string_view value) {
     return number;
 }
 
-DisplayChoice parse_display(std::string_view value) {
-    if (value == "auto") return DisplayChoice::automatic;
-    if (value == "headless") return DisplayChoice::headless;
-    throw UsageError("invalid value '" + std::string(value) +
-                     "' for --display: expected auto or headless");
+// A value from a fixed list of names.
+template <typename Value, std::size_t count>
+Value parse_choice(std::string_view option, std::string_view value,
+                   const std::pair<std::string_view, Value> (&choices)[count]) {
+    std::string names;
+    for (const auto& [name, choice] : choices) {
+        if (value == name) return choice;
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+    throw UsageError("invalid value '" + std::string(value) + "' for " + std::string(option) +
+                     ": expected one of " + names);
 }
+
+constexpr std::pair<std::string_view, DisplayChoice> display_names[] = {
+    {"auto", DisplayChoice::automatic},
+    {"terminal", DisplayChoice::terminal},
+    {"headless", DisplayChoice::headless}};
+constexpr std::pair<std::string_view, TerminalGraphics> graphics_names[] = {
+    {"auto", TerminalGraphics::automatic},
+    {"kitty", TerminalGraphics::kitty},
+    {"sixel", TerminalGraphics::sixel},
+    {"symbols", TerminalGraphics::symbols}};
+constexpr std::pair<std::string_view, SymbolSet> symbol_names[] = {
+    {"quadrants", SymbolSet::quadrants},
+    {"sextants", SymbolSet::sextants},
+    {"halves", SymbolSet::halves}};
 
 }  // namespace
 
@@ -55,7 +75,11 @@ Options parse_options(std::span<const std::string_view> arguments) {
             no_value();
             options.request = Request::version;
         } else if (name == "--display") {
-            options.display = parse_display(take_value());
+            options.display = parse_choice(name, take_value(), display_names);
+        } else if (name == "--terminal-graphics") {
+            options.terminal_graphics = parse_choice(name, take_value(), graphics_names);
+        } else if (name == "--terminal-symbols") {
+            options.terminal_symbols = parse_choice(name, take_value(), symbol_names);
         } else if (name == "--fps") {
             options.frames_per_second = parse_frames_per_second(take_value());
         } else if (name == "--record") {
@@ -80,13 +104,20 @@ std::string help_text() {
            "A wire-frame pyramid turning on the 320 x 200 VGA screen, on an emulated adapter.\n"
            "Press a digit 1 to 9 at the prompt to set the speed, and Escape to end the animation.\n"
            "\n"
-           "  --display=NAME   where to show the demo: auto (the default) or headless;\n"
-           "                   auto picks the best display there is, which is headless for now\n"
+           "  --display=NAME   where to show the demo: auto (the default), terminal or\n"
+           "                   headless; auto picks the terminal when standard output is one,\n"
+           "                   else headless\n"
            "  --fps=N          show at most N frames a second (default 70, the refresh rate of\n"
            "                   the 320 x 200 mode; 0 for no pacing); headless is unpaced unless\n"
            "                   this is given\n"
            "  --record=DIR     write every distinct screen shown as DIR/000001.png, ...\n"
            "  --no-graphics    run on an adapter without the graphics modes\n"
+           "  --terminal-graphics=auto|kitty|sixel|symbols\n"
+           "                   how the terminal shows the 320 x 200 picture (auto: the best it\n"
+           "                   answers to, block symbols when it offers no graphics)\n"
+           "  --terminal-symbols=quadrants|sextants|halves\n"
+           "                   the block symbols to draw it with (auto: sextants where the\n"
+           "                   terminal draws them, else quadrants)\n"
            "  -h, --help       show this help and exit\n"
            "      --version    show the version and exit\n"
            "\n"

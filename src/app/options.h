@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "display/terminal/terminal_options.h"
 #include "screen/vga_adapter.h"
 
 namespace zorblane {
 
-enum class DisplayChoice { automatic, headless };
+enum class DisplayChoice { automatic, terminal, headless };
 enum class Request { run, help, version };
 
 inline constexpr int default_frames_per_second = 70;
@@ -24,6 +25,8 @@ struct Options {
     std::optional<int> frames_per_second;  // unset: the display's own default
     std::optional<std::string> record;
     GraphicsModes graphics = GraphicsModes::available;
+    TerminalGraphics terminal_graphics = TerminalGraphics::automatic;
+    std::optional<SymbolSet> terminal_symbols;
 };
 
 // A command line that cannot be run; the message is one line naming the culprit.

@@ -1,0 +1,448 @@
+// The terminal key decoder.
+#include "display/terminal/key_decoder.h"
+
+#include <array>
+#include <charconv>
+
+#include "screen/code_page_437.h"
+
+namespace zorblane {
+namespace {
+
+constexpr char escape = 0x1B;
+
+std::string extended(int scan_code) {
+    return std::string{'\0', static_cast<char>(scan_code)};
+}
+
+// The keys with their PC scan codes: plain (and shifted, which the BIOS reports alike), with
+// Ctrl, with Alt.
+enum class Named { home, up, page_up, left, right, end, down, page_down, insert, del, none };
+struct ScanCodes {
+    int plain, control, alt;
+};
+constexpr std::array<ScanCodes, 10> named_codes = {{
+    {71, 119, 151},
+    {72, 141, 152},
+    {73, 132, 153},
+    {75, 115, 155},
+    {77, 116, 157},
+    {79, 117, 159},
+    {80, 145, 160},
+    {81, 118, 161},
+    {82, 146, 162},
+    {83, 147, 163},
+}};
+
+// Modifier parameter m of xterm-style sequences: m - 1 has Shift 1, Alt 2, Ctrl 4.
+struct Modifiers {
+    bool shift = false, alt = false, control = false;
+};
+Modifiers modifiers_from(int parameter) {
+    const int bits = parameter > 1 ? parameter - 1 : 0;
+    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+}
+
+std::string named_key(Named key, Modifiers modifiers) {
+    const ScanCodes& codes = named_codes[static_cast<std::size_t>(key)];
+    return extended(modifiers.alt ? codes.alt : modifiers.control ? codes.control : codes.plain);
+}
+
+// Function key 1-12 with modifiers.
+std::string function_key(int number, Modifiers modifiers) {
+    if (number <= 10) {
+        const int base = modifiers.alt ? 104 : modifiers.control ? 94 : modifiers.shift ? 84 : 59;
+        return extended(base + number - 1);
+    }
+    const int base = modifiers.alt ? 139 : modifiers.control ? 137 : modifiers.shift ? 135 : 133;
+    return extended(base + number - 11);
+}
+
+// Alt with a character: the BIOS gives letters, digits, '-' and '=' their own scan codes, and a
+// few keys an extended code; everything else is the character alone.
+std::string alt_key(unsigned char character) {
+    static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static constexpr int row_start[] = {16, 30, 44};
+    const unsigned char lower = character >= 'A' && character <= 'Z' ? character + 32 : character;
+    for (int row = 0; row < 3; ++row) {
+        if (auto at = rows[row].find(static_cast<char>(lower)); at != std::string_view::npos) {
+            return extended(row_start[row] + static_cast<int>(at));
+        }
+    }
+    if (character >= '1' && character <= '9') return extended(120 + character - '1');
+    switch (character) {
+        case '0':
+            return extended(129);
+        case '-':
+            return extended(130);
+        case '=':
+            return extended(131);
+        case '[':
+            return extended(26);
+        case ']':
+            return extended(27);
+        case 0x7F:
+            return extended(14);  // Alt+Backspace
+        case '\r':
+            return extended(28);  // Alt+Enter
+        case '\t':
+            return extended(165);
+        default:
+            return std::string(1, static_cast<char>(character));
+    }
+}
+
+// A plain character as the PC keyboard gives it.
+std::string character_key(unsigned char byte) {
+    if (byte == 0x7F) return std::string(1, '\b');
+    return std::string(1, static_cast<char>(byte));
+}
+
+// The parameters of a CSI sequence: numbers separated by ';', each possibly with ':' parts of
+// which only the first is kept. Missing numbers are 0.
+std::vector<int> parameters_of(std::string_view text) {
+    std::vector<int> values;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(';', at), text.size());
+        std::string_view field = text.substr(at, end - at);
+        field = field.substr(0, field.find(':'));
+        int value = 0;
+        std::from_chars(field.data(), field.data() + field.size(), value);
+        values.push_back(value);
+        if (end >= text.size()) break;
+        at = end + 1;
+    }
+    return values;
+}
+
+int parameter(const std::vector<int>& values, std::size_t index, int fallback) {
+    return index < values.size() && values[index] != 0 ? values[index] : fallback;
+}
+
+// A kitty keyboard protocol key: CSI code ; modifiers u.
+std::optional<std::string> kitty_key(int code, Modifiers modifiers) {
+    switch (code) {
+        case 27:
+            return std::string(1, escape);
+        case 13:
+            return modifiers.alt ? extended(28) : std::string(1, '\r');
+        case 9:
+            return modifiers.shift ? extended(15) : std::string(1, '\t');
+        case 127:
+            return modifiers.alt ? extended(14) : std::string(1, '\b');
+        default:
+            break;
+    }
+    if (code < 32 || code > 126) return std::nullopt;  // keypad and other functional keys
+    auto character = static_cast<unsigned char>(code);
+    if (modifiers.shift && character >= 'a' && character <= 'z') character -= 32;
+    if (modifiers.alt) return alt_key(character);
+    if (modifiers.control) {
+        if ((character >= 'a' && character <= 'z') || (character >= '@' && character <= '_')) {
+            return std::string(1, static_cast<char>(character & 0x1F));
+        }
+    }
+    return std::string(1, static_cast<char>(character));
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
+    if (bytes.empty()) return;
+    bytes_ += bytes;
+    bytes_fed_ += bytes.size();
+    last_byte_ = now;
+    decode(now);
+}
+
+std::optional<std::string> KeyDecoder::next_key(Clock::time_point now) {
+    decode(now);
+    if (keys_.empty()) return std::nullopt;
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+void KeyDecoder::consume(std::size_t count) {
+    bytes_.erase(0, count);
+    bytes_settled_ += count;
+}
+
+void KeyDecoder::decode(Clock::time_point now) {
+    while (!bytes_.empty()) {
+        if (decode_one() == Parse::incomplete) {
+            const auto waited = now - last_byte_;
+            const bool escape_or_alt = bytes_.size() <= 2;
+            if (waited >= sequence_timeout || (escape_or_alt && waited >= escape_delay)) {
+                settle_timed_out();
+                continue;
+            }
+            return;
+        }
+    }
+}
+
+// An unfinished sequence whose rest never came: a lone ESC is the Escape key, ESC and one
+// character an Alt key (Alt+[ and Alt+O look like sequence starts), anything longer is dropped.
+void KeyDecoder::settle_timed_out() {
+    if (bytes_.size() == 1 && bytes_[0] == escape) {
+        key(std::string(1, escape));
+    } else if (bytes_.size() == 2 && bytes_[0] == escape) {
+        key(alt_key(static_cast<unsigned char>(bytes_[1])));
+    }
+    consume(bytes_.size());
+}
+
+KeyDecoder::Parse KeyDecoder::decode_one() {
+    const auto byte = static_cast<unsigned char>(bytes_[0]);
+    if (byte == escape) return decode_escape();
+    if (byte >= 0x80) return decode_utf8();
+    key(character_key(byte));
+    consume(1);
+    return Parse::complete;
+}
+
+KeyDecoder::Parse KeyDecoder::decode_escape() {
+    if (bytes_.size() < 2) return Parse::incomplete;
+    const auto next = static_cast<unsigned char>(bytes_[1]);
+    switch (next) {
+        case '[':
+            return decode_csi(2);
+        case 'O':
+            return decode_ss3();
+        case 'P':  // DCS
+        case ']':  // OSC
+        case '_':  // APC
+        case '^':  // PM
+        case 'X':  // SOS
+            return decode_string();
+        case escape:
+            // Escape pressed twice, or Escape before a sequence: the first is the key.
+            key(std::string(1, escape));
+            consume(1);
+            return Parse::complete;
+        default:
+            if (next >= 0x80) {  // Escape, then a character that is not part of any sequence
+                key(std::string(1, escape));
+                consume(1);
+                return Parse::complete;
+            }
+            key(alt_key(next));
+            consume(2);
+            return Parse::complete;
+    }
+}
+
+KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
+    // The Linux console's F1-F5: ESC [ [ A-E.
+    if (bytes_.size() > start && bytes_[start] == '[') {
+        if (bytes_.size() < start + 2) return Parse::incomplete;
+        const char final_byte = bytes_[start + 1];
+        if (final_byte >= 'A' && final_byte <= 'E') key(function_key(final_byte - 'A' + 1, {}));
+        consume(start + 2);
+        return Parse::complete;
+    }
+    std::size_t at = start;
+    while (at < bytes_.size()) {
+        const auto byte = static_cast<unsigned char>(bytes_[at]);
+        if (byte >= 0x40 && byte <= 0x7E) break;
+        if (byte < 0x20 || byte > 0x3F) {
+            // Not a sequence after all: drop what came so far, keep the stray byte for later.
+            consume(at);
+            return Parse::complete;
+        }
+        ++at;
+    }
+    if (at >= bytes_.size()) return Parse::incomplete;
+    const char final_byte = bytes_[at];
+    std::string_view body(bytes_.data() + start, at - start);
+    const char marker =
+        !body.empty() && (body[0] == '?' || body[0] == '>' || body[0] == '<' || body[0] == '=')
+            ? body[0]
+            : '\0';
+    if (marker) body.remove_prefix(1);
+    std::string_view intermediate;
+    if (const auto cut = body.find_first_of(" !\"#$%&'()*+,-./"); cut != std::string_view::npos) {
+        intermediate = body.substr(cut);
+        body = body.substr(0, cut);
+    }
+    const std::vector<int> values = parameters_of(body);
+    const Modifiers modifiers = modifiers_from(parameter(values, 1, 1));
+
+    if (marker == '?') {
+        if (final_byte == 'c')
+            answers_.device_attributes = std::vector<int>(values.begin() + 1, values.end());
+        if (final_byte == 'u') answers_.kitty_keyboard_flags = parameter(values, 0, 0);
+        if (final_byte == 'y' && intermediate == "$" && parameter(values, 0, 0) == 2026) {
+            answers_.synchronized_output = parameter(values, 1, 0);
+        }
+    } else if (marker == '\0' && intermediate.empty()) {
+        switch (final_byte) {
+            case 'A':
+                key(named_key(Named::up, modifiers));
+                break;
+            case 'B':
+                key(named_key(Named::down, modifiers));
+                break;
+            case 'C':
+                key(named_key(Named::right, modifiers));
+                break;
+            case 'D':
+                key(named_key(Named::left, modifiers));
+                break;
+            case 'H':
+                key(named_key(Named::home, modifiers));
+                break;
+            case 'F':
+                key(named_key(Named::end, modifiers));
+                break;
+            case 'P':
+                key(function_key(1, modifiers));
+                break;
+            case 'Q':
+                key(function_key(2, modifiers));
+                break;
+            case 'R':
+                key(function_key(3, modifiers));
+                break;
+            case 'S':
+                key(function_key(4, modifiers));
+                break;
+            case 'Z':
+                key(extended(15));
+                break;  // Shift+Tab
+            case 'u':
+                if (auto text = kitty_key(parameter(values, 0, 0), modifiers)) key(*text);
+                break;
+            case 't':
+                if (values.size() >= 3 && values[0] == 6) {
+                    answers_.cell_height = values[1];
+                    answers_.cell_width = values[2];
+                } else if (values.size() >= 3 && values[0] == 4) {
+                    answers_.text_area_height = values[1];
+                    answers_.text_area_width = values[2];
+                }
+                break;
+            case '~': {
+                const Named tilde_keys[] = {Named::none,      Named::home, Named::insert,
+                                            Named::del,       Named::end,  Named::page_up,
+                                            Named::page_down, Named::home, Named::end};
+                const int number = parameter(values, 0, 0);
+                if (number >= 1 && number <= 8) {
+                    key(named_key(tilde_keys[number], modifiers));
+                } else if (number >= 11 && number <= 15) {
+                    key(function_key(number - 10, modifiers));
+                } else if (number >= 17 && number <= 21) {
+                    key(function_key(number - 11, modifiers));
+                } else if (number == 23 || number == 24) {
+                    key(function_key(number - 12, modifiers));
+                }
+                break;
+            }
+            default:
+                break;  // focus reports, the keypad's centre key and the like
+        }
+    }
+    consume(at + 1);
+    return Parse::complete;
+}
+
+KeyDecoder::Parse KeyDecoder::decode_ss3() {
+    // ESC O, optionally a modifier digit (older terminals), then the key's letter.
+    std::size_t at = 2;
+    int modifier = 1;
+    if (at < bytes_.size() && bytes_[at] >= '1' && bytes_[at] <= '9') modifier = bytes_[at++] - '0';
+    if (at >= bytes_.size()) return Parse::incomplete;
+    const Modifiers modifiers = modifiers_from(modifier);
+    switch (bytes_[at]) {
+        case 'A':
+            key(named_key(Named::up, modifiers));
+            break;
+        case 'B':
+            key(named_key(Named::down, modifiers));
+            break;
+        case 'C':
+            key(named_key(Named::right, modifiers));
+            break;
+        case 'D':
+            key(named_key(Named::left, modifiers));
+            break;
+        case 'H':
+            key(named_key(Named::home, modifiers));
+            break;
+        case 'F':
+            key(named_key(Named::end, modifiers));
+            break;
+        case 'P':
+            key(function_key(1, modifiers));
+            break;
+        case 'Q':
+            key(function_key(2, modifiers));
+            break;
+        case 'R':
+            key(function_key(3, modifiers));
+            break;
+        case 'S':
+            key(function_key(4, modifiers));
+            break;
+        case 'M':
+            key("\r");
+            break;  // keypad Enter
+        default:
+            break;
+    }
+    consume(at + 1);
+    return Parse::complete;
+}
+
+// A control string (DCS, OSC, APC, PM, SOS) runs to the string terminator ESC \ or, for OSC, BEL.
+// Kitty's graphics answers come this way: ESC _ G ... ; OK ESC \.
+KeyDecoder::Parse KeyDecoder::decode_string() {
+    const char kind = bytes_[1];
+    for (std::size_t at = 2; at < bytes_.size(); ++at) {
+        const bool bell_end = bytes_[at] == '\a' && kind == ']';
+        const bool st_end =
+            bytes_[at] == escape && at + 1 < bytes_.size() && bytes_[at + 1] == '\\';
+        if (bytes_[at] == escape && at + 1 >= bytes_.size()) return Parse::incomplete;
+        if (bell_end || st_end) {
+            if (kind == '_' && at > 2 && bytes_[2] == 'G') {
+                const std::string_view body(bytes_.data() + 3, at - 3);
+                const auto semicolon = body.find(';');
+                if (semicolon != std::string_view::npos) {
+                    answers_.kitty_graphics = body.substr(semicolon + 1) == "OK";
+                }
+            }
+            consume(at + (st_end ? 2 : 1));
+            return Parse::complete;
+        }
+    }
+    return Parse::incomplete;
+}
+
+KeyDecoder::Parse KeyDecoder::decode_utf8() {
+    const auto lead = static_cast<unsigned char>(bytes_[0]);
+    const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+    if (length == 0) {  // not a lead byte: swallowed
+        consume(1);
+        return Parse::complete;
+    }
+    char32_t value = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        if (static_cast<std::size_t>(i) >= bytes_.size()) return Parse::incomplete;
+        const auto byte = static_cast<unsigned char>(bytes_[static_cast<std::size_t>(i)]);
+        if ((byte & 0xC0) != 0x80) {  // broken sequence: drop the bytes before this one
+            consume(static_cast<std::size_t>(i));
+            return Parse::complete;
+        }
+        value = (value << 6) | (byte & 0x3F);
+    }
+    if (auto code = unicode_to_cp437(value)) key(std::string(1, static_cast<char>(*code)));
+    consume(static_cast<std::size_t>(length));
+    return Parse::complete;
+}
+
+}  // namespace zorblane

@@ -1,0 +1,72 @@
+// Turns the bytes a terminal sends into the PC's key texts, and picks out the terminal's answers
+// to capability queries so that they never reach the program as keys.
+//
+// Keys: a character is its code (UTF-8 becomes the code page 437 code where one exists, DEL
+// becomes Backspace 8); cursor, editing and function keys in the xterm, VTE, kitty and Linux
+// console encodings become code 0 and the PC scan code, modifiers included. A lone Escape byte is
+// settled as the Escape key once no further byte has come for the escape delay; a complete
+// sequence never yields Escape. Sequences that mean nothing here are swallowed whole.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorblane {
+
+// What the terminal said of itself in answer to the start-up queries.
+struct TerminalAnswers {
+    std::optional<std::vector<int>> device_attributes;  // primary DA: 4 means sixels
+    std::optional<int> kitty_keyboard_flags;            // CSI ? flags u
+    std::optional<int> synchronized_output;             // DECRPM for mode 2026: 1 or 2 = supported
+    std::optional<bool> kitty_graphics;                 // the graphics query's OK (or an error)
+    std::optional<int> cell_height, cell_width;         // CSI 6 ; h ; w t, in pixels
+    std::optional<int> text_area_height, text_area_width;  // CSI 4 ; h ; w t, in pixels
+};
+
+class KeyDecoder {
+  public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds escape_delay{50};
+    // An unfinished sequence (other than a lone Escape or a two-byte Alt key) is dropped after
+    // this.
+    static constexpr std::chrono::milliseconds sequence_timeout{300};
+
+    void feed(std::string_view bytes, Clock::time_point now);
+    // The next key, if one is complete; settles a lone Escape whose delay has passed.
+    std::optional<std::string> next_key(Clock::time_point now);
+
+    const TerminalAnswers& answers() const { return answers_; }
+    // Whether bytes are held back waiting for the rest of a sequence.
+    bool pending() const { return !bytes_.empty(); }
+    // Bytes fed, and bytes that became keys, answers or swallowed sequences; equal when nothing
+    // is pending.
+    std::size_t bytes_fed() const { return bytes_fed_; }
+    std::size_t bytes_settled() const { return bytes_settled_; }
+
+  private:
+    enum class Parse { complete, incomplete };
+    void decode(Clock::time_point now);
+    Parse decode_one();
+    Parse decode_escape();
+    Parse decode_csi(std::size_t start);
+    Parse decode_ss3();
+    Parse decode_string();
+    Parse decode_utf8();
+    void settle_timed_out();
+    void consume(std::size_t count);
+    void key(std::string text) { keys_.push_back(std::move(text)); }
+
+    std::string bytes_;
+    std::deque<std::string> keys_;
+    TerminalAnswers answers_;
+    Clock::time_point last_byte_{};
+    std::size_t bytes_fed_ = 0;
+    std::size_t bytes_settled_ = 0;
+};
+
+}  // namespace zorblane

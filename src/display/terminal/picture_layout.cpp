@@ -1,0 +1,33 @@
+// Fitting the 4:3 picture into the terminal.
+#include "display/terminal/picture_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorblane {
+
+PictureLayout lay_out_picture(int screen_columns, int screen_rows, CellPixels cell,
+                              int bottom_margin) {
+    const double cell_width = cell.width > 0 ? cell.width : 8;
+    const double cell_height = cell.height > 0 ? cell.height : 16;
+    const int columns_free = std::max(screen_columns, 1);
+    const int rows_free = std::max(screen_rows - bottom_margin, 1);
+    PictureLayout layout;
+    layout.rows = rows_free;
+    layout.columns =
+        static_cast<int>(std::lround(rows_free * 4.0 * cell_height / (3.0 * cell_width)));
+    if (layout.columns > columns_free) {
+        layout.columns = columns_free;
+        layout.rows =
+            static_cast<int>(std::lround(columns_free * 3.0 * cell_width / (4.0 * cell_height)));
+    }
+    layout.columns = std::clamp(layout.columns, 1, columns_free);
+    layout.rows = std::clamp(layout.rows, 1, rows_free);
+    layout.left = (columns_free - layout.columns) / 2;
+    layout.top = (rows_free - layout.rows) / 2;
+    layout.pixel_width = static_cast<int>(layout.columns * cell_width);
+    layout.pixel_height = static_cast<int>(layout.rows * cell_height);
+    return layout;
+}
+
+}  // namespace zorblane

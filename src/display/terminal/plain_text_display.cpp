@@ -1,0 +1,76 @@
+// Plain lines for terminals without cursor addressing.
+#include "display/terminal/plain_text_display.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "display/terminal/cell_writer.h"
+#include "screen/code_page_437.h"
+
+namespace zorblane {
+
+PlainTextDisplay::PlainTextDisplay(int frames_per_second, int output_fd)
+    : output_fd_(output_fd), pacer_(frames_per_second), keys_(0) {}
+
+Redirection PlainTextDisplay::redirection() const {
+    return keys_.is_terminal() && isatty(output_fd_) ? Redirection::none
+                                                     : Redirection::input_or_output;
+}
+
+void PlainTextDisplay::write(std::string_view text) {
+    while (!text.empty() && !output_failed_) {
+        const ssize_t count = ::write(output_fd_, text.data(), text.size());
+        if (count > 0) {
+            text.remove_prefix(static_cast<std::size_t>(count));
+        } else if (!(count < 0 && errno == EINTR)) {
+            output_failed_ = true;
+        }
+    }
+}
+
+void PlainTextDisplay::present(const ScreenView& screen, Presentation presentation) {
+    if (is_text_mode(screen.mode)) {
+        // The screen's lines above the cursor and up to the last one with text, right blanks
+        // trimmed.
+        std::vector<std::string> lines;
+        std::size_t count = static_cast<std::size_t>(screen.cursor_row - 1);
+        for (int row = 0; row < screen.rows; ++row) {
+            std::string line;
+            for (int column = 0; column < screen.columns; ++column) {
+                append_utf8(
+                    cp437_to_unicode(
+                        screen.cells[static_cast<std::size_t>(row * screen.columns + column)]
+                            .character),
+                    line);
+            }
+            line.erase(line.find_last_not_of(' ') + 1);
+            if (!line.empty()) count = std::max(count, static_cast<std::size_t>(row + 1));
+            lines.push_back(std::move(line));
+        }
+        lines.resize(count);
+        std::size_t same = 0;
+        while (same < lines.size() && same < written_.size() && lines[same] == written_[same])
+            ++same;
+        std::string out;
+        // Changed lines before the end of what was written: the whole screen once more.
+        const std::size_t from = same < written_.size() ? 0 : same;
+        for (std::size_t i = from; i < lines.size(); ++i) out += lines[i] + "\n";
+        if (!out.empty()) write(out);
+        written_ = std::move(lines);
+    }
+    if (presentation == Presentation::frame) pacer_.wait();
+}
+
+KeyPoll PlainTextDisplay::poll_key() {
+    if (output_failed_) return {"", InputState::ended};
+    return keys_.poll();
+}
+
+void PlainTextDisplay::pause(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
+
+}  // namespace zorblane

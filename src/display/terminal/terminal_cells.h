@@ -1,0 +1,54 @@
+// A grid of terminal character cells, each a Unicode character with a foreground and background
+// colour, and the colour depths a terminal may have.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/indexed_image.h"
+
+namespace zorblane {
+
+enum class ColourDepth { ansi16, indexed256, direct };
+
+struct TerminalColour {
+    bool terminal_default = true;  // the terminal's own foreground or background
+    Rgb8 rgb;
+    std::int8_t vga_index = -1;  // 0-15 when the colour is one of the 16 text colours
+
+    static TerminalColour none() { return {}; }
+    static TerminalColour of(Rgb8 rgb, int vga_index = -1) {
+        return {false, rgb, static_cast<std::int8_t>(vga_index)};
+    }
+    friend bool operator==(const TerminalColour&, const TerminalColour&) = default;
+};
+
+struct TerminalCell {
+    char32_t character = U' ';
+    TerminalColour foreground, background;
+    friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
+};
+
+class CellGrid {
+  public:
+    CellGrid() = default;
+    CellGrid(int columns, int rows)
+        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns) * rows) {}
+
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    // Counted from 0.
+    TerminalCell& at(int row, int column) {
+        return cells_[static_cast<std::size_t>(row * columns_ + column)];
+    }
+    const TerminalCell& at(int row, int column) const {
+        return cells_[static_cast<std::size_t>(row * columns_ + column)];
+    }
+    friend bool operator==(const CellGrid&, const CellGrid&) = default;
+
+  private:
+    int columns_ = 0, rows_ = 0;
+    std::vector<TerminalCell> cells_;
+};
+
+}  // namespace zorblane

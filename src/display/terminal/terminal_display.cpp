@@ -1,0 +1,187 @@
+// The terminal display.
+#include "display/terminal/terminal_display.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "display/terminal/text_cells.h"
+
+namespace zorblane {
+namespace {
+
+constexpr std::chrono::milliseconds probe_timeout{150};
+
+TerminalGraphics best_graphics(const TerminalFeatures& features) {
+    if (features.kitty_graphics) return TerminalGraphics::kitty;
+    if (features.sixels) return TerminalGraphics::sixel;
+    return TerminalGraphics::symbols;
+}
+
+std::string cursor_to(int row, int column) {
+    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, int output_fd)
+    : session_(input_fd, output_fd),
+      pacer_(options.frames_per_second),
+      text_writer_(ColourDepth::direct),
+      picture_writer_(ColourDepth::direct) {
+    if (!session_.input_is_terminal()) byte_keys_.emplace(input_fd);
+    const TerminalEnvironment environment = TerminalEnvironment::from_process();
+    features_ = probe_terminal(session_, decoder_, environment, probe_timeout);
+    graphics_ = options.graphics == TerminalGraphics::automatic ? best_graphics(features_)
+                                                                : options.graphics;
+    symbols_ = options.symbols.value_or(features_.sextant_font ? SymbolSet::sextants
+                                                               : SymbolSet::quadrants);
+    text_writer_ = CellWriter(features_.colours);
+    picture_writer_ = CellWriter(features_.colours);
+    if (features_.kitty_keyboard) {
+        // Disambiguated keys: Escape arrives as CSI 27 u and needs no delay to be told apart.
+        std::string push = "\x1b[>1u";
+        if (session_.write(push) == WriteResult::written) session_.set_kitty_keyboard_pushed(true);
+    }
+    refresh_size();
+}
+
+TerminalDisplay::~TerminalDisplay() {
+    if (picture_shown_ && !output_failed_) {
+        std::string out;
+        leave_picture(out);
+        session_.write(out);
+    }
+    session_.restore();
+}
+
+Redirection TerminalDisplay::redirection() const {
+    return session_.input_is_terminal() && session_.output_is_terminal()
+               ? Redirection::none
+               : Redirection::input_or_output;
+}
+
+void TerminalDisplay::refresh_size() {
+    size_ = session_.size().value_or(TerminalSize{});
+    if (features_.cell.width == 0 && size_.pixel_width > 0 && size_.pixel_height > 0) {
+        features_.cell = {size_.pixel_width / size_.columns, size_.pixel_height / size_.rows};
+    }
+}
+
+void TerminalDisplay::send(std::string& out) {
+    if (out.empty() || output_failed_) return;
+    if (features_.synchronized_output) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+    if (session_.write(out) == WriteResult::failed) output_failed_ = true;
+}
+
+void TerminalDisplay::leave_picture(std::string& out) {
+    if (graphics_ == TerminalGraphics::kitty) kitty_.remove(out);
+    out += "\x1b[0m\x1b[?1049l";
+    picture_shown_ = false;
+    session_.set_alternate_screen(false);
+}
+
+void TerminalDisplay::present(const ScreenView& screen, Presentation presentation) {
+    std::string out;
+    if (!started_) {
+        out += "\x1b[?25l";  // the program shows no cursor while it runs
+        started_ = true;
+    }
+    const bool resumed = session_.take_resumed();
+    if (session_.take_resized() || resumed) {
+        refresh_size();
+        text_shown_ = false;
+        if (picture_shown_) {
+            // Everything is laid out anew; the old picture must leave no trace.
+            out += "\x1b[0m\x1b[2J";
+            if (resumed) out += "\x1b[?1049h\x1b[?25l";
+            picture_writer_.invalidate();
+            sixels_.invalidate();
+            kitty_.invalidate();
+            layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell,
+                                      graphics_ == TerminalGraphics::sixel ? 1 : 0);
+        } else if (resumed) {
+            out += "\x1b[?25l";
+        }
+    }
+    if (is_text_mode(screen.mode)) {
+        present_text(screen, presentation, out);
+    } else {
+        present_picture(screen, out);
+    }
+    send(out);
+    if (presentation == Presentation::frame) pacer_.wait();
+}
+
+void TerminalDisplay::present_text(const ScreenView& screen, Presentation presentation,
+                                   std::string& out) {
+    if (picture_shown_) leave_picture(out);
+    if (!text_shown_) {
+        out += "\x1b[0m\x1b[H\x1b[2J";
+        text_writer_.invalidate(CellWriter::Screen::cleared);
+        text_shown_ = true;
+    }
+    text_writer_.write(text_cells(screen, size_.columns, size_.rows), 0, 0, size_.columns, out);
+    if (presentation == Presentation::final_screen) {
+        // The next text (the shell's prompt) goes where the program's cursor stands.
+        const int row = std::min(screen.cursor_row, size_.rows) - 1;
+        const int column = std::min(screen.cursor_column, size_.columns) - 1;
+        out += "\x1b[0m" + cursor_to(row, column);
+        text_writer_.forget_cursor_and_colours();
+    }
+}
+
+void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out) {
+    if (!picture_shown_) {
+        out += "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+        picture_shown_ = true;
+        text_shown_ = false;  // the mode switch cleared the text screen
+        session_.set_alternate_screen(true);
+        picture_writer_.invalidate();
+        sixels_.invalidate();
+        kitty_.invalidate();
+        layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell,
+                                  graphics_ == TerminalGraphics::sixel ? 1 : 0);
+    }
+    switch (graphics_) {
+        case TerminalGraphics::kitty:
+            kitty_.render(screen, layout_, out);
+            break;
+        case TerminalGraphics::sixel:
+            sixels_.render(screen, layout_, out);
+            break;
+        case TerminalGraphics::automatic:
+        case TerminalGraphics::symbols:
+            picture_writer_.write(render_symbols(screen, symbols_, layout_.columns, layout_.rows),
+                                  layout_.top, layout_.left, size_.columns, out);
+            break;
+    }
+}
+
+KeyPoll TerminalDisplay::poll_key() {
+    if (output_failed_) return {"", InputState::ended};
+    if (byte_keys_) return byte_keys_->poll();
+    if (!input_ended_) {
+        std::string bytes;
+        const ReadResult result = session_.read(bytes);
+        if (result == ReadResult::data) decoder_.feed(bytes, KeyDecoder::Clock::now());
+        if (result == ReadResult::ended) input_ended_ = true;
+    }
+    // Once the input has ended no more bytes can complete a sequence: settle what is held back.
+    const auto now = KeyDecoder::Clock::now() +
+                     (input_ended_ ? KeyDecoder::sequence_timeout : std::chrono::milliseconds{0});
+    if (auto key = decoder_.next_key(now)) return {*key, InputState::open};
+    if (input_ended_) return {"", InputState::ended};
+    return {"", InputState::open};
+}
+
+void TerminalDisplay::beep() {
+    if (!output_failed_ && session_.write("\a") == WriteResult::failed) output_failed_ = true;
+}
+
+void TerminalDisplay::pause(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
+
+}  // namespace zorblane

@@ -1,0 +1,70 @@
+// The demo in the terminal it was started from. Text modes are shown as real text on the
+// normal screen; the graphics modes as a picture on the alternate screen, through kitty
+// graphics, sixels or block symbols, whichever the terminal offers best. Keys are read raw and
+// decoded; the bell is BEL; the terminal is given back as it was found.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "display/frame_pacer.h"
+#include "display/stdin_keys.h"
+#include "display/terminal/cell_writer.h"
+#include "display/terminal/key_decoder.h"
+#include "display/terminal/kitty_picture.h"
+#include "display/terminal/picture_layout.h"
+#include "display/terminal/sixel_picture.h"
+#include "display/terminal/symbol_picture.h"
+#include "display/terminal/terminal_features.h"
+#include "display/terminal/terminal_options.h"
+#include "display/terminal/terminal_session.h"
+#include "screen/display.h"
+
+namespace zorblane {
+
+class TerminalDisplay : public Display {
+  public:
+    explicit TerminalDisplay(const TerminalOptions& options, int input_fd = 0, int output_fd = 1);
+    ~TerminalDisplay() override;
+
+    GraphicsModes graphics_modes() const override { return GraphicsModes::available; }
+    Redirection redirection() const override;
+    void present(const ScreenView& screen, Presentation presentation) override;
+    KeyPoll poll_key() override;
+    void beep() override;
+    void console_output(std::string_view) override {}  // the screen shows it
+    void pause(std::chrono::milliseconds duration) override;
+
+    const TerminalFeatures& features() const { return features_; }
+    TerminalGraphics graphics() const { return graphics_; }
+
+  private:
+    void send(std::string& out);
+    void refresh_size();
+    void present_text(const ScreenView& screen, Presentation presentation, std::string& out);
+    void present_picture(const ScreenView& screen, std::string& out);
+    void leave_picture(std::string& out);
+
+    TerminalSession session_;
+    KeyDecoder decoder_;
+    std::optional<StdinKeys> byte_keys_;  // keys from a file or pipe: one byte a key
+    TerminalFeatures features_;
+    TerminalGraphics graphics_;
+    SymbolSet symbols_;
+    FramePacer pacer_;
+    TerminalSize size_;
+
+    CellWriter text_writer_;
+    CellWriter picture_writer_;
+    SixelPicture sixels_;
+    KittyPicture kitty_;
+    PictureLayout layout_;
+
+    bool started_ = false;
+    bool text_shown_ = false;     // the normal screen shows the text mode as last written
+    bool picture_shown_ = false;  // the alternate screen is up
+    bool input_ended_ = false;
+    bool output_failed_ = false;
+};
+
+}  // namespace zorblane

@@ -1,0 +1,88 @@
+// Asking the terminal what it can do.
+#include "display/terminal/terminal_features.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zorblane {
+namespace {
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TerminalEnvironment TerminalEnvironment::from_process() {
+    return {variable("TERM"),        variable("COLORTERM"),     variable("TERM_PROGRAM"),
+            variable("VTE_VERSION"), variable("XTERM_VERSION"), variable("KITTY_WINDOW_ID"),
+            variable("TMUX")};
+}
+
+std::string terminal_queries(const TerminalEnvironment& environment) {
+    std::string queries =
+        "\x1b[?u"       // kitty keyboard flags
+        "\x1b[?2026$p"  // synchronized output
+        "\x1b[16t"      // cell size in pixels
+        "\x1b[14t";     // text area size in pixels
+    // The Linux console shows an APC's contents as text instead of ignoring them.
+    if (environment.term != "linux") queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    return queries + "\x1b[c";
+}
+
+TerminalFeatures features_from(const TerminalAnswers& answers,
+                               const TerminalEnvironment& environment) {
+    TerminalFeatures features;
+    features.answered = answers.device_attributes.has_value();
+    if (answers.device_attributes) {
+        const auto& attributes = *answers.device_attributes;
+        features.sixels = std::find(attributes.begin(), attributes.end(), 4) != attributes.end();
+    }
+    features.kitty_graphics = answers.kitty_graphics.value_or(false);
+    features.kitty_keyboard = answers.kitty_keyboard_flags.has_value();
+    features.synchronized_output =
+        answers.synchronized_output == 1 || answers.synchronized_output == 2;
+    if (answers.cell_width && answers.cell_height && *answers.cell_width > 0 &&
+        *answers.cell_height > 0) {
+        features.cell = {*answers.cell_width, *answers.cell_height};
+    }
+    const std::string& term = environment.term;
+    const bool kitty = contains(term, "kitty") || !environment.kitty_window_id.empty();
+    const bool wezterm = environment.term_program == "WezTerm" || contains(term, "wezterm");
+    const bool foot = term == "foot" || contains(term, "foot-");
+    features.sextant_font = kitty || wezterm || foot;
+    if (environment.colorterm == "truecolor" || environment.colorterm == "24bit" ||
+        contains(term, "-direct") || kitty || wezterm || foot || !environment.vte_version.empty() ||
+        !environment.xterm_version.empty() || features.kitty_graphics) {
+        features.colours = ColourDepth::direct;
+    } else if (contains(term, "256color")) {
+        features.colours = ColourDepth::indexed256;
+    }
+    return features;
+}
+
+TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
+                                const TerminalEnvironment& environment,
+                                std::chrono::milliseconds timeout) {
+    if (session.input_is_terminal() && session.output_is_terminal() &&
+        session.write(terminal_queries(environment)) == WriteResult::written) {
+        const auto deadline = KeyDecoder::Clock::now() + timeout;
+        while (!decoder.answers().device_attributes) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - KeyDecoder::Clock::now());
+            if (left.count() <= 0) break;
+            std::string bytes;
+            const ReadResult result = session.read(bytes, static_cast<int>(left.count()));
+            if (result == ReadResult::ended) break;
+            decoder.feed(bytes, KeyDecoder::Clock::now());
+        }
+    }
+    return features_from(decoder.answers(), environment);
+}
+
+}  // namespace zorblane

@@ -1,0 +1,47 @@
+// What a terminal can do, from its answers to start-up queries and, where a terminal cannot be
+// asked, from its environment: sixels, kitty graphics and keyboard, synchronized output, cell
+// size and colour depth.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "display/terminal/key_decoder.h"
+#include "display/terminal/picture_layout.h"
+#include "display/terminal/terminal_cells.h"
+#include "display/terminal/terminal_session.h"
+
+namespace zorblane {
+
+// The environment variables that tell of a terminal.
+struct TerminalEnvironment {
+    std::string term, colorterm, term_program, vte_version, xterm_version, kitty_window_id, tmux;
+    static TerminalEnvironment from_process();
+};
+
+struct TerminalFeatures {
+    bool answered = false;  // the terminal answered at all
+    bool sixels = false;
+    bool kitty_graphics = false;
+    bool kitty_keyboard = false;
+    bool synchronized_output = false;
+    bool sextant_font = false;  // terminals known to draw the 2 x 3 block symbols themselves
+    CellPixels cell;
+    ColourDepth colours = ColourDepth::ansi16;
+};
+
+// The queries sent at start-up, ending with primary device attributes, which every terminal
+// answers, so the wait normally ends as soon as that answer is in.
+std::string terminal_queries(const TerminalEnvironment& environment);
+
+// Features from the answers collected so far (none at all for a terminal that did not answer).
+TerminalFeatures features_from(const TerminalAnswers& answers,
+                               const TerminalEnvironment& environment);
+
+// Sends the queries and waits up to timeout for the answers; keys typed meanwhile stay in the
+// decoder for the program to read.
+TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
+                                const TerminalEnvironment& environment,
+                                std::chrono::milliseconds timeout);
+
+}  // namespace zorblane
