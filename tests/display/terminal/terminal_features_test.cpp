@@ -1,0 +1,80 @@
+// Reading a terminal's features from its answers and its environment.
+#include "display/terminal/terminal_features.h"
+
+#include <gtest/gtest.h>
+
+namespace zorblane {
+namespace {
+
+TerminalEnvironment environment(std::string term, std::string colorterm = "",
+                                std::string program = "", std::string vte = "",
+                                std::string xterm = "") {
+    TerminalEnvironment result;
+    result.term = std::move(term);
+    result.colorterm = std::move(colorterm);
+    result.term_program = std::move(program);
+    result.vte_version = std::move(vte);
+    result.xterm_version = std::move(xterm);
+    return result;
+}
+
+TEST(TerminalFeatures, ComeFromTheAnswers) {
+    TerminalAnswers answers;
+    answers.device_attributes = std::vector<int>{1, 2, 4, 6};
+    answers.synchronized_output = 2;
+    answers.kitty_keyboard_flags = 0;
+    answers.cell_width = 9;
+    answers.cell_height = 18;
+    const TerminalFeatures features = features_from(answers, {});
+    EXPECT_TRUE(features.answered);
+    EXPECT_TRUE(features.sixels);
+    EXPECT_TRUE(features.synchronized_output);
+    EXPECT_TRUE(features.kitty_keyboard);
+    EXPECT_FALSE(features.kitty_graphics);
+    EXPECT_EQ(features.cell.width, 9);
+    EXPECT_EQ(features.cell.height, 18);
+
+    TerminalAnswers silent;
+    const TerminalFeatures none = features_from(silent, {});
+    EXPECT_FALSE(none.answered);
+    EXPECT_FALSE(none.sixels);
+    EXPECT_FALSE(none.synchronized_output);
+    EXPECT_EQ(none.colours, ColourDepth::ansi16);
+
+    TerminalAnswers unsupported;
+    unsupported.synchronized_output = 0;
+    EXPECT_FALSE(features_from(unsupported, {}).synchronized_output);
+}
+
+TEST(TerminalFeatures, TakeColourDepthAndSextantsFromTheEnvironment) {
+    const struct {
+        TerminalEnvironment environment;
+        ColourDepth colours;
+        bool sextants;
+    } cases[] = {
+        {environment("xterm-256color", "truecolor"), ColourDepth::direct, false},
+        {environment("xterm-256color"), ColourDepth::indexed256, false},
+        {environment("screen"), ColourDepth::ansi16, false},
+        {environment("xterm", "", "", "", "379"), ColourDepth::direct, false},
+        {environment("xterm-256color", "", "", "7200"), ColourDepth::direct, false},
+        {environment("xterm-kitty"), ColourDepth::direct, true},
+        {environment("foot"), ColourDepth::direct, true},
+        {environment("xterm-256color", "", "WezTerm"), ColourDepth::direct, true},
+    };
+    for (const auto& test : cases) {
+        const TerminalFeatures features = features_from({}, test.environment);
+        EXPECT_EQ(features.colours, test.colours)
+            << test.environment.term << " " << test.environment.colorterm;
+        EXPECT_EQ(features.sextant_font, test.sextants) << test.environment.term;
+    }
+}
+
+TEST(TerminalFeatures, AsksTheLinuxConsoleNothingItWouldPrint) {
+    EXPECT_EQ(terminal_queries(environment("linux")).find("\x1b_G"), std::string::npos);
+    EXPECT_NE(terminal_queries(environment("xterm")).find("\x1b_G"), std::string::npos);
+    EXPECT_TRUE(terminal_queries(environment("xterm")).ends_with("\x1b[c"))
+        << "device attributes come last";
+}
+
+}  // namespace
+}  // namespace zorblane

@@ -1,0 +1,152 @@
+// The program in a real terminal emulator (tmux), as a person meets it: the intro with its
+// colours, bells, the picture, keys that do and do not end it, the farewell, and the terminal
+// given back as found, after Escape and after signals from outside.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "support/tmux_session.h"
+
+namespace zorblane {
+namespace {
+
+using testing::has_blocks;
+using testing::TmuxSession;
+using namespace std::chrono_literals;
+
+const std::string farewell = " THANX FOR YOU...BRELKOWN SOFTWARE RULEZ.....";
+
+int bells(const TmuxSession& tmux) {
+    const std::string output = tmux.output();
+    return static_cast<int>(std::count(output.begin(), output.end(), '\a'));
+}
+
+int picture_rows(const std::vector<std::string>& screen) {
+    return static_cast<int>(std::count_if(screen.begin(), screen.end(), has_blocks));
+}
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+// Starts the program from the shell: its pid and the terminal settings before and after it go
+// to files, its exit status to the screen. The list runs in dash, because bash abandons a list
+// whose command died of SIGINT.
+void start(TmuxSession& tmux, const std::string& arguments = "") {
+    tmux.run("cd '" + tmux.folder().string() +
+             "' && sh -c 'stty -g > before; sh -c \"echo \\$\\$ > pid; exec " +
+             std::string(ZORBLANE_BINARY) + " " + arguments + "\"; echo exit=$?; stty -g > after'");
+}
+
+void expect_terminal_given_back(const TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.wait_for(
+        [&](const auto&) { return std::filesystem::exists(tmux.folder() / "after"); }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(slurp(tmux.folder() / "before"), slurp(tmux.folder() / "after")) << "stty settings";
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0") << "the normal screen is back";
+    EXPECT_EQ(tmux.format("#{cursor_flag}"), "1") << "the cursor shows";
+}
+
+TEST(TerminalProgram, RunsTheWholeDemoAndGivesTheTerminalBack) {
+    TmuxSession tmux(80, 25);
+    start(tmux);
+    ASSERT_TRUE(tmux.wait_for_text("Please input SPEED"));
+    const std::vector<std::string> intro = tmux.screen();
+    const std::string indent(20, ' ');
+    EXPECT_EQ(intro.at(3), indent + " This is a 100% NORVA MADE ZORBLANE");
+    EXPECT_EQ(intro.at(4), indent + " Coded by:  DRUVO/BRELKOWN SOFTWARE");
+    EXPECT_EQ(intro.at(6), indent + "    Please input SPEED (1 to 9):");
+    for (int row : {0, 1, 2, 5, 7}) EXPECT_EQ(intro.at(row), "") << row;
+    const std::vector<std::string> coloured = tmux.screen_with_colours();
+    EXPECT_NE(coloured.at(4).find("\x1b[94m"), std::string::npos)
+        << "light blue: " << coloured.at(4);
+    EXPECT_NE(coloured.at(3).find("\x1b[37m"), std::string::npos)
+        << "light grey: " << coloured.at(3);
+
+    tmux.type("x");
+    ASSERT_TRUE(tmux.wait_for([&](const auto&) { return bells(tmux) == 1; }, 3s))
+        << "a rejected key rings once";
+    tmux.press("Up");
+    ASSERT_TRUE(tmux.wait_for([&](const auto&) { return bells(tmux) == 2; }, 3s));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(bells(tmux), 2) << "an arrow key rings exactly once";
+
+    tmux.type("5");
+    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 15; }))
+        << "the picture";
+    tmux.press("Left");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GT(picture_rows(tmux.screen()), 15) << "an arrow key does not end the animation";
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
+
+    tmux.press("Escape");
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    const std::vector<std::string> end = tmux.screen();
+    EXPECT_EQ(end.at(0), farewell);
+    EXPECT_EQ(end.at(1), "exit=0") << "the shell goes on at row 2, column 1";
+    EXPECT_NE(tmux.screen_with_colours().at(0).find("\x1b[93m"), std::string::npos) << "yellow";
+    expect_terminal_given_back(tmux);
+}
+
+TEST(TerminalProgram, GivesTheTerminalBackWhenASignalEndsIt) {
+    const struct {
+        int number;
+        const char* name;
+    } signals[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGINT, "INT"}, {SIGQUIT, "QUIT"}};
+    for (const auto& signal : signals) {
+        TmuxSession tmux(80, 25);
+        start(tmux);
+        ASSERT_TRUE(tmux.wait_for_text("Please input SPEED")) << signal.name;
+        tmux.type("5");
+        ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 15; }))
+            << signal.name;
+        const std::string pid = slurp(tmux.folder() / "pid");
+        ASSERT_FALSE(pid.empty());
+        std::system(("kill -" + std::string(signal.name) + " " + pid).c_str());
+        ASSERT_TRUE(tmux.wait_for_text("exit=" + std::to_string(128 + signal.number)))
+            << signal.name;
+        expect_terminal_given_back(tmux);
+    }
+}
+
+TEST(TerminalProgram, TakesCtrlCAsAKeyAndShowsALargerPicture) {
+    TmuxSession tmux(160, 50);
+    start(tmux, "--terminal-symbols=quadrants");
+    ASSERT_TRUE(tmux.wait_for_text("Please input SPEED"));
+    tmux.press("C-c");
+    ASSERT_TRUE(tmux.wait_for([&](const auto&) { return bells(tmux) == 1; }, 3s))
+        << "Ctrl-C is key 3: a beep";
+    tmux.type("3");
+    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 30; }))
+        << "the picture";
+    tmux.press("C-c");
+    tmux.press("C-z");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GT(picture_rows(tmux.screen()), 30) << "neither Ctrl-C nor Ctrl-Z stops it";
+    tmux.press("Escape");
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    EXPECT_EQ(tmux.screen().at(0), farewell);
+    expect_terminal_given_back(tmux);
+}
+
+TEST(TerminalProgram, WritesPlainLinesAndReportsTheMissingGraphicsOnADumbTerminal) {
+    TmuxSession tmux(80, 25);
+    tmux.run("export TERM=dumb");
+    start(tmux);
+    ASSERT_TRUE(tmux.wait_for_text("Please input SPEED"));
+    tmux.type("5");
+    ASSERT_TRUE(tmux.wait_for_text("Hit any key to return to system"));
+    EXPECT_TRUE(tmux.wait_for_text("Illegal function call in module KAVORIN  at address "));
+    tmux.type(" ");
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    expect_terminal_given_back(tmux);
+}
+
+}  // namespace
+}  // namespace zorblane

@@ -1,0 +1,44 @@
+// A model of a terminal screen for tests: replays cursor moves (CUP, CUU, CUD, CUF, CUB, CR),
+// SGR colours, clears and UTF-8 text as xterm does, including the pending wrap after the last
+// column, and skips control strings. Colours are kept as the SGR parameters that set them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorblane::testing {
+
+struct ModelCell {
+    char32_t character = U' ';
+    std::string foreground = "39", background = "49";
+};
+
+class ModelTerminal {
+  public:
+    ModelTerminal(int columns, int rows);
+    void feed(std::string_view bytes);
+
+    const ModelCell& at(int row, int column) const {
+        return cells_[static_cast<std::size_t>(row * columns_ + column)];
+    }
+    int cursor_row() const { return row_; }
+    int cursor_column() const { return column_; }
+    int bells() const { return bells_; }
+    // The characters of a row, right blanks trimmed, as UTF-8.
+    std::string row_text(int row) const;
+
+  private:
+    void put(char32_t character);
+    void control_sequence(std::string_view parameters, char final_byte);
+    void colours(std::string_view parameters);
+
+    int columns_, rows_;
+    std::vector<ModelCell> cells_;
+    int row_ = 0, column_ = 0;
+    bool wrap_pending_ = false;
+    std::string foreground_ = "39", background_ = "49";
+    int bells_ = 0;
+};
+
+}  // namespace zorblane::testing

@@ -1,0 +1,138 @@
+// The tmux driver.
+#include "support/tmux_session.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace zorblane::testing {
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (char character : text) {
+        if (character == '\'') {
+            result += "'\\''";
+        } else {
+            result += character;
+        }
+    }
+    return result + "'";
+}
+
+std::string run_command(const std::string& command) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::string output;
+    std::array<char, 4096> buffer;
+    std::size_t count;
+    while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), count);
+    pclose(pipe);
+    return output;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(int columns, int rows) {
+    static std::atomic<int> sessions{0};
+    folder_ = std::filesystem::path(ZORBLANE_TEST_OUTPUT) / "tmux" /
+              (std::to_string(getpid()) + "-" + std::to_string(sessions++));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    socket_ = (folder_ / "socket").string();
+    // A plain shell with nothing of the caller's terminal in its environment.
+    const std::string shell =
+        "env -u COLORTERM -u VTE_VERSION -u XTERM_VERSION -u KITTY_WINDOW_ID -u TERM_PROGRAM "
+        "PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile";
+    tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
+         std::to_string(rows) + " " + quoted(shell));
+    tmux("set-option -g status off");
+    tmux("pipe-pane -O " + quoted("cat >> " + quoted((folder_ / "output").string())));
+    wait_for_text("$");
+}
+
+TmuxSession::~TmuxSession() {
+    tmux("kill-server");
+}
+
+std::string TmuxSession::tmux(const std::string& arguments) const {
+    return run_command("tmux -S " + quoted(socket_) + " " + arguments + " 2>&1");
+}
+
+void TmuxSession::run(const std::string& command_line) {
+    type(command_line);
+    press("Enter");
+}
+
+void TmuxSession::type(const std::string& text) {
+    tmux("send-keys -l " + quoted(text));
+}
+void TmuxSession::press(const std::string& key) {
+    tmux("send-keys " + key);
+}
+
+std::vector<std::string> TmuxSession::screen() const {
+    return lines_of(tmux("capture-pane -p"));
+}
+std::vector<std::string> TmuxSession::screen_with_colours() const {
+    return lines_of(tmux("capture-pane -p -e"));
+}
+std::string TmuxSession::format(const std::string& format) const {
+    std::string value = tmux("display-message -p " + quoted(format));
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+}
+
+bool TmuxSession::wait_for(const std::function<bool(const std::vector<std::string>&)>& condition,
+                           std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition(screen())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return condition(screen());
+}
+
+bool TmuxSession::wait_for_text(const std::string& text, std::chrono::milliseconds timeout) const {
+    return wait_for(
+        [&](const std::vector<std::string>& rows) {
+            for (const std::string& row : rows) {
+                if (row.find(text) != std::string::npos) return true;
+            }
+            return false;
+        },
+        timeout);
+}
+
+std::string TmuxSession::output() const {
+    std::ifstream in(folder_ / "output", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool has_blocks(const std::string& row) {
+    for (const char* block :
+         {"\u2580", "\u2584", "\u2588", "\u258C", "\u2590", "\u2596", "\u2597", "\u2598", "\u2599",
+          "\u259A", "\u259B", "\u259C", "\u259D", "\u259E", "\u259F"}) {
+        if (row.find(block) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace zorblane::testing
