@@ -7,9 +7,9 @@ zorblane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 zorblane_packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev
-    libspng-dev zlib1g-dev libsixel-dev libncurses-dev
+    libspng-dev zlib1g-dev libsixel-dev libncurses-dev libgif-dev libsdl2-dev
     console-setup-linux console-data
-    tmux
+    tmux xvfb xdotool imagemagick x11-utils
 )
 
 ensure_packages() {

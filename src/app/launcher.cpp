@@ -13,24 +13,45 @@
 #include "app/options.h"
 #include "demo/sequence.h"
 #include "display/headless_display.h"
-#include "display/recorder.h"
-#include "display/recording_display.h"
+#include "display/recording/recorder.h"
+#include "display/recording/recording_display.h"
 #include "display/terminal/cursor_addressing.h"
 #include "display/terminal/plain_text_display.h"
 #include "display/terminal/terminal_display.h"
+#include "display/window/window_display.h"
 
 namespace zorblane {
 namespace {
 
+bool graphical_session() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+// The frames a second a display shows. Chosen by name, the headless display runs unpaced unless
+// asked; otherwise every display paces, so that the prompt idles instead of spinning.
+int pace_of(const Options& options) {
+    return options.frames_per_second.value_or(
+        options.display == DisplayChoice::headless ? 0 : default_frames_per_second);
+}
+
+// Throws WindowUnavailable when a window was asked for by name and none opens.
 std::unique_ptr<Display> open_display(const Options& options) {
+    const int pace = pace_of(options);
     DisplayChoice choice = options.display;
+    if (choice == DisplayChoice::window ||
+        (choice == DisplayChoice::automatic && graphical_session())) {
+        try {
+            return std::make_unique<WindowDisplay>(
+                pace, options.fullscreen ? WindowMode::fullscreen : WindowMode::windowed);
+        } catch (const WindowUnavailable&) {
+            if (choice == DisplayChoice::window) throw;
+        }
+    }
     if (choice == DisplayChoice::automatic) {
         choice = isatty(1) ? DisplayChoice::terminal : DisplayChoice::headless;
     }
-    // Chosen by name, the headless display runs unpaced unless asked; otherwise every display
-    // paces, so that the prompt idles instead of spinning.
-    const int pace = options.frames_per_second.value_or(
-        options.display == DisplayChoice::headless ? 0 : default_frames_per_second);
     if (choice == DisplayChoice::headless) return std::make_unique<HeadlessDisplay>(pace);
     const char* term = std::getenv("TERM");
     if (!has_cursor_addressing(term ? term : "")) return std::make_unique<PlainTextDisplay>(pace);
@@ -61,10 +82,11 @@ int launch(int argc, char** argv) {
         return 0;
     }
 
-    std::unique_ptr<Recorder> recorder;
-    if (options.record) {
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (const std::string& destination : options.record) {
         try {
-            recorder = open_recorder(*options.record);
+            recorders.push_back(open_recorder(
+                destination, pace_of(options) > 0 ? pace_of(options) : default_frames_per_second));
         } catch (const RecordingError& error) {
             std::fprintf(stderr, "zorblane: %s\n", error.what());
             return 1;
@@ -74,18 +96,38 @@ int launch(int argc, char** argv) {
     // A closed output must end the program through a failed write, not kill it on the spot.
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::unique_ptr<Display> shown = open_display(options);
-    Display* display = shown.get();
-    std::unique_ptr<RecordingDisplay> recording;
-    if (recorder) {
-        recording = std::make_unique<RecordingDisplay>(*display, std::move(recorder));
-        display = recording.get();
+    std::vector<std::string> recording_errors;
+    int exit_code = 0;
+    {
+        std::unique_ptr<Display> shown;
+        try {
+            shown = open_display(options);
+        } catch (const WindowUnavailable& error) {
+            std::fprintf(stderr, "zorblane: cannot open a window: %s\n", error.what());
+            return 1;
+        }
+        Display* display = shown.get();
+        std::unique_ptr<RecordingDisplay> recording;
+        if (!recorders.empty()) {
+            // A display that does not pace records at the nominal rate, else by the clock.
+            const RecordingClock clock =
+                pace_of(options) == 0 ? RecordingClock::nominal : RecordingClock::wall;
+            recording = std::make_unique<RecordingDisplay>(
+                *display, std::move(recorders), clock,
+                options.frames_per_second.value_or(default_frames_per_second));
+            display = recording.get();
+        }
+        const GraphicsModes graphics = options.graphics == GraphicsModes::available
+                                           ? display->graphics_modes()
+                                           : GraphicsModes::absent;
+        VgaAdapter adapter(graphics);
+        exit_code = run_demo(adapter, *display);
+        if (recording) recording_errors = recording->errors();
     }
-    const GraphicsModes graphics = options.graphics == GraphicsModes::available
-                                       ? display->graphics_modes()
-                                       : GraphicsModes::absent;
-    VgaAdapter adapter(graphics);
-    return run_demo(adapter, *display);
+    // Reported once the display has given the terminal back, so the message stays readable.
+    for (const std::string& error : recording_errors)
+        std::fprintf(stderr, "zorblane: %s\n", error.c_str());
+    return exit_code;
 }
 
 }  // namespace zorblane

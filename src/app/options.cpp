@@ -33,6 +33,7 @@ Value parse_choice(std::string_view option, std::string_view value,
 
 constexpr std::pair<std::string_view, DisplayChoice> display_names[] = {
     {"auto", DisplayChoice::automatic},
+    {"window", DisplayChoice::window},
     {"terminal", DisplayChoice::terminal},
     {"headless", DisplayChoice::headless}};
 constexpr std::pair<std::string_view, TerminalGraphics> graphics_names[] = {
@@ -86,7 +87,10 @@ Options parse_options(std::span<const std::string_view> arguments) {
             const std::string_view destination = take_value();
             if (destination.empty())
                 throw UsageError("invalid value '' for --record: expected a path");
-            options.record = std::string(destination);
+            options.record.emplace_back(destination);
+        } else if (name == "--fullscreen") {
+            no_value();
+            options.fullscreen = true;
         } else if (name == "--no-graphics") {
             no_value();
             options.graphics = GraphicsModes::absent;
@@ -104,13 +108,16 @@ std::string help_text() {
            "A wire-frame pyramid turning on the 320 x 200 VGA screen, on an emulated adapter.\n"
            "Press a digit 1 to 9 at the prompt to set the speed, and Escape to end the animation.\n"
            "\n"
-           "  --display=NAME   where to show the demo: auto (the default), terminal or\n"
-           "                   headless; auto picks the terminal when standard output is one,\n"
-           "                   else headless\n"
+           "  --display=NAME   where to show the demo: auto (the default), window, terminal\n"
+           "                   or headless; auto opens a window in a graphical session, else\n"
+           "                   uses the terminal when standard output is one, else headless\n"
+           "  --fullscreen     start the window full screen (Alt+Enter or F11 toggle it)\n"
            "  --fps=N          show at most N frames a second (default 70, the refresh rate of\n"
            "                   the 320 x 200 mode; 0 for no pacing); headless is unpaced unless\n"
            "                   this is given\n"
-           "  --record=DIR     write every distinct screen shown as DIR/000001.png, ...\n"
+           "  --record=PATH    record what is shown: FILE.gif (animated GIF), FILE.mp4 or\n"
+           "                   FILE.webm (through ffmpeg), or a folder of numbered PNG files\n"
+           "                   (000001.png, ...); may be given more than once\n"
            "  --no-graphics    run on an adapter without the graphics modes\n"
            "  --terminal-graphics=auto|kitty|sixel|symbols\n"
            "                   how the terminal shows the 320 x 200 picture (auto: the best it\n"
@@ -122,6 +129,7 @@ std::string help_text() {
            "      --version    show the version and exit\n"
            "\n"
            "Keys from a file or pipe are taken one byte a key; the demo ends when they run out.\n"
+           "Ctrl+F5 saves the screen as zorblane-NNNN.png in the current directory.\n"
            "Exit status: 0 when the demo ran (however it ended), 1 when a recording could not\n"
            "be started, 2 for a bad command line.\n";
 }

@@ -7,13 +7,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/terminal/terminal_options.h"
 #include "screen/vga_adapter.h"
 
 namespace zorblane {
 
-enum class DisplayChoice { automatic, terminal, headless };
+enum class DisplayChoice { automatic, window, terminal, headless };
 enum class Request { run, help, version };
 
 inline constexpr int default_frames_per_second = 70;
@@ -23,7 +24,8 @@ struct Options {
     Request request = Request::run;
     DisplayChoice display = DisplayChoice::automatic;
     std::optional<int> frames_per_second;  // unset: the display's own default
-    std::optional<std::string> record;
+    std::vector<std::string> record;       // each a folder, a .gif, .mp4 or .webm
+    bool fullscreen = false;
     GraphicsModes graphics = GraphicsModes::available;
     TerminalGraphics terminal_graphics = TerminalGraphics::automatic;
     std::optional<SymbolSet> terminal_symbols;

@@ -17,14 +17,20 @@ TEST(Options, TakeValuesAfterAnEqualsSignOrAsTheNextArgument) {
     EXPECT_EQ(defaults.request, Request::run);
     EXPECT_EQ(defaults.display, DisplayChoice::automatic);
     EXPECT_FALSE(defaults.frames_per_second);
-    EXPECT_FALSE(defaults.record);
+    EXPECT_TRUE(defaults.record.empty());
+    EXPECT_FALSE(defaults.fullscreen);
     EXPECT_EQ(defaults.graphics, GraphicsModes::available);
 
-    const Options given =
-        parse({"--display=headless", "--fps", "0", "--record=out dir", "--no-graphics"});
+    const Options given = parse({"--display=headless", "--fps", "0", "--record=out dir",
+                                 "--no-graphics", "--record", "run.gif", "--fullscreen",
+                                 "--terminal-graphics=sixel", "--terminal-symbols", "halves"});
     EXPECT_EQ(given.display, DisplayChoice::headless);
     EXPECT_EQ(given.frames_per_second, 0);
-    EXPECT_EQ(given.record, "out dir");
+    EXPECT_EQ(given.record, (std::vector<std::string>{"out dir", "run.gif"}));
+    EXPECT_TRUE(given.fullscreen);
+    EXPECT_EQ(given.terminal_graphics, TerminalGraphics::sixel);
+    EXPECT_EQ(given.terminal_symbols, SymbolSet::halves);
+    EXPECT_EQ(parse({"--display=window"}).display, DisplayChoice::window);
     EXPECT_EQ(given.graphics, GraphicsModes::absent);
 
     EXPECT_EQ(parse({"--fps=1000"}).frames_per_second, 1000);
@@ -48,6 +54,8 @@ TEST(Options, RefuseWhatTheyCannotUseNamingIt) {
         {{"--fps="}, "--fps"},
         {{"--fps"}, "'--fps' needs a value"},
         {{"--display=window3"}, "'window3'"},
+        {{"--terminal-graphics=ascii"}, "'ascii'"},
+        {{"--terminal-symbols=braille"}, "'braille'"},
         {{"--record="}, "--record"},
         {{"--no-graphics=yes"}, "'--no-graphics' takes no value"},
     };

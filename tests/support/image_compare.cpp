@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "display/png_file.h"
+#include "display/recording/png_file.h"
 
 namespace zorblane::testing {
 

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "screen/code_page_437.h"
+#include "screen/pc_keys.h"
 
 namespace zorblane {
 namespace {
@@ -12,84 +13,13 @@ namespace {
 constexpr char escape = 0x1B;
 
 std::string extended(int scan_code) {
-    return std::string{'\0', static_cast<char>(scan_code)};
+    return extended_key(scan_code);
 }
-
-// The keys with their PC scan codes: plain (and shifted, which the BIOS reports alike), with
-// Ctrl, with Alt.
-enum class Named { home, up, page_up, left, right, end, down, page_down, insert, del, none };
-struct ScanCodes {
-    int plain, control, alt;
-};
-constexpr std::array<ScanCodes, 10> named_codes = {{
-    {71, 119, 151},
-    {72, 141, 152},
-    {73, 132, 153},
-    {75, 115, 155},
-    {77, 116, 157},
-    {79, 117, 159},
-    {80, 145, 160},
-    {81, 118, 161},
-    {82, 146, 162},
-    {83, 147, 163},
-}};
 
 // Modifier parameter m of xterm-style sequences: m - 1 has Shift 1, Alt 2, Ctrl 4.
-struct Modifiers {
-    bool shift = false, alt = false, control = false;
-};
-Modifiers modifiers_from(int parameter) {
+KeyModifiers modifiers_from(int parameter) {
     const int bits = parameter > 1 ? parameter - 1 : 0;
     return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
-}
-
-std::string named_key(Named key, Modifiers modifiers) {
-    const ScanCodes& codes = named_codes[static_cast<std::size_t>(key)];
-    return extended(modifiers.alt ? codes.alt : modifiers.control ? codes.control : codes.plain);
-}
-
-// Function key 1-12 with modifiers.
-std::string function_key(int number, Modifiers modifiers) {
-    if (number <= 10) {
-        const int base = modifiers.alt ? 104 : modifiers.control ? 94 : modifiers.shift ? 84 : 59;
-        return extended(base + number - 1);
-    }
-    const int base = modifiers.alt ? 139 : modifiers.control ? 137 : modifiers.shift ? 135 : 133;
-    return extended(base + number - 11);
-}
-
-// Alt with a character: the BIOS gives letters, digits, '-' and '=' their own scan codes, and a
-// few keys an extended code; everything else is the character alone.
-std::string alt_key(unsigned char character) {
-    static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static constexpr int row_start[] = {16, 30, 44};
-    const unsigned char lower = character >= 'A' && character <= 'Z' ? character + 32 : character;
-    for (int row = 0; row < 3; ++row) {
-        if (auto at = rows[row].find(static_cast<char>(lower)); at != std::string_view::npos) {
-            return extended(row_start[row] + static_cast<int>(at));
-        }
-    }
-    if (character >= '1' && character <= '9') return extended(120 + character - '1');
-    switch (character) {
-        case '0':
-            return extended(129);
-        case '-':
-            return extended(130);
-        case '=':
-            return extended(131);
-        case '[':
-            return extended(26);
-        case ']':
-            return extended(27);
-        case 0x7F:
-            return extended(14);  // Alt+Backspace
-        case '\r':
-            return extended(28);  // Alt+Enter
-        case '\t':
-            return extended(165);
-        default:
-            return std::string(1, static_cast<char>(character));
-    }
 }
 
 // A plain character as the PC keyboard gives it.
@@ -121,7 +51,7 @@ int parameter(const std::vector<int>& values, std::size_t index, int fallback) {
 }
 
 // A kitty keyboard protocol key: CSI code ; modifiers u.
-std::optional<std::string> kitty_key(int code, Modifiers modifiers) {
+std::optional<std::string> kitty_key(int code, KeyModifiers modifiers) {
     switch (code) {
         case 27:
             return std::string(1, escape);
@@ -268,7 +198,7 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
         body = body.substr(0, cut);
     }
     const std::vector<int> values = parameters_of(body);
-    const Modifiers modifiers = modifiers_from(parameter(values, 1, 1));
+    const KeyModifiers modifiers = modifiers_from(parameter(values, 1, 1));
 
     if (marker == '?') {
         if (final_byte == 'c')
@@ -280,22 +210,22 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
     } else if (marker == '\0' && intermediate.empty()) {
         switch (final_byte) {
             case 'A':
-                key(named_key(Named::up, modifiers));
+                key(pc_key(PcKey::up, modifiers));
                 break;
             case 'B':
-                key(named_key(Named::down, modifiers));
+                key(pc_key(PcKey::down, modifiers));
                 break;
             case 'C':
-                key(named_key(Named::right, modifiers));
+                key(pc_key(PcKey::right, modifiers));
                 break;
             case 'D':
-                key(named_key(Named::left, modifiers));
+                key(pc_key(PcKey::left, modifiers));
                 break;
             case 'H':
-                key(named_key(Named::home, modifiers));
+                key(pc_key(PcKey::home, modifiers));
                 break;
             case 'F':
-                key(named_key(Named::end, modifiers));
+                key(pc_key(PcKey::end, modifiers));
                 break;
             case 'P':
                 key(function_key(1, modifiers));
@@ -325,12 +255,13 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
                 }
                 break;
             case '~': {
-                const Named tilde_keys[] = {Named::none,      Named::home, Named::insert,
-                                            Named::del,       Named::end,  Named::page_up,
-                                            Named::page_down, Named::home, Named::end};
+                // CSI n ~ for n = 1 to 8: Home, Insert, Delete, End, PgUp, PgDn, Home, End.
+                const PcKey tilde_keys[] = {PcKey::home, PcKey::insert,  PcKey::del,
+                                            PcKey::end,  PcKey::page_up, PcKey::page_down,
+                                            PcKey::home, PcKey::end};
                 const int number = parameter(values, 0, 0);
                 if (number >= 1 && number <= 8) {
-                    key(named_key(tilde_keys[number], modifiers));
+                    key(pc_key(tilde_keys[number - 1], modifiers));
                 } else if (number >= 11 && number <= 15) {
                     key(function_key(number - 10, modifiers));
                 } else if (number >= 17 && number <= 21) {
@@ -354,25 +285,25 @@ KeyDecoder::Parse KeyDecoder::decode_ss3() {
     int modifier = 1;
     if (at < bytes_.size() && bytes_[at] >= '1' && bytes_[at] <= '9') modifier = bytes_[at++] - '0';
     if (at >= bytes_.size()) return Parse::incomplete;
-    const Modifiers modifiers = modifiers_from(modifier);
+    const KeyModifiers modifiers = modifiers_from(modifier);
     switch (bytes_[at]) {
         case 'A':
-            key(named_key(Named::up, modifiers));
+            key(pc_key(PcKey::up, modifiers));
             break;
         case 'B':
-            key(named_key(Named::down, modifiers));
+            key(pc_key(PcKey::down, modifiers));
             break;
         case 'C':
-            key(named_key(Named::right, modifiers));
+            key(pc_key(PcKey::right, modifiers));
             break;
         case 'D':
-            key(named_key(Named::left, modifiers));
+            key(pc_key(PcKey::left, modifiers));
             break;
         case 'H':
-            key(named_key(Named::home, modifiers));
+            key(pc_key(PcKey::home, modifiers));
             break;
         case 'F':
-            key(named_key(Named::end, modifiers));
+            key(pc_key(PcKey::end, modifiers));
             break;
         case 'P':
             key(function_key(1, modifiers));

@@ -1,5 +1,5 @@
-// Recording what a display shows. A recorder takes every present; the one here writes each
-// distinct screen as a numbered indexed PNG (000001.png, 000002.png, ...) into a directory.
+// Recording what a display shows. A recorder takes every present with the time it was shown,
+// in seconds from the first: a folder of numbered PNG files, an animated GIF, or a video.
 #pragma once
 
 #include <filesystem>
@@ -22,9 +22,9 @@ class RecordingError : public std::runtime_error {
 class Recorder {
   public:
     virtual ~Recorder() = default;
-    virtual void record(const ScreenView& screen) = 0;
-    // Called once after the last present; completes whatever the format needs at its end.
-    virtual void finish() {}
+    virtual void record(const ScreenView& screen, double seconds) = 0;
+    // Called once with the final screen; completes whatever the format needs at its end.
+    virtual void finish(const ScreenView& screen, double seconds) { record(screen, seconds); }
 };
 
 class FrameDirectoryRecorder : public Recorder {
@@ -32,7 +32,7 @@ class FrameDirectoryRecorder : public Recorder {
     // Creates the directory if need be and checks that files can be written into it.
     explicit FrameDirectoryRecorder(std::filesystem::path directory);
 
-    void record(const ScreenView& screen) override;
+    void record(const ScreenView& screen, double seconds = 0) override;
     int frames_written() const { return frames_written_; }
 
   private:
@@ -41,7 +41,8 @@ class FrameDirectoryRecorder : public Recorder {
     int frames_written_ = 0;
 };
 
-// The recorder a --record destination names.
-std::unique_ptr<Recorder> open_recorder(const std::string& destination);
+// The recorder a --record destination names by its ending: .gif, .mp4 or .webm, else a folder.
+// frames_per_second is the run's rate, which videos keep.
+std::unique_ptr<Recorder> open_recorder(const std::string& destination, int frames_per_second);
 
 }  // namespace zorblane

@@ -1,5 +1,5 @@
 // Recording presents into a folder of numbered PNG files.
-#include "display/recorder.h"
+#include "display/recording/recorder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "display/png_file.h"
+#include "display/recording/png_file.h"
 #include "screen/vga_adapter.h"
 
 namespace zorblane {

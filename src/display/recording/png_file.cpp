@@ -1,5 +1,5 @@
 // PNG writing and reading with libspng.
-#include "display/png_file.h"
+#include "display/recording/png_file.h"
 
 #include <spng.h>
 

@@ -1,5 +1,5 @@
 // Recording presents as numbered PNG files.
-#include "display/recorder.h"
+#include "display/recording/recorder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "display/indexed_image.h"
-#include "display/png_file.h"
+#include "display/recording/gif_recorder.h"
+#include "display/recording/png_file.h"
+#include "display/recording/video_recorder.h"
 
 namespace zorblane {
 
@@ -32,7 +34,7 @@ FrameDirectoryRecorder::FrameDirectoryRecorder(std::filesystem::path directory)
     unlink(probe.c_str());
 }
 
-void FrameDirectoryRecorder::record(const ScreenView& screen) {
+void FrameDirectoryRecorder::record(const ScreenView& screen, double) {
     if (last_ && same_picture(last_->view(), screen)) return;
     char name[32];
     std::snprintf(name, sizeof name, "%06d.png", frames_written_ + 1);
@@ -46,8 +48,13 @@ void FrameDirectoryRecorder::record(const ScreenView& screen) {
     last_->assign(screen);
 }
 
-std::unique_ptr<Recorder> open_recorder(const std::string& destination) {
-    return std::make_unique<FrameDirectoryRecorder>(destination);
+std::unique_ptr<Recorder> open_recorder(const std::string& destination, int frames_per_second) {
+    const std::filesystem::path path(destination);
+    const std::string ending = path.extension().string();
+    if (ending == ".gif") return std::make_unique<GifRecorder>(path, frames_per_second);
+    if (ending == ".mp4" || ending == ".webm")
+        return std::make_unique<VideoRecorder>(path, frames_per_second);
+    return std::make_unique<FrameDirectoryRecorder>(path);
 }
 
 }  // namespace zorblane

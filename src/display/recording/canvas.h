@@ -1,0 +1,16 @@
+// The 640 x 400 picture that animated recordings share for every mode, so one file can hold the
+// text screens and the graphics screen: 320 x 200 pixels doubled each way, text in 8 x 16 cells
+// (40-column text with its pixels doubled across), 640 x 480 rows scaled to 400.
+#pragma once
+
+#include "display/indexed_image.h"
+#include "screen/screen_view.h"
+
+namespace zorblane {
+
+inline constexpr int canvas_width = 640;
+inline constexpr int canvas_height = 400;
+
+IndexedImage canvas_of(const ScreenView& screen);
+
+}  // namespace zorblane

@@ -1,0 +1,41 @@
+// An animated GIF of the run through giflib: lossless 640 x 400 frames, each with its own
+// palette so the pulse is exact, and delays from the run's clock. GIF players slow down delays
+// under 2 centiseconds, so frames that come sooner are merged (the newest picture is kept) and
+// the delays still add up to the run's length; unchanged presents only lengthen the delay. The
+// file is written under a temporary name and renamed when complete.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "display/indexed_image.h"
+#include "display/recording/recorder.h"
+
+struct GifFileType;
+
+namespace zorblane {
+
+class GifRecorder : public Recorder {
+  public:
+    GifRecorder(std::filesystem::path path, int frames_per_second);
+    ~GifRecorder() override;
+
+    void record(const ScreenView& screen, double seconds) override;
+    void finish(const ScreenView& screen, double seconds) override;
+
+  private:
+    void write_pending(int delay_centiseconds);
+    [[noreturn]] void fail(const std::string& reason);
+
+    std::filesystem::path path_, partial_;
+    GifFileType* gif_ = nullptr;
+    int frame_centiseconds_;               // one frame at the run's rate, at least 2
+    std::optional<IndexedImage> pending_;  // shown from pending_start_ until the next change
+    long pending_start_ = 0;               // in centiseconds from the first present
+    bool finished_ = false;
+};
+
+// The time in whole centiseconds, rounded, so that the delays between rounded times add up.
+long centiseconds(double seconds);
+
+}  // namespace zorblane

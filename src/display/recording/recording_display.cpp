@@ -1,0 +1,46 @@
+// Recording alongside a display.
+#include "display/recording/recording_display.h"
+
+namespace zorblane {
+
+RecordingDisplay::RecordingDisplay(Display& shown, std::vector<std::unique_ptr<Recorder>> recorders,
+                                   RecordingClock clock, int frames_per_second)
+    : shown_(shown),
+      clock_(clock),
+      frames_per_second_(frames_per_second > 0 ? frames_per_second : 70) {
+    for (auto& recorder : recorders) recordings_.push_back({std::move(recorder)});
+}
+
+double RecordingDisplay::now() {
+    if (clock_ == RecordingClock::nominal)
+        return static_cast<double>(presents_) / frames_per_second_;
+    const auto time = std::chrono::steady_clock::now();
+    if (presents_ == 0) start_ = time;
+    return std::chrono::duration<double>(time - start_).count();
+}
+
+void RecordingDisplay::present(const ScreenView& screen, Presentation presentation) {
+    shown_.present(screen, presentation);
+    const double seconds = now();
+    ++presents_;
+    for (Recording& recording : recordings_) {
+        if (recording.failed) continue;
+        try {
+            if (presentation == Presentation::final_screen) {
+                recording.recorder->finish(screen, seconds);
+            } else {
+                recording.recorder->record(screen, seconds);
+            }
+        } catch (const RecordingError& error) {
+            recording.failed = true;
+            errors_.push_back(error.what());
+        }
+    }
+}
+
+KeyPoll RecordingDisplay::poll_key() {
+    if (!errors_.empty()) return {"", InputState::ended};
+    return shown_.poll_key();
+}
+
+}  // namespace zorblane

@@ -1,0 +1,51 @@
+// Wraps a display so that every present is also recorded, by one recorder or several. Times come
+// from the run's clock, or for a display that does not pace, from the nominal frame rate. When a
+// recording fails the input ends, so the demo stops as at the end of input, and the others are
+// still finished; the one-line errors are kept for the caller to report once the display has
+// given the terminal back.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/recording/recorder.h"
+#include "screen/display.h"
+
+namespace zorblane {
+
+enum class RecordingClock { wall, nominal };
+
+class RecordingDisplay : public Display {
+  public:
+    RecordingDisplay(Display& shown, std::vector<std::unique_ptr<Recorder>> recorders,
+                     RecordingClock clock, int frames_per_second);
+
+    GraphicsModes graphics_modes() const override { return shown_.graphics_modes(); }
+    Redirection redirection() const override { return shown_.redirection(); }
+    void present(const ScreenView& screen, Presentation presentation) override;
+    KeyPoll poll_key() override;
+    void beep() override { shown_.beep(); }
+    void console_output(std::string_view text) override { shown_.console_output(text); }
+    void pause(std::chrono::milliseconds duration) override { shown_.pause(duration); }
+
+    const std::vector<std::string>& errors() const { return errors_; }
+
+  private:
+    double now();
+
+    Display& shown_;
+    struct Recording {
+        std::unique_ptr<Recorder> recorder;
+        bool failed = false;
+    };
+    std::vector<Recording> recordings_;
+    std::vector<std::string> errors_;
+    RecordingClock clock_;
+    int frames_per_second_;
+    long presents_ = 0;
+    std::chrono::steady_clock::time_point start_{};
+};
+
+}  // namespace zorblane

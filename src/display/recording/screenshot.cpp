@@ -1,0 +1,29 @@
+// Screenshots.
+#include "display/recording/screenshot.h"
+
+#include <cstdio>
+
+#include "display/indexed_image.h"
+#include "display/recording/png_file.h"
+
+namespace zorblane {
+
+std::optional<std::filesystem::path> save_screenshot(const ScreenView& screen,
+                                                     const std::filesystem::path& folder) {
+    for (int number = 1; number < 10000; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "zorblane-%04d.png", number);
+        const std::filesystem::path path = folder / name;
+        std::error_code error;
+        if (std::filesystem::exists(path, error) || error) continue;
+        try {
+            write_png(path, image_of(screen));
+            return path;
+        } catch (const PngError&) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace zorblane

@@ -1,0 +1,24 @@
+// The bell as the PC speaker sounded it: a square wave of about 904 Hz for a third of a second,
+// queued on SDL's audio. Without an audio device the bell is silent.
+#pragma once
+
+#include <SDL2/SDL_audio.h>
+
+namespace zorblane {
+
+class PcSpeaker {
+  public:
+    PcSpeaker();
+    ~PcSpeaker();
+    PcSpeaker(const PcSpeaker&) = delete;
+    PcSpeaker& operator=(const PcSpeaker&) = delete;
+
+    void beep();
+    bool available() const { return device_ != 0; }
+
+  private:
+    SDL_AudioDeviceID device_ = 0;
+    int rate_ = 44100;
+};
+
+}  // namespace zorblane

@@ -1,0 +1,85 @@
+// The SDL key mapping.
+#include "display/window/sdl_keys.h"
+
+#include <cstring>
+
+#include "screen/code_page_437.h"
+#include "screen/pc_keys.h"
+
+namespace zorblane {
+
+WindowKey map_key_press(SDL_Keycode key, Uint16 modifiers) {
+    const KeyModifiers held{(modifiers & KMOD_SHIFT) != 0, (modifiers & KMOD_ALT) != 0,
+                            (modifiers & KMOD_CTRL) != 0};
+    auto give = [](std::string text) { return WindowKey{WindowKeyAction::key, std::move(text)}; };
+    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && held.alt)
+        return {WindowKeyAction::toggle_fullscreen, ""};
+    if (key == SDLK_F11 && !held.shift && !held.control && !held.alt)
+        return {WindowKeyAction::toggle_fullscreen, ""};
+    if (key == SDLK_F5 && held.control) return {WindowKeyAction::screenshot, ""};
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return give(function_key(static_cast<int>(key - SDLK_F1) + 1, held));
+    switch (key) {
+        case SDLK_ESCAPE:
+            return give("\x1b");
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return give("\r");
+        case SDLK_BACKSPACE:
+            return give(held.alt ? alt_key('\b') : "\b");
+        case SDLK_TAB:
+            return give(held.shift ? extended_key(15) : held.alt ? alt_key('\t') : "\t");
+        case SDLK_HOME:
+            return give(pc_key(PcKey::home, held));
+        case SDLK_UP:
+            return give(pc_key(PcKey::up, held));
+        case SDLK_PAGEUP:
+            return give(pc_key(PcKey::page_up, held));
+        case SDLK_LEFT:
+            return give(pc_key(PcKey::left, held));
+        case SDLK_RIGHT:
+            return give(pc_key(PcKey::right, held));
+        case SDLK_END:
+            return give(pc_key(PcKey::end, held));
+        case SDLK_DOWN:
+            return give(pc_key(PcKey::down, held));
+        case SDLK_PAGEDOWN:
+            return give(pc_key(PcKey::page_down, held));
+        case SDLK_INSERT:
+            return give(pc_key(PcKey::insert, held));
+        case SDLK_DELETE:
+            return give(pc_key(PcKey::del, held));
+        default:
+            break;
+    }
+    // Keys that type a character: with Ctrl or Alt the PC makes a key of its own, otherwise the
+    // character comes as text input.
+    if (key >= 32 && key < 127) {
+        const auto character = static_cast<unsigned char>(key);
+        if (held.alt) return give(alt_key(character));
+        if (held.control && character >= 'a' && character <= 'z')
+            return give(std::string(1, static_cast<char>(character - 'a' + 1)));
+        if (held.control) return {};
+        return {WindowKeyAction::text_follows, ""};
+    }
+    return {};
+}
+
+std::string map_text_input(const char* utf8) {
+    std::string keys;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+    const std::size_t size = std::strlen(utf8);
+    for (std::size_t at = 0; at < size;) {
+        const unsigned char lead = bytes[at];
+        const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        for (int i = 1; i < length && at + static_cast<std::size_t>(i) < size; ++i) {
+            value = (value << 6) | (bytes[at + static_cast<std::size_t>(i)] & 0x3F);
+        }
+        at += static_cast<std::size_t>(length);
+        if (auto code = unicode_to_cp437(value)) keys += static_cast<char>(*code);
+    }
+    return keys;
+}
+
+}  // namespace zorblane

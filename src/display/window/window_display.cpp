@@ -1,0 +1,257 @@
+// The SDL2 window display.
+#include "display/window/window_display.h"
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "display/recording/screenshot.h"
+#include "display/terminal/cell_writer.h"
+#include "display/terminal/terminal_features.h"
+#include "display/terminal/text_cells.h"
+#include "display/text_render.h"
+#include "display/window/pc_speaker.h"
+#include "display/window/sdl_keys.h"
+#include "display/window/window_scaling.h"
+
+namespace zorblane {
+
+struct WindowDisplay::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* picture = nullptr;    // streaming, the screen's own size
+    SDL_Texture* prescaled = nullptr;  // render target, whole-number multiple of it
+    int picture_width = 0, picture_height = 0;
+    int prescaled_width = 0, prescaled_height = 0;
+    std::unique_ptr<PcSpeaker> speaker;
+    std::deque<std::string> keys;
+    bool closed = false;
+    bool suppress_text = false;  // the text input that follows a key already given with Ctrl or Alt
+    Uint64 last_render = 0;
+    Uint64 render_interval = 0;  // the monitor's refresh period, in performance-counter ticks
+
+    ~Sdl() {
+        if (prescaled) SDL_DestroyTexture(prescaled);
+        if (picture) SDL_DestroyTexture(picture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        speaker.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+WindowDisplay::WindowDisplay(int frames_per_second, WindowMode mode)
+    : sdl_(std::make_unique<Sdl>()), pacer_(frames_per_second) {
+    // Signals keep their usual meaning instead of becoming a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(SDL_GetError());
+    SDL_DisplayMode desktop{};
+    const bool known = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+    const WindowRect size = initial_window(known ? desktop.w : 0, known ? desktop.h : 0);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (mode == WindowMode::fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdl_->window = SDL_CreateWindow("zorblane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    size.width, size.height, flags);
+    if (!sdl_->window) throw WindowUnavailable(SDL_GetError());
+    sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1,
+                                        SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl_->renderer)
+        sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl_->renderer) throw WindowUnavailable(SDL_GetError());
+    SDL_DisplayMode current{};
+    if (SDL_GetWindowDisplayMode(sdl_->window, &current) == 0 && current.refresh_rate > 0) {
+        // Rendering faster than the monitor only waits for vsync and would slow the demo down.
+        sdl_->render_interval =
+            SDL_GetPerformanceFrequency() / static_cast<Uint64>(current.refresh_rate) * 9 / 10;
+    }
+    sdl_->speaker = std::make_unique<PcSpeaker>();
+    SDL_StartTextInput();
+}
+
+WindowDisplay::~WindowDisplay() {
+    sdl_.reset();
+    if (final_screen_ && is_text_mode(final_screen_->view().mode) && isatty(1)) {
+        const std::string lines = text_screen_as_lines(final_screen_->view());
+        std::fwrite(lines.data(), 1, lines.size(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+void WindowDisplay::pump_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                sdl_->closed = true;
+                break;
+            case SDL_KEYDOWN: {
+                const WindowKey key = map_key_press(event.key.keysym.sym, event.key.keysym.mod);
+                sdl_->suppress_text = false;
+                if (key.action == WindowKeyAction::key) {
+                    sdl_->keys.push_back(key.text);
+                    sdl_->suppress_text = (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
+                } else if (key.action == WindowKeyAction::toggle_fullscreen) {
+                    const bool full =
+                        SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                    SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    sdl_->suppress_text = true;
+                } else if (key.action == WindowKeyAction::screenshot) {
+                    if (has_view_) save_screenshot(last_view_);
+                }
+                break;
+            }
+            case SDL_TEXTINPUT:
+                if (!sdl_->suppress_text) {
+                    for (char character : map_text_input(event.text.text))
+                        sdl_->keys.push_back(std::string(1, character));
+                }
+                sdl_->suppress_text = false;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void WindowDisplay::render(const ScreenView& screen) {
+    const bool text = is_text_mode(screen.mode);
+    IndexedImage rendered;
+    if (text) rendered = render_text_screen(screen);
+    const int width = text ? rendered.width : screen.width;
+    const int height = text ? rendered.height : screen.height;
+    const std::uint8_t* pixels = text ? rendered.pixels.data() : screen.pixels.data();
+
+    if (width != sdl_->picture_width || height != sdl_->picture_height) {
+        if (sdl_->picture) SDL_DestroyTexture(sdl_->picture);
+        sdl_->picture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+        SDL_SetTextureScaleMode(sdl_->picture, SDL_ScaleModeNearest);
+        sdl_->picture_width = width;
+        sdl_->picture_height = height;
+    }
+    // The palette is applied once a frame: one lookup table, then a pass over the pixels.
+    Uint32 colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const Rgb6& colour = (*screen.palette)[static_cast<std::size_t>(i)];
+        colours[i] = 0xFF000000u | (Uint32{scale_6_to_8(colour.red)} << 16) |
+                     (Uint32{scale_6_to_8(colour.green)} << 8) | scale_6_to_8(colour.blue);
+    }
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sdl_->picture, nullptr, &locked, &pitch) == 0) {
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<char*>(locked) +
+                                                  static_cast<std::ptrdiff_t>(y) * pitch);
+            const std::uint8_t* source = pixels + static_cast<std::size_t>(y) * width;
+            for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
+        }
+        SDL_UnlockTexture(sdl_->picture);
+    }
+
+    int output_width = 0, output_height = 0;
+    SDL_GetRendererOutputSize(sdl_->renderer, &output_width, &output_height);
+    const WindowScaling scaling = window_scaling(output_width, output_height, width, height);
+    const SDL_Rect target{scaling.picture.x, scaling.picture.y, scaling.picture.width,
+                          scaling.picture.height};
+    SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_->renderer);
+    if (scaling.exact) {
+        SDL_RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
+    } else {
+        const int prescaled_width = width * scaling.prescale_x,
+                  prescaled_height = height * scaling.prescale_y;
+        if (prescaled_width != sdl_->prescaled_width ||
+            prescaled_height != sdl_->prescaled_height) {
+            if (sdl_->prescaled) SDL_DestroyTexture(sdl_->prescaled);
+            sdl_->prescaled =
+                SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_TARGET, prescaled_width, prescaled_height);
+            SDL_SetTextureScaleMode(sdl_->prescaled, SDL_ScaleModeLinear);
+            sdl_->prescaled_width = prescaled_width;
+            sdl_->prescaled_height = prescaled_height;
+        }
+        if (sdl_->prescaled && SDL_SetRenderTarget(sdl_->renderer, sdl_->prescaled) == 0) {
+            SDL_RenderCopy(sdl_->renderer, sdl_->picture, nullptr, nullptr);
+            SDL_SetRenderTarget(sdl_->renderer, nullptr);
+            SDL_RenderCopy(sdl_->renderer, sdl_->prescaled, nullptr, &target);
+        } else {
+            SDL_RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
+        }
+    }
+    SDL_RenderPresent(sdl_->renderer);
+    sdl_->last_render = SDL_GetPerformanceCounter();
+}
+
+void WindowDisplay::present(const ScreenView& screen, Presentation presentation) {
+    last_view_ = screen;
+    has_view_ = true;
+    pump_events();
+    if (presentation == Presentation::final_screen) {
+        final_screen_.emplace(screen);
+        render(screen);
+        return;
+    }
+    pacer_.wait();
+    // The demo keeps the program's pace; the window shows the newest frame at the monitor's.
+    if (SDL_GetPerformanceCounter() - sdl_->last_render >= sdl_->render_interval) render(screen);
+}
+
+KeyPoll WindowDisplay::poll_key() {
+    pump_events();
+    if (!sdl_->keys.empty()) {
+        std::string key = std::move(sdl_->keys.front());
+        sdl_->keys.pop_front();
+        return {key, InputState::open};
+    }
+    // Closing the window ends the program at once, as the end of redirected input does.
+    return {"", sdl_->closed ? InputState::ended : InputState::open};
+}
+
+void WindowDisplay::beep() {
+    sdl_->speaker->beep();
+}
+
+void WindowDisplay::pause(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
+
+std::string text_screen_as_lines(const ScreenView& screen) {
+    const ColourDepth depth = features_from({}, TerminalEnvironment::from_process()).colours;
+    const CellGrid cells = text_cells(screen, screen.columns, screen.rows);
+    auto shows_something = [](const TerminalCell& cell) {
+        return cell.character != U' ' || !cell.background.terminal_default;
+    };
+    int rows = screen.cursor_row - 1;
+    for (int row = 0; row < cells.rows(); ++row) {
+        for (int column = 0; column < cells.columns(); ++column) {
+            if (shows_something(cells.at(row, column))) rows = std::max(rows, row + 1);
+        }
+    }
+    std::string out;
+    for (int row = 0; row < rows; ++row) {
+        int last = -1;
+        for (int column = 0; column < cells.columns(); ++column) {
+            if (shows_something(cells.at(row, column))) last = column;
+        }
+        std::optional<TerminalCell> set;  // the colours last set on this line
+        for (int column = 0; column <= last; ++column) {
+            const TerminalCell& cell = cells.at(row, column);
+            const bool foreground_matters = cell.character != U' ';
+            if (!set || !(set->background == cell.background) ||
+                (foreground_matters && !(set->foreground == cell.foreground))) {
+                out += "\x1b[" + colour_parameters(cell.foreground, depth, false) + ";" +
+                       colour_parameters(cell.background, depth, true) + "m";
+                set = cell;
+            }
+            append_utf8(cell.character, out);
+        }
+        out += set ? "\x1b[0m\n" : "\n";
+    }
+    return out;
+}
+
+}  // namespace zorblane
