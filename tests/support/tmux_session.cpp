@@ -57,7 +57,8 @@ TmuxSession::TmuxSession(int columns, int rows) {
     socket_ = (folder_ / "socket").string();
     // A plain shell with nothing of the caller's terminal in its environment.
     const std::string shell =
-        "env -u COLORTERM -u VTE_VERSION -u XTERM_VERSION -u KITTY_WINDOW_ID -u TERM_PROGRAM "
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM -u VTE_VERSION -u XTERM_VERSION -u "
+        "KITTY_WINDOW_ID -u TERM_PROGRAM "
         "PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile";
     tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
          std::to_string(rows) + " " + quoted(shell));

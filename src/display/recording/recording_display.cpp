@@ -1,6 +1,8 @@
 // Recording alongside a display.
 #include "display/recording/recording_display.h"
 
+#include <algorithm>
+
 namespace zorblane {
 
 RecordingDisplay::RecordingDisplay(Display& shown, std::vector<std::unique_ptr<Recorder>> recorders,
@@ -21,7 +23,13 @@ double RecordingDisplay::now() {
 
 void RecordingDisplay::present(const ScreenView& screen, Presentation presentation) {
     shown_.present(screen, presentation);
-    const double seconds = now();
+    double seconds = now();
+    // The final screen follows the last frame at once, but stays up: it is shown at least one
+    // frame later, so that no recording merges it away.
+    if (presentation == Presentation::final_screen && presents_ > 0) {
+        seconds = std::max(seconds, last_seconds_ + 1.0 / frames_per_second_);
+    }
+    last_seconds_ = seconds;
     ++presents_;
     for (Recording& recording : recordings_) {
         if (recording.failed) continue;

@@ -45,6 +45,7 @@ class RecordingDisplay : public Display {
     RecordingClock clock_;
     int frames_per_second_;
     long presents_ = 0;
+    double last_seconds_ = 0;
     std::chrono::steady_clock::time_point start_{};
 };
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <thread>
 
+#include "display/recording/screenshot.h"
 #include "display/terminal/text_cells.h"
+#include "screen/pc_keys.h"
 
 namespace zorblane {
 namespace {
@@ -83,6 +85,7 @@ void TerminalDisplay::leave_picture(std::string& out) {
 }
 
 void TerminalDisplay::present(const ScreenView& screen, Presentation presentation) {
+    last_view_ = screen;
     std::string out;
     if (!started_) {
         out += "\x1b[?25l";  // the program shows no cursor while it runs
@@ -171,7 +174,14 @@ KeyPoll TerminalDisplay::poll_key() {
     // Once the input has ended no more bytes can complete a sequence: settle what is held back.
     const auto now = KeyDecoder::Clock::now() +
                      (input_ended_ ? KeyDecoder::sequence_timeout : std::chrono::milliseconds{0});
-    if (auto key = decoder_.next_key(now)) return {*key, InputState::open};
+    if (auto key = decoder_.next_key(now)) {
+        // Ctrl+F5 takes a screenshot, as in PC emulators; the demo never sees it.
+        if (*key == extended_key(98)) {
+            if (last_view_.palette) save_screenshot(last_view_);
+            return {"", InputState::open};
+        }
+        return {*key, InputState::open};
+    }
     if (input_ended_) return {"", InputState::ended};
     return {"", InputState::open};
 }

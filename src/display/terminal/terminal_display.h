@@ -59,6 +59,7 @@ class TerminalDisplay : public Display {
     SixelPicture sixels_;
     KittyPicture kitty_;
     PictureLayout layout_;
+    ScreenView last_view_;  // valid from a present until the demo's next screen operation
 
     bool started_ = false;
     bool text_shown_ = false;     // the normal screen shows the text mode as last written

@@ -1,0 +1,124 @@
+// The animated GIF: merged delays that add up, and frames that equal the PNG frames of the same
+// run, palette by palette.
+#include "display/recording/gif_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numeric>
+
+#include "display/recording/png_file.h"
+#include "screen/vga_adapter.h"
+#include "support/gif_reader.h"
+
+namespace zorblane {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+    const fs::path folder = fs::path(ZORBLANE_TEST_OUTPUT) / "gif" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+int total(const std::vector<testing::GifFrame>& frames) {
+    return std::accumulate(
+        frames.begin(), frames.end(), 0,
+        [](int sum, const testing::GifFrame& frame) { return sum + frame.delay_centiseconds; });
+}
+
+TEST(GifRecorder, MergesFramesTooShortForPlayersAndKeepsTheRunsLength) {
+    const fs::path path = scratch("merge") / "run.gif";
+    VgaAdapter adapter;
+    adapter.set_screen_mode(13);
+    {
+        GifRecorder recorder(path, 70);
+        // 71 presents at 70 a second, each a new picture, then the final screen.
+        for (int frame = 0; frame <= 70; ++frame) {
+            adapter.set_palette(5, frame % 64);
+            adapter.draw_line(0, 0, 0, 0, 5);
+            recorder.record(adapter.view(), frame / 70.0);
+        }
+        adapter.set_palette(5, 63);
+        recorder.finish(adapter.view(), 71 / 70.0);
+        EXPECT_FALSE(fs::exists(path.string() + ".partial"));
+    }
+    const auto frames = testing::read_gif(path);
+    ASSERT_GT(frames.size(), 20u);
+    for (const auto& frame : frames) EXPECT_GE(frame.delay_centiseconds, 2);
+    // From the first present to the last, plus one frame's time (2 cs) for the last.
+    EXPECT_EQ(total(frames), 101 + 2);
+    EXPECT_EQ(frames.back().image.palette[5], (Rgb8{255, 0, 0}))
+        << "the newest picture is the one kept";
+}
+
+TEST(GifRecorder, StretchesTheDelayOverUnchangedPresents) {
+    const fs::path path = scratch("unchanged") / "run.gif";
+    VgaAdapter adapter;
+    {
+        GifRecorder recorder(path, 25);
+        for (int frame = 0; frame < 10; ++frame) recorder.record(adapter.view(), frame * 0.04);
+        adapter.print_item("x");
+        recorder.finish(adapter.view(), 0.40);
+    }
+    const auto frames = testing::read_gif(path);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].delay_centiseconds, 40);
+    EXPECT_EQ(frames[1].delay_centiseconds, 4);
+    EXPECT_EQ(frames[0].image.width, 640);
+    EXPECT_EQ(frames[0].image.palette.size(), 16u);
+}
+
+TEST(GifRecorder, LeavesNoFileWhenTheRunNeverFinishes) {
+    const fs::path path = scratch("unfinished") / "run.gif";
+    {
+        GifRecorder recorder(path, 70);
+        VgaAdapter adapter;
+        recorder.record(adapter.view(), 0);
+    }
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(path.string() + ".partial"));
+}
+
+// The GIF shows text in 8 x 16 cells and the graphics screen doubled; the PNG frames show text
+// in 9 x 16 cells and the graphics screen as it is.
+void expect_same_picture(const IndexedImage& gif, const IndexedImage& png, int frame) {
+    ASSERT_EQ(gif.palette, png.palette) << "frame " << frame;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const int png_x = png.width == 720 ? x / 8 * 9 + x % 8 : x / 2;
+            const int png_y = png.width == 720 ? y : y / 2;
+            ASSERT_EQ(gif.pixels[static_cast<std::size_t>(y * 640 + x)],
+                      png.pixels[static_cast<std::size_t>(png_y * png.width + png_x)])
+                << "frame " << frame << " at (" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
+    const fs::path folder = scratch("program");
+    // 25 frames a second: 4 cs apart, so no frame needs merging.
+    const std::string command = "cd '" + folder.string() +
+                                "' && printf '7%39s\\033' '' | '" ZORBLANE_BINARY
+                                "' --display=headless --fps=25 --record=run.gif --record=frames";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto frames = testing::read_gif(folder / "run.gif");
+    std::vector<fs::path> pngs;
+    for (const auto& entry : fs::directory_iterator(folder / "frames"))
+        pngs.push_back(entry.path());
+    std::sort(pngs.begin(), pngs.end());
+    ASSERT_EQ(frames.size(), pngs.size());
+    ASSERT_EQ(frames.size(), 1u + 40 + 1) << "intro, 40 frames, farewell";
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        expect_same_picture(frames[i].image, read_png(pngs[i]), static_cast<int>(i + 1));
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_GE(frames[i].delay_centiseconds, 2);
+    }
+    // 42 presents 4 cs apart, the last picture shown for one frame more: 41 x 4 + 4.
+    EXPECT_NEAR(total(frames), 41 * 4 + 4, 8);
+}
+
+}  // namespace
+}  // namespace zorblane

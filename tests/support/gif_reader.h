@@ -1,0 +1,19 @@
+// Reads an animated GIF back with giflib for tests: each frame as an indexed image with its own
+// palette, and its delay.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "display/indexed_image.h"
+
+namespace zorblane::testing {
+
+struct GifFrame {
+    IndexedImage image;
+    int delay_centiseconds = 0;
+};
+
+std::vector<GifFrame> read_gif(const std::filesystem::path& path);
+
+}  // namespace zorblane::testing
