@@ -3,13 +3,17 @@
 
 zorblane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Everything the build, the program and its tests need from Debian.
+# What the build and the program need from Debian.
 zorblane_packages=(
     cmake ninja-build g++ pkg-config
-    libgtest-dev libgmock-dev
     libspng-dev zlib1g-dev libsixel-dev libncurses-dev libgif-dev libsdl2-dev
     console-setup-linux console-data
-    tmux xvfb xdotool imagemagick x11-utils
+)
+# And what the tests need besides: a terminal emulator, an X server to open windows on, tools to
+# drive and photograph it, and ffmpeg for video recordings.
+zorblane_test_packages=(
+    libgtest-dev libgmock-dev
+    tmux xvfb xdotool imagemagick x11-utils ffmpeg
 )
 
 ensure_packages() {

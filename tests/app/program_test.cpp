@@ -101,6 +101,39 @@ TEST(Program, ReportsTheMissingGraphicsModeAndExitsWithZero) {
     EXPECT_EQ(result.err, "");
 }
 
+TEST(Program, RecordsAVideoThroughFfmpegAtTheRunsRateAndShape) {
+    const fs::path folder = scratch("video");
+    const Result result =
+        run(folder, "--display=headless --record=run.mp4", "5" + std::string(19, ' ') + "\x1b");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string probe =
+        "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+        "stream=width,height,display_aspect_ratio,r_frame_rate,nb_read_frames -of compact '" +
+        (folder / "run.mp4").string() + "' > '" + (folder / "probe").string() + "'";
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    EXPECT_EQ(slurp(folder / "probe"),
+              "stream|width=640|height=400|display_aspect_ratio=4:3|r_frame_rate=70/"
+              "1|nb_read_frames=22\n")
+        << "intro, 20 frames, farewell";
+    EXPECT_FALSE(fs::exists(folder / "run.mp4.partial"));
+    EXPECT_FALSE(fs::exists(folder / "run.mp4.ffmpeg-log"));
+}
+
+TEST(Program, RefusesAVideoBeforeStartingWhenFfmpegIsMissing) {
+    const fs::path folder = scratch("no_ffmpeg");
+    std::ofstream(folder / "keys") << "5\x1b";
+    const std::string command = "cd '" + folder.string() +
+                                "' && PATH=/nonexistent '" ZORBLANE_BINARY
+                                "' --display=headless --record=run.webm <keys >stdout 2>stderr";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(
+        slurp(folder / "stderr"),
+        "zorblane: cannot record run.webm: ffmpeg is not installed (Debian package ffmpeg)\n");
+    EXPECT_EQ(slurp(folder / "stdout"), "") << "the demo did not start";
+}
+
 TEST(Program, AnswersHelpVersionAndBadCommandLines) {
     const struct {
         const char* arguments;
