@@ -13,11 +13,21 @@ constexpr int apex_attribute = 9;
 constexpr int credit_row = 14;
 constexpr int credit_column = 10;
 
-// A base corner on the ellipse of radii 75 and 20 round (150, 150), at the given phase. The phase
-// (angle + 0, 2 or 4 radians) is passed in extended precision, unrounded.
-Point base_corner(Extended phase) {
-    return {to_single(std::cos(phase) * 75.0L + 150.0L),
-            to_single(std::sin(phase) * 20.0L + 150.0L)};
+// A base corner on the ellipse of radii 75 and 20 round (150, 150), at a phase whose cosine and
+// sine are given. The phase (angle + 0, 2 or 4 radians) is kept in extended precision, unrounded.
+Point base_corner(Extended cosine, Extended sine) {
+    return {to_single(cosine * 75.0L + 150.0L), to_single(sine * 20.0L + 150.0L)};
+}
+
+struct SineCosine {
+    Extended sine, cosine;
+};
+
+// sincosl gives the values sinl and cosl give, in one call.
+SineCosine sine_cosine(Extended phase) {
+    SineCosine result;
+    ::sincosl(phase, &result.sine, &result.cosine);
+    return result;
 }
 
 Point offset(Point corner, Point orbit) {
@@ -37,11 +47,12 @@ void draw_edges(VgaAdapter& adapter, const FrameGeometry& geometry, Stroke strok
 
 FrameGeometry frame_geometry(float angle) {
     const Extended t = angle;
+    const SineCosine phase0 = sine_cosine(t), phase2 = sine_cosine(t + 2.0L), phase4 = sine_cosine(t + 4.0L);
     FrameGeometry geometry;
-    geometry.base0 = base_corner(t);
-    geometry.base1 = base_corner(t + 2.0L);
-    geometry.base2 = base_corner(t + 4.0L);
-    geometry.orbit = {to_single(std::cos(t) * 70.0L), to_single(std::sin(t) * 20.0L)};
+    geometry.base0 = base_corner(phase0.cosine, phase0.sine);
+    geometry.base1 = base_corner(phase2.cosine, phase2.sine);
+    geometry.base2 = base_corner(phase4.cosine, phase4.sine);
+    geometry.orbit = {to_single(phase0.cosine * 70.0L), to_single(phase0.sine * 20.0L)};
     return geometry;
 }
 

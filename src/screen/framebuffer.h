@@ -15,6 +15,7 @@ class Framebuffer {
     int width() const { return width_; }
     int height() const { return height_; }
     std::span<const std::uint8_t> pixels() const { return pixels_; }
+    std::uint8_t* data() { return pixels_.data(); }
 
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     std::uint8_t at(int x, int y) const { return pixels_[index(x, y)]; }

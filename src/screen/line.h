@@ -15,4 +15,8 @@ namespace zorblane {
 // skipped.
 void draw_line(Framebuffer& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute);
 
+// The rule stepped pixel by pixel with a bounds check on each; draw_line takes a faster path for
+// lines wholly on the screen and this one otherwise. Both set the same pixels.
+void draw_line_plain(Framebuffer& screen, int x1, int y1, int x2, int y2, std::uint8_t attribute);
+
 }  // namespace zorblane

@@ -1,7 +1,9 @@
 // The emulated VGA adapter's operations.
 #include "screen/vga_adapter.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "screen/font.h"
 #include "screen/line.h"
@@ -16,6 +18,21 @@ constexpr float coordinate_limit = 32767.0f;
 
 void require(bool condition) {
     if (!condition) throw IllegalFunctionCall();
+}
+
+// For each glyph row, the eight pixels as byte masks in memory order: bit 7, the leftmost pixel,
+// comes first.
+const std::array<std::uint64_t, 256>& byte_masks() {
+    static const std::array<std::uint64_t, 256> masks = [] {
+        std::array<std::uint64_t, 256> table{};
+        for (int bits = 0; bits < 256; ++bits) {
+            std::uint8_t bytes[8];
+            for (int x = 0; x < 8; ++x) bytes[x] = (bits >> (7 - x)) & 1 ? 0xFF : 0x00;
+            std::memcpy(&table[static_cast<std::size_t>(bits)], bytes, sizeof bytes);
+        }
+        return table;
+    }();
+    return masks;
 }
 
 int checked_coordinate(float value) {
@@ -191,15 +208,16 @@ void VgaAdapter::put_character(std::uint8_t code) {
         text_grid_.set(row, column, {code, text_attribute()});
         return;
     }
-    const auto attribute = static_cast<std::uint8_t>(foreground_);
+    // A glyph row is eight pixels: expand its bits to byte masks and write the row in one go.
+    const std::uint64_t colour = 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_);
     const int left = 8 * column - 8;
     auto draw = [&](const auto& glyph) {
-        const int top = static_cast<int>(glyph.size()) * (row - 1);
-        for (int y = 0; y < static_cast<int>(glyph.size()); ++y) {
-            for (int x = 0; x < 8; ++x) {
-                const bool lit = (glyph[y] >> (7 - x)) & 1;
-                framebuffer_.set_unchecked(left + x, top + y, lit ? attribute : 0);
-            }
+        const int height = static_cast<int>(glyph.size());
+        std::uint8_t* line = framebuffer_.data() +
+                             static_cast<std::size_t>(height * (row - 1)) * framebuffer_.width() + left;
+        for (int y = 0; y < height; ++y, line += framebuffer_.width()) {
+            const std::uint64_t pixels = byte_masks()[glyph[static_cast<std::size_t>(y)]] & colour;
+            std::memcpy(line, &pixels, sizeof pixels);
         }
     };
     if (mode_ == ScreenMode::graphics_320x200) {

@@ -67,11 +67,18 @@ TEST(WindowProgram, ShowsThePyramidInAFourByThreePictureAndEndsOnTheTerminal) {
     EXPECT_GT(colours.dark_blue, 200) << "the base edges";
     EXPECT_EQ(colours.outside, 0) << "the bars are black";
 
+    x.focus(window);
     x.key("Up");
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(x.window_exists(window)) << "an arrow key does not end the animation";
+    x.focus(window);
     x.key("Escape");
-    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    ASSERT_TRUE(tmux.wait_for_text("exit=0")) << "window still there: " << x.window_exists(window) << "\n"
+                                              << [&] {
+                                                     std::string rows;
+                                                     for (const auto& row : tmux.screen()) rows += row + "\n";
+                                                     return rows;
+                                                 }();
     const auto screen = tmux.screen();
     const auto farewell =
         std::find(screen.begin(), screen.end(), " THANX FOR YOU...BRELKOWN SOFTWARE RULEZ.....");
