@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 
 #include "screen/vga_adapter.h"
@@ -82,6 +84,29 @@ TEST(LineRule, AgreesWithTheRestatedRuleAndIgnoresEndPointOrder) {
         ASSERT_EQ(forward, testing::reference_line(x1, y1, x2, y2))
             << "(" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ")";
         ASSERT_EQ(forward, drawn(x2, y2, x1, y1)) << "reversed (" << x1 << ", " << y1 << ")";
+    }
+}
+
+TEST(LineRule, FastAndPlainPathsSetTheSamePixels) {
+    std::mt19937 random(99);
+    for (auto [width, height] : {std::pair{320, 200}, std::pair{640, 480}}) {
+        std::uniform_int_distribution<int> x(-20, width + 19), y(-20, height + 19);
+        for (int i = 0; i < 3000; ++i) {
+            const int x1 = x(random), y1 = y(random), x2 = x(random), y2 = y(random);
+            Framebuffer fast(width, height), plain(width, height);
+            draw_line(fast, x1, y1, x2, y2, 7);
+            draw_line_plain(plain, x1, y1, x2, y2, 7);
+            ASSERT_TRUE(std::equal(fast.pixels().begin(), fast.pixels().end(), plain.pixels().begin()))
+                << "(" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ") on " << width << " x " << height;
+        }
+        // The longest lines, corner to corner, where the reciprocal is tightest.
+        for (auto [x1, y1, x2, y2] : {std::array{0, 0, width - 1, height - 1}, std::array{width - 1, 0, 0, height - 1},
+                                      std::array{0, height - 1, width - 1, height - 2}}) {
+            Framebuffer fast(width, height), plain(width, height);
+            draw_line(fast, x1, y1, x2, y2, 7);
+            draw_line_plain(plain, x1, y1, x2, y2, 7);
+            ASSERT_TRUE(std::equal(fast.pixels().begin(), fast.pixels().end(), plain.pixels().begin())) << x1 << y2;
+        }
     }
 }
 
