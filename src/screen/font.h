@@ -11,7 +11,14 @@ namespace zorblane {
 using Glyph8x8 = std::array<std::uint8_t, 8>;
 using Glyph8x16 = std::array<std::uint8_t, 16>;
 
-const Glyph8x8& glyph_8x8(std::uint8_t code);
-const Glyph8x16& glyph_8x16(std::uint8_t code);
+extern const std::array<Glyph8x8, 256> glyphs_8x8;
+extern const std::array<Glyph8x16, 256> glyphs_8x16;
+
+inline const Glyph8x8& glyph_8x8(std::uint8_t code) {
+    return glyphs_8x8[code];
+}
+inline const Glyph8x16& glyph_8x16(std::uint8_t code) {
+    return glyphs_8x16[code];
+}
 
 }  // namespace zorblane

@@ -2,6 +2,8 @@
 // 64-bit mantissa and rounded once, to nearest with ties to even, when it is stored.
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <limits>
 

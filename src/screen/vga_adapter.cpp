@@ -21,19 +21,16 @@ void require(bool condition) {
 }
 
 // For each glyph row, the eight pixels as byte masks in memory order: bit 7, the leftmost pixel,
-// comes first.
-const std::array<std::uint64_t, 256>& byte_masks() {
-    static const std::array<std::uint64_t, 256> masks = [] {
-        std::array<std::uint64_t, 256> table{};
-        for (int bits = 0; bits < 256; ++bits) {
-            std::uint8_t bytes[8];
-            for (int x = 0; x < 8; ++x) bytes[x] = (bits >> (7 - x)) & 1 ? 0xFF : 0x00;
-            std::memcpy(&table[static_cast<std::size_t>(bits)], bytes, sizeof bytes);
+// comes first (x86-64 is little-endian, so the first byte is the lowest).
+constexpr std::array<std::uint64_t, 256> byte_masks = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (std::uint64_t bits = 0; bits < 256; ++bits) {
+        for (int x = 0; x < 8; ++x) {
+            if ((bits >> (7 - x)) & 1) table[bits] |= std::uint64_t{0xFF} << (8 * x);
         }
-        return table;
-    }();
-    return masks;
-}
+    }
+    return table;
+}();
 
 int checked_coordinate(float value) {
     require(std::isfinite(value) && std::fabs(value) <= coordinate_limit);
@@ -214,9 +211,10 @@ void VgaAdapter::put_character(std::uint8_t code) {
     auto draw = [&](const auto& glyph) {
         const int height = static_cast<int>(glyph.size());
         std::uint8_t* line = framebuffer_.data() +
-                             static_cast<std::size_t>(height * (row - 1)) * framebuffer_.width() + left;
+                             static_cast<std::size_t>(height * (row - 1)) * framebuffer_.width() +
+                             left;
         for (int y = 0; y < height; ++y, line += framebuffer_.width()) {
-            const std::uint64_t pixels = byte_masks()[glyph[static_cast<std::size_t>(y)]] & colour;
+            const std::uint64_t pixels = byte_masks[glyph[static_cast<std::size_t>(y)]] & colour;
             std::memcpy(line, &pixels, sizeof pixels);
         }
     };

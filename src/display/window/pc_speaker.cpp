@@ -1,9 +1,9 @@
 // A square-wave beep through SDL audio.
 #include "display/window/pc_speaker.h"
 
-#include <SDL2/SDL.h>
-
 #include <vector>
+
+#include "display/window/sdl_library.h"
 
 namespace zorblane {
 namespace {
@@ -14,34 +14,36 @@ constexpr Sint16 amplitude = 4000;
 
 }  // namespace
 
-PcSpeaker::PcSpeaker() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+PcSpeaker::PcSpeaker(const SdlLibrary& sdl) : sdl_(sdl) {
+    if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
     wanted.freq = 44100;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = 1024;
     SDL_AudioSpec got{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    device_ = sdl.OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
     if (device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl.QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     rate_ = got.freq;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl.PauseAudioDevice(device_, 0);
 }
 
 PcSpeaker::~PcSpeaker() {
+    const SdlLibrary& sdl = sdl_;
     if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl.CloseAudioDevice(device_);
+        sdl.QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
 void PcSpeaker::beep() {
+    const SdlLibrary& sdl = sdl_;
     if (device_ == 0) return;
     // Beeps in quick succession queue up, but never more than a second of them.
-    if (SDL_GetQueuedAudioSize(device_) > static_cast<Uint32>(rate_) * sizeof(Sint16)) return;
+    if (sdl.GetQueuedAudioSize(device_) > static_cast<Uint32>(rate_) * sizeof(Sint16)) return;
     const int samples = static_cast<int>(rate_ * tone_seconds);
     std::vector<Sint16> wave(static_cast<std::size_t>(samples));
     const double half_period = rate_ / tone_hertz / 2.0;
@@ -49,7 +51,7 @@ void PcSpeaker::beep() {
         wave[static_cast<std::size_t>(i)] =
             static_cast<int>(i / half_period) % 2 ? amplitude : -amplitude;
     }
-    SDL_QueueAudio(device_, wave.data(), static_cast<Uint32>(wave.size() * sizeof(Sint16)));
+    sdl.QueueAudio(device_, wave.data(), static_cast<Uint32>(wave.size() * sizeof(Sint16)));
 }
 
 }  // namespace zorblane

@@ -6,9 +6,11 @@
 
 namespace zorblane {
 
+struct SdlLibrary;
+
 class PcSpeaker {
   public:
-    PcSpeaker();
+    explicit PcSpeaker(const SdlLibrary& sdl);
     ~PcSpeaker();
     PcSpeaker(const PcSpeaker&) = delete;
     PcSpeaker& operator=(const PcSpeaker&) = delete;
@@ -17,6 +19,7 @@ class PcSpeaker {
     bool available() const { return device_ != 0; }
 
   private:
+    const SdlLibrary& sdl_;
     SDL_AudioDeviceID device_ = 0;
     int rate_ = 44100;
 };

@@ -1,7 +1,6 @@
 // The SDL2 window display.
 #include "display/window/window_display.h"
 
-#include <SDL2/SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,11 +15,15 @@
 #include "display/text_render.h"
 #include "display/window/pc_speaker.h"
 #include "display/window/sdl_keys.h"
+#include "display/window/sdl_library.h"
 #include "display/window/window_scaling.h"
 
 namespace zorblane {
 
 struct WindowDisplay::Sdl {
+    explicit Sdl(const SdlLibrary& library) : sdl(library) {}
+
+    const SdlLibrary& sdl;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* picture = nullptr;    // streaming, the screen's own size
@@ -35,41 +38,53 @@ struct WindowDisplay::Sdl {
     Uint64 render_interval = 0;  // the monitor's refresh period, in performance-counter ticks
 
     ~Sdl() {
-        if (prescaled) SDL_DestroyTexture(prescaled);
-        if (picture) SDL_DestroyTexture(picture);
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
+        if (prescaled) sdl.DestroyTexture(prescaled);
+        if (picture) sdl.DestroyTexture(picture);
+        if (renderer) sdl.DestroyRenderer(renderer);
+        if (window) sdl.DestroyWindow(window);
         speaker.reset();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl.QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
 
+namespace {
+
+const SdlLibrary& loaded_sdl() {
+    std::string error;
+    const SdlLibrary* library = load_sdl(error);
+    if (!library) throw WindowUnavailable(error);
+    return *library;
+}
+
+}  // namespace
+
 WindowDisplay::WindowDisplay(int frames_per_second, WindowMode mode)
-    : sdl_(std::make_unique<Sdl>()), pacer_(frames_per_second) {
+    : sdl_(std::make_unique<Sdl>(loaded_sdl())), pacer_(frames_per_second) {
+    const SdlLibrary& sdl = sdl_->sdl;
     // Signals keep their usual meaning instead of becoming a quit event.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(SDL_GetError());
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(sdl.GetError());
     SDL_DisplayMode desktop{};
-    const bool known = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+    const bool known = sdl.GetDesktopDisplayMode(0, &desktop) == 0;
     const WindowRect size = initial_window(known ? desktop.w : 0, known ? desktop.h : 0);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (mode == WindowMode::fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl_->window = SDL_CreateWindow("zorblane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    sdl_->window = sdl.CreateWindow("zorblane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     size.width, size.height, flags);
-    if (!sdl_->window) throw WindowUnavailable(SDL_GetError());
-    sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1,
+    if (!sdl_->window) throw WindowUnavailable(sdl.GetError());
+    sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1,
                                         SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!sdl_->renderer)
-        sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl_->renderer) throw WindowUnavailable(SDL_GetError());
+        sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl_->renderer) throw WindowUnavailable(sdl.GetError());
     SDL_DisplayMode current{};
-    if (SDL_GetWindowDisplayMode(sdl_->window, &current) == 0 && current.refresh_rate > 0) {
+    if (sdl.GetWindowDisplayMode(sdl_->window, &current) == 0 && current.refresh_rate > 0) {
         // Rendering faster than the monitor only waits for vsync and would slow the demo down.
         sdl_->render_interval =
-            SDL_GetPerformanceFrequency() / static_cast<Uint64>(current.refresh_rate) * 9 / 10;
+            sdl.GetPerformanceFrequency() / static_cast<Uint64>(current.refresh_rate) * 9 / 10;
     }
-    sdl_->speaker = std::make_unique<PcSpeaker>();
-    SDL_StartTextInput();
+    sdl_->speaker = std::make_unique<PcSpeaker>(sdl);
+    sdl.StartTextInput();
 }
 
 WindowDisplay::~WindowDisplay() {
@@ -82,8 +97,9 @@ WindowDisplay::~WindowDisplay() {
 }
 
 void WindowDisplay::pump_events() {
+    const SdlLibrary& sdl = sdl_->sdl;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl.PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
                 sdl_->closed = true;
@@ -96,8 +112,8 @@ void WindowDisplay::pump_events() {
                     sdl_->suppress_text = (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
                 } else if (key.action == WindowKeyAction::toggle_fullscreen) {
                     const bool full =
-                        SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                        sdl.GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                    sdl.SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                     sdl_->suppress_text = true;
                 } else if (key.action == WindowKeyAction::screenshot) {
                     if (has_view_) save_screenshot(last_view_);
@@ -118,6 +134,7 @@ void WindowDisplay::pump_events() {
 }
 
 void WindowDisplay::render(const ScreenView& screen) {
+    const SdlLibrary& sdl = sdl_->sdl;
     const bool text = is_text_mode(screen.mode);
     IndexedImage rendered;
     if (text) rendered = render_text_screen(screen);
@@ -126,10 +143,10 @@ void WindowDisplay::render(const ScreenView& screen) {
     const std::uint8_t* pixels = text ? rendered.pixels.data() : screen.pixels.data();
 
     if (width != sdl_->picture_width || height != sdl_->picture_height) {
-        if (sdl_->picture) SDL_DestroyTexture(sdl_->picture);
-        sdl_->picture = SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888,
+        if (sdl_->picture) sdl.DestroyTexture(sdl_->picture);
+        sdl_->picture = sdl.CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_STREAMING, width, height);
-        SDL_SetTextureScaleMode(sdl_->picture, SDL_ScaleModeNearest);
+        sdl.SetTextureScaleMode(sdl_->picture, SDL_ScaleModeNearest);
         sdl_->picture_width = width;
         sdl_->picture_height = height;
     }
@@ -142,51 +159,52 @@ void WindowDisplay::render(const ScreenView& screen) {
     }
     void* locked = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(sdl_->picture, nullptr, &locked, &pitch) == 0) {
+    if (sdl.LockTexture(sdl_->picture, nullptr, &locked, &pitch) == 0) {
         for (int y = 0; y < height; ++y) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<char*>(locked) +
                                                   static_cast<std::ptrdiff_t>(y) * pitch);
             const std::uint8_t* source = pixels + static_cast<std::size_t>(y) * width;
             for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
         }
-        SDL_UnlockTexture(sdl_->picture);
+        sdl.UnlockTexture(sdl_->picture);
     }
 
     int output_width = 0, output_height = 0;
-    SDL_GetRendererOutputSize(sdl_->renderer, &output_width, &output_height);
+    sdl.GetRendererOutputSize(sdl_->renderer, &output_width, &output_height);
     const WindowScaling scaling = window_scaling(output_width, output_height, width, height);
     const SDL_Rect target{scaling.picture.x, scaling.picture.y, scaling.picture.width,
                           scaling.picture.height};
-    SDL_SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_->renderer);
+    sdl.SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
+    sdl.RenderClear(sdl_->renderer);
     if (scaling.exact) {
-        SDL_RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
+        sdl.RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
     } else {
         const int prescaled_width = width * scaling.prescale_x,
                   prescaled_height = height * scaling.prescale_y;
         if (prescaled_width != sdl_->prescaled_width ||
             prescaled_height != sdl_->prescaled_height) {
-            if (sdl_->prescaled) SDL_DestroyTexture(sdl_->prescaled);
+            if (sdl_->prescaled) sdl.DestroyTexture(sdl_->prescaled);
             sdl_->prescaled =
-                SDL_CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888,
+                sdl.CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888,
                                   SDL_TEXTUREACCESS_TARGET, prescaled_width, prescaled_height);
-            SDL_SetTextureScaleMode(sdl_->prescaled, SDL_ScaleModeLinear);
+            sdl.SetTextureScaleMode(sdl_->prescaled, SDL_ScaleModeLinear);
             sdl_->prescaled_width = prescaled_width;
             sdl_->prescaled_height = prescaled_height;
         }
-        if (sdl_->prescaled && SDL_SetRenderTarget(sdl_->renderer, sdl_->prescaled) == 0) {
-            SDL_RenderCopy(sdl_->renderer, sdl_->picture, nullptr, nullptr);
-            SDL_SetRenderTarget(sdl_->renderer, nullptr);
-            SDL_RenderCopy(sdl_->renderer, sdl_->prescaled, nullptr, &target);
+        if (sdl_->prescaled && sdl.SetRenderTarget(sdl_->renderer, sdl_->prescaled) == 0) {
+            sdl.RenderCopy(sdl_->renderer, sdl_->picture, nullptr, nullptr);
+            sdl.SetRenderTarget(sdl_->renderer, nullptr);
+            sdl.RenderCopy(sdl_->renderer, sdl_->prescaled, nullptr, &target);
         } else {
-            SDL_RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
+            sdl.RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
         }
     }
-    SDL_RenderPresent(sdl_->renderer);
-    sdl_->last_render = SDL_GetPerformanceCounter();
+    sdl.RenderPresent(sdl_->renderer);
+    sdl_->last_render = sdl.GetPerformanceCounter();
 }
 
 void WindowDisplay::present(const ScreenView& screen, Presentation presentation) {
+    const SdlLibrary& sdl = sdl_->sdl;
     last_view_ = screen;
     has_view_ = true;
     pump_events();
@@ -197,7 +215,7 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     }
     pacer_.wait();
     // The demo keeps the program's pace; the window shows the newest frame at the monitor's.
-    if (SDL_GetPerformanceCounter() - sdl_->last_render >= sdl_->render_interval) render(screen);
+    if (sdl.GetPerformanceCounter() - sdl_->last_render >= sdl_->render_interval) render(screen);
 }
 
 KeyPoll WindowDisplay::poll_key() {
