@@ -1,6 +1,7 @@
 // The emulated VGA adapter's operations.
 #include "screen/vga_adapter.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -31,11 +32,6 @@ constexpr std::array<std::uint64_t, 256> byte_masks = [] {
     }
     return table;
 }();
-
-int checked_coordinate(float value) {
-    require(std::isfinite(value) && std::fabs(value) <= coordinate_limit);
-    return static_cast<int>(round_to_integer(value));
-}
 
 }  // namespace
 
@@ -207,21 +203,15 @@ void VgaAdapter::put_character(std::uint8_t code) {
     }
     // A glyph row is eight pixels: expand its bits to byte masks and write the row in one go.
     const std::uint64_t colour = 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_);
-    const int left = 8 * column - 8;
-    auto draw = [&](const auto& glyph) {
-        const int height = static_cast<int>(glyph.size());
-        std::uint8_t* line = framebuffer_.data() +
-                             static_cast<std::size_t>(height * (row - 1)) * framebuffer_.width() +
-                             left;
-        for (int y = 0; y < height; ++y, line += framebuffer_.width()) {
-            const std::uint64_t pixels = byte_masks[glyph[static_cast<std::size_t>(y)]] & colour;
-            std::memcpy(line, &pixels, sizeof pixels);
-        }
-    };
-    if (mode_ == ScreenMode::graphics_320x200) {
-        draw(glyph_8x8(code));
-    } else {
-        draw(glyph_8x16(code));
+    const bool small = mode_ == ScreenMode::graphics_320x200;
+    const int height = small ? 8 : 16;
+    const std::uint8_t* glyph = small ? glyph_8x8(code).data() : glyph_8x16(code).data();
+    const std::size_t pitch = static_cast<std::size_t>(framebuffer_.width());
+    std::uint8_t* line = framebuffer_.data() + static_cast<std::size_t>(height * (row - 1)) * pitch +
+                         static_cast<std::size_t>(8 * column - 8);
+    for (int y = 0; y < height; ++y, line += pitch) {
+        const std::uint64_t pixels = byte_masks[glyph[y]] & colour;
+        std::memcpy(line, &pixels, sizeof pixels);
     }
 }
 
@@ -254,8 +244,11 @@ void VgaAdapter::scroll_window() {
 
 void VgaAdapter::draw_line(float x1, float y1, float x2, float y2, int attribute) {
     require(!is_text_mode(mode_) && attribute >= 0 && attribute < attribute_limit());
-    const int from_x = checked_coordinate(x1), from_y = checked_coordinate(y1);
-    const int to_x = checked_coordinate(x2), to_y = checked_coordinate(y2);
+    // One test for all four: a NaN fails it as well as a coordinate out of range.
+    const float largest = std::max(std::max(std::fabs(x1), std::fabs(y1)), std::max(std::fabs(x2), std::fabs(y2)));
+    require(largest <= coordinate_limit && !std::isnan(x1 + y1 + x2 + y2));
+    const auto from_x = static_cast<int>(round_to_integer(x1)), from_y = static_cast<int>(round_to_integer(y1));
+    const auto to_x = static_cast<int>(round_to_integer(x2)), to_y = static_cast<int>(round_to_integer(y2));
     zorblane::draw_line(framebuffer_, from_x, from_y, to_x, to_y,
                         static_cast<std::uint8_t>(attribute));
 }
