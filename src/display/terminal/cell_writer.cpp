@@ -166,8 +166,7 @@ void CellWriter::set_colours(const TerminalCell& cell, std::string& out) {
     colours_known_ = true;
 }
 
-void CellWriter::write(const CellGrid& next, int top, int left, int screen_columns,
-                       std::string& out) {
+void CellWriter::write(CellGrid next, int top, int left, int screen_columns, std::string& out) {
     if (!valid_ && cleared_) {
         last_ = CellGrid(next.columns(), next.rows());
         valid_ = true;
@@ -189,7 +188,7 @@ void CellWriter::write(const CellGrid& next, int top, int left, int screen_colum
             if (++cursor_column_ >= screen_columns) cursor_row_ = cursor_column_ = -1;
         }
     }
-    last_ = next;
+    last_ = std::move(next);
     valid_ = true;
     top_ = top;
     left_ = left;

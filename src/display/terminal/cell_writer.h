@@ -16,7 +16,7 @@ class CellWriter {
     // Appends to out what turns the last grid written into next, placed with its top left cell
     // at (top, left), counted from 0, on a screen screen_columns wide. The grid's size or place
     // may change; then everything is written.
-    void write(const CellGrid& next, int top, int left, int screen_columns, std::string& out);
+    void write(CellGrid next, int top, int left, int screen_columns, std::string& out);
     // What the terminal shows after something else wrote to it.
     enum class Screen {
         unknown,  // anything: next time every cell is written

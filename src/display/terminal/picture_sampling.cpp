@@ -54,6 +54,15 @@ IndexedImage resample(const ScreenView& screen, int width, int height) {
     image.palette = scaled_palette(*screen.palette, 256);
     const Spans across = spans(screen.width, width), down = spans(screen.height, height);
     std::uint8_t* out = image.pixels.data();
+    if (width >= screen.width && height >= screen.height) {
+        // Enlarging: every target pixel covers one source pixel, so it simply is that pixel.
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row =
+                screen.pixels.data() + static_cast<std::size_t>(down.start[y]) * screen.width;
+            for (int x = 0; x < width; ++x) *out++ = row[across.start[x]];
+        }
+        return image;
+    }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             *out++ = static_cast<std::uint8_t>(dominant_attribute(

@@ -64,8 +64,31 @@ CellGrid render_symbols(const ScreenView& screen, SymbolSet set, int columns, in
     const Spans down = spans(screen.height, rows * split.down);
     const Rgb8 background = colour_of(*screen.palette, 0);
     CellGrid grid(columns, rows);
+    auto blank_cell = [&](int row, int column) {
+        // Most of the picture is black: a quick look over the cell's pixels spares the work.
+        const auto x0 = static_cast<std::size_t>(column * split.across),
+                   y0 = static_cast<std::size_t>(row * split.down);
+        const int x_start = across.start[x0],
+                  x_end = across.end[x0 + static_cast<std::size_t>(split.across) - 1];
+        const int y_start = down.start[y0],
+                  y_end = down.end[y0 + static_cast<std::size_t>(split.down) - 1];
+        for (int y = y_start; y < y_end; ++y) {
+            const std::uint8_t* pixel =
+                screen.pixels.data() + static_cast<std::size_t>(y) * screen.width;
+            for (int x = x_start; x < x_end; ++x) {
+                if (pixel[x] != 0) return false;
+            }
+        }
+        return true;
+    };
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
+            if (blank_cell(row, column)) {
+                TerminalCell& cell = grid.at(row, column);
+                cell.background = TerminalColour::of(background);
+                cell.foreground = TerminalColour::none();
+                continue;
+            }
             unsigned lit = 0;
             for (int sub_row = 0; sub_row < split.down; ++sub_row) {
                 for (int sub_column = 0; sub_column < split.across; ++sub_column) {

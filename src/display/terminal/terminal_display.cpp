@@ -147,6 +147,13 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
         layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell,
                                   graphics_ == TerminalGraphics::sixel ? 1 : 0);
     }
+    // Encoding kitty graphics or sixels can cost more than a frame's time on a big picture. The
+    // demo keeps its pace; the picture then shows every second or third frame, so that drawing
+    // takes at most half the time.
+    const auto now = std::chrono::steady_clock::now();
+    if (graphics_ != TerminalGraphics::symbols && graphics_ != TerminalGraphics::automatic &&
+        now < picture_due_)
+        return;
     switch (graphics_) {
         case TerminalGraphics::kitty:
             kitty_.render(screen, layout_, out);
@@ -160,6 +167,7 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
                                   layout_.top, layout_.left, size_.columns, out);
             break;
     }
+    picture_due_ = now + 2 * (std::chrono::steady_clock::now() - now);
 }
 
 KeyPoll TerminalDisplay::poll_key() {

@@ -59,6 +59,7 @@ class TerminalDisplay : public Display {
     SixelPicture sixels_;
     KittyPicture kitty_;
     PictureLayout layout_;
+    std::chrono::steady_clock::time_point picture_due_{};  // no picture drawn before this
     ScreenView last_view_;  // valid from a present until the demo's next screen operation
 
     bool started_ = false;

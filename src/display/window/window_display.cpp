@@ -150,22 +150,11 @@ void WindowDisplay::render(const ScreenView& screen) {
         sdl_->picture_width = width;
         sdl_->picture_height = height;
     }
-    // The palette is applied once a frame: one lookup table, then a pass over the pixels.
-    Uint32 colours[256];
-    for (int i = 0; i < 256; ++i) {
-        const Rgb6& colour = (*screen.palette)[static_cast<std::size_t>(i)];
-        colours[i] = 0xFF000000u | (Uint32{scale_6_to_8(colour.red)} << 16) |
-                     (Uint32{scale_6_to_8(colour.green)} << 8) | scale_6_to_8(colour.blue);
-    }
     void* locked = nullptr;
     int pitch = 0;
     if (sdl.LockTexture(sdl_->picture, nullptr, &locked, &pitch) == 0) {
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<char*>(locked) +
-                                                  static_cast<std::ptrdiff_t>(y) * pitch);
-            const std::uint8_t* source = pixels + static_cast<std::size_t>(y) * width;
-            for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
-        }
+        expand_to_argb(pixels, width, height, *screen.palette, static_cast<std::uint32_t*>(locked),
+                       pitch);
         sdl.UnlockTexture(sdl_->picture);
     }
 

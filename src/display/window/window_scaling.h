@@ -1,10 +1,19 @@
-// Where the picture goes in a window of any size, and how it is scaled: the 4:3 shape of the
+// Where the picture goes in a window of any size, how it is scaled, and its pixels in the
+// window's colour format: the 4:3 shape of the
 // monitor, centred with black bars, sharp at every size. The picture is first enlarged by whole
 // numbers with nearest-neighbour pixels and only the remaining fraction smoothed (sharp
 // bilinear), so no row or column comes out thicker than its neighbours.
 #pragma once
 
+#include <cstdint>
+
+#include "screen/palette.h"
+
 namespace zorblane {
+
+// Indexed pixels as 32-bit ARGB through the palette, applied once: a lookup table, then one pass.
+void expand_to_argb(const std::uint8_t* pixels, int width, int height, const Palette& palette,
+                    std::uint32_t* out, int out_pitch_bytes);
 
 struct WindowRect {
     int x = 0, y = 0, width = 0, height = 0;

@@ -1,0 +1,193 @@
+// Benchmarks of the pieces a frame passes through, from the frame step to each display's and
+// recorder's work on it. Not part of the tests: run them with scripts/bench.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "demo/palette_pulse.h"
+#include "demo/pyramid_frame.h"
+#include "demo/sequence.h"
+#include "display/recording/gif_recorder.h"
+#include "display/recording/png_file.h"
+#include "display/terminal/cell_writer.h"
+#include "display/terminal/picture_sampling.h"
+#include "display/terminal/sixel_picture.h"
+#include "display/terminal/symbol_picture.h"
+#include "display/window/window_scaling.h"
+#include "screen/line.h"
+#include "screen/vga_adapter.h"
+
+namespace zorblane {
+namespace {
+
+// The graphics screen as the demo has it a few hundred frames in.
+struct AnimatedScreen {
+    VgaAdapter adapter;
+    PyramidState pyramid;
+    PulseState pulse = pulse_start;
+    float angle = 1;
+
+    AnimatedScreen() {
+        adapter.set_screen_mode(13);
+        adapter.set_color(13);
+        adapter.locate(1, 5);
+        adapter.print_line(title_text);
+        adapter.set_palette(14, 0);
+        adapter.set_color(14);
+        for (int frame = 0; frame < 300; ++frame) step();
+    }
+    void step() {
+        frame_step(adapter, pyramid, angle);
+        pulse_step(adapter, pulse);
+        angle = next_angle(angle, 0.125f);
+    }
+};
+
+void frame_and_pulse_step(benchmark::State& state) {
+    AnimatedScreen screen;
+    for (auto _ : state) {
+        screen.step();
+        benchmark::DoNotOptimize(screen.adapter.framebuffer().pixels().data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(frame_and_pulse_step);
+
+// The pyramid's edges at many angles: the lines the frame loop draws.
+std::vector<std::array<int, 4>> pyramid_lines() {
+    std::vector<std::array<int, 4>> lines;
+    for (float angle = 1; angle < 7.3f; angle += 0.1f) {
+        for (const Edge& edge : frame_edges(frame_geometry(angle))) {
+            lines.push_back({static_cast<int>(std::lrint(edge.from.x)),
+                             static_cast<int>(std::lrint(edge.from.y)),
+                             static_cast<int>(std::lrint(edge.to.x)),
+                             static_cast<int>(std::lrint(edge.to.y))});
+        }
+    }
+    return lines;
+}
+
+template <void (*draw)(Framebuffer&, int, int, int, int, std::uint8_t)>
+void line_rule(benchmark::State& state) {
+    Framebuffer screen(320, 200);
+    const auto lines = pyramid_lines();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const auto& line = lines[next++ % lines.size()];
+        draw(screen, line[0], line[1], line[2], line[3], 9);
+        benchmark::DoNotOptimize(screen.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(line_rule<draw_line>)->Name("line_rule/fast");
+BENCHMARK(line_rule<draw_line_plain>)->Name("line_rule/plain");
+
+void mode_13_text(benchmark::State& state) {
+    VgaAdapter adapter;
+    adapter.set_screen_mode(13);
+    adapter.set_color(14);
+    for (auto _ : state) {
+        adapter.locate(14, 10);
+        adapter.print_line(credit_text);
+        benchmark::DoNotOptimize(adapter.framebuffer().pixels().data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(mode_13_text);
+
+void window_palette_expansion(benchmark::State& state) {
+    AnimatedScreen screen;
+    std::vector<std::uint32_t> argb(320 * 200);
+    for (auto _ : state) {
+        expand_to_argb(screen.adapter.framebuffer().pixels().data(), 320, 200,
+                       screen.adapter.palette(), argb.data(), 320 * 4);
+        benchmark::DoNotOptimize(window_scaling(960, 720, 320, 200));
+        benchmark::DoNotOptimize(argb.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(window_palette_expansion);
+
+void terminal_symbols(benchmark::State& state) {
+    AnimatedScreen screen;
+    const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            render_symbols(screen.adapter.view(), SymbolSet::quadrants, columns, rows));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(terminal_symbols)->Args({67, 25})->Args({160, 60});
+
+// Symbols for the next frame and the bytes that bring the terminal up to date with them.
+void terminal_cell_diff(benchmark::State& state) {
+    AnimatedScreen screen;
+    const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
+    CellWriter writer(ColourDepth::direct);
+    std::string out;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        screen.step();
+        out.clear();
+        writer.write(render_symbols(screen.adapter.view(), SymbolSet::quadrants, columns, rows), 0,
+                     0, columns, out);
+        bytes += out.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_per_frame"] =
+        benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(terminal_cell_diff)->Args({67, 25})->Args({160, 60});
+
+void sixel_encoding(benchmark::State& state) {
+    AnimatedScreen screen;
+    const IndexedImage image = resample(screen.adapter.view(), 536, 400);
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes += encode_sixels(image).size();
+    state.counters["bytes_per_frame"] =
+        benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(sixel_encoding);
+
+void picture_resampling(benchmark::State& state) {
+    AnimatedScreen screen;
+    for (auto _ : state) benchmark::DoNotOptimize(resample(screen.adapter.view(), 536, 400));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(picture_resampling);
+
+void png_encoding(benchmark::State& state) {
+    AnimatedScreen screen;
+    const auto path = std::filesystem::temp_directory_path() / "zorblane-bench.png";
+    for (auto _ : state) write_png(path, image_of(screen.adapter.view()));
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(png_encoding);
+
+void gif_encoding(benchmark::State& state) {
+    AnimatedScreen screen;
+    const auto path = std::filesystem::temp_directory_path() / "zorblane-bench.gif";
+    {
+        GifRecorder recorder(path, 25);
+        double seconds = 0;
+        for (auto _ : state) {
+            screen.step();
+            recorder.record(screen.adapter.view(), seconds += 0.04);
+        }
+        recorder.finish(screen.adapter.view(), seconds + 0.04);
+    }
+    state.counters["bytes_per_frame"] =
+        benchmark::Counter(static_cast<double>(std::filesystem::file_size(path)) /
+                           static_cast<double>(state.iterations()));
+    std::filesystem::remove(path);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(gif_encoding);
+
+}  // namespace
+}  // namespace zorblane
+
+BENCHMARK_MAIN();
