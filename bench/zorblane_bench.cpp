@@ -15,7 +15,7 @@
 #include "display/terminal/picture_sampling.h"
 #include "display/terminal/sixel_picture.h"
 #include "display/terminal/symbol_picture.h"
-#include "display/window/window_scaling.h"
+#include "display/window/sharp_scaler.h"
 #include "screen/line.h"
 #include "screen/vga_adapter.h"
 
@@ -97,18 +97,20 @@ void mode_13_text(benchmark::State& state) {
 }
 BENCHMARK(mode_13_text);
 
-void window_palette_expansion(benchmark::State& state) {
+// The window's work on a frame: palette to colours and sharp scaling to the window's size.
+void window_scaling(benchmark::State& state) {
     AnimatedScreen screen;
-    std::vector<std::uint32_t> argb(320 * 200);
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) * height);
+    SharpScaler scaler;
     for (auto _ : state) {
-        expand_to_argb(screen.adapter.framebuffer().pixels().data(), 320, 200,
-                       screen.adapter.palette(), argb.data(), 320 * 4);
-        benchmark::DoNotOptimize(window_scaling(960, 720, 320, 200));
+        scaler.scale(screen.adapter.framebuffer().pixels().data(), 320, 200,
+                     screen.adapter.palette(), argb.data(), width, height, width * 4);
         benchmark::DoNotOptimize(argb.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(window_palette_expansion);
+BENCHMARK(window_scaling)->Args({960, 720})->Args({1600, 1200});
 
 void terminal_symbols(benchmark::State& state) {
     AnimatedScreen screen;

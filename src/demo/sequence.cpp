@@ -105,7 +105,8 @@ class Sequence {
         for (angle_ = 1; !(angle_ > angle_limit); angle_ = next_angle(angle_, speed_)) {
             frame_step(adapter_, pyramid_, angle_);
             pulse_step(adapter_, pulse_);
-            if (poll_key() == std::string(1, escape)) break;
+            const std::string key = poll_key();
+            if (key.size() == 1 && key[0] == escape) break;
         }
     }
 

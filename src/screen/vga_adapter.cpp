@@ -164,6 +164,27 @@ void VgaAdapter::locate(int row, int column) {
 void VgaAdapter::print_item(std::string_view text) {
     const int columns_left = columns_ - cursor_column_ + 1;
     if (static_cast<int>(text.size()) > columns_left && cursor_column_ != 1) end_line();
+    if (mode_ == ScreenMode::graphics_320x200 &&
+        static_cast<int>(text.size()) <= columns_ - cursor_column_ + 1) {
+        // The whole text on this row of the graphics screen: glyph rows straight into the pixels.
+        const std::uint64_t colour = 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_);
+        const std::size_t pitch = static_cast<std::size_t>(framebuffer_.width());
+        std::uint8_t* cell = framebuffer_.data() +
+                             static_cast<std::size_t>(8 * (cursor_row_ - 1)) * pitch +
+                             static_cast<std::size_t>(8 * (cursor_column_ - 1));
+        for (char character : text) {
+            const Glyph8x8& glyph = glyph_8x8(static_cast<std::uint8_t>(character));
+            std::uint8_t* line = cell;
+            for (int y = 0; y < 8; ++y, line += pitch) {
+                const std::uint64_t pixels =
+                    byte_masks[glyph[static_cast<std::size_t>(y)]] & colour;
+                std::memcpy(line, &pixels, sizeof pixels);
+            }
+            cell += 8;
+        }
+        cursor_column_ += static_cast<int>(text.size());
+        return;
+    }
     for (char character : text) {
         if (cursor_column_ > columns_) end_line();
         put_character(static_cast<std::uint8_t>(character));
@@ -207,7 +228,8 @@ void VgaAdapter::put_character(std::uint8_t code) {
     const int height = small ? 8 : 16;
     const std::uint8_t* glyph = small ? glyph_8x8(code).data() : glyph_8x16(code).data();
     const std::size_t pitch = static_cast<std::size_t>(framebuffer_.width());
-    std::uint8_t* line = framebuffer_.data() + static_cast<std::size_t>(height * (row - 1)) * pitch +
+    std::uint8_t* line = framebuffer_.data() +
+                         static_cast<std::size_t>(height * (row - 1)) * pitch +
                          static_cast<std::size_t>(8 * column - 8);
     for (int y = 0; y < height; ++y, line += pitch) {
         const std::uint64_t pixels = byte_masks[glyph[y]] & colour;
@@ -245,10 +267,13 @@ void VgaAdapter::scroll_window() {
 void VgaAdapter::draw_line(float x1, float y1, float x2, float y2, int attribute) {
     require(!is_text_mode(mode_) && attribute >= 0 && attribute < attribute_limit());
     // One test for all four: a NaN fails it as well as a coordinate out of range.
-    const float largest = std::max(std::max(std::fabs(x1), std::fabs(y1)), std::max(std::fabs(x2), std::fabs(y2)));
+    const float largest =
+        std::max(std::max(std::fabs(x1), std::fabs(y1)), std::max(std::fabs(x2), std::fabs(y2)));
     require(largest <= coordinate_limit && !std::isnan(x1 + y1 + x2 + y2));
-    const auto from_x = static_cast<int>(round_to_integer(x1)), from_y = static_cast<int>(round_to_integer(y1));
-    const auto to_x = static_cast<int>(round_to_integer(x2)), to_y = static_cast<int>(round_to_integer(y2));
+    const auto from_x = static_cast<int>(round_to_integer(x1)),
+               from_y = static_cast<int>(round_to_integer(y1));
+    const auto to_x = static_cast<int>(round_to_integer(x2)),
+               to_y = static_cast<int>(round_to_integer(y2));
     zorblane::draw_line(framebuffer_, from_x, from_y, to_x, to_y,
                         static_cast<std::uint8_t>(attribute));
 }

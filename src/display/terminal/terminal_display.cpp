@@ -67,7 +67,11 @@ Redirection TerminalDisplay::redirection() const {
 void TerminalDisplay::refresh_size() {
     size_ = session_.size().value_or(TerminalSize{});
     if (features_.cell.width == 0 && size_.pixel_width > 0 && size_.pixel_height > 0) {
-        features_.cell = {size_.pixel_width / size_.columns, size_.pixel_height / size_.rows};
+        const CellPixels cell{size_.pixel_width / size_.columns, size_.pixel_height / size_.rows};
+        if (cell.width > 0 && cell.height > 0 && cell.width <= max_cell_pixels &&
+            cell.height <= max_cell_pixels) {
+            features_.cell = cell;
+        }
     }
 }
 

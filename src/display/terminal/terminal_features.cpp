@@ -47,8 +47,11 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
     features.kitty_keyboard = answers.kitty_keyboard_flags.has_value();
     features.synchronized_output =
         answers.synchronized_output == 1 || answers.synchronized_output == 2;
-    if (answers.cell_width && answers.cell_height && *answers.cell_width > 0 &&
-        *answers.cell_height > 0) {
+    // A cell size from a confused terminal must not blow up the picture's pixel sizes.
+    auto plausible = [](const std::optional<int>& pixels) {
+        return pixels && *pixels > 0 && *pixels <= max_cell_pixels;
+    };
+    if (plausible(answers.cell_width) && plausible(answers.cell_height)) {
         features.cell = {*answers.cell_width, *answers.cell_height};
     }
     const std::string& term = environment.term;

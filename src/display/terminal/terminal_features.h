@@ -19,6 +19,9 @@ struct TerminalEnvironment {
     static TerminalEnvironment from_process();
 };
 
+// The largest cell, in pixels, believed from a terminal's answer.
+inline constexpr int max_cell_pixels = 512;
+
 struct TerminalFeatures {
     bool answered = false;  // the terminal answered at all
     bool sixels = false;

@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <string_view>
+
 namespace zorblane {
 namespace {
 
@@ -41,11 +43,9 @@ const SdlLibrary* load_sdl(std::string& error) {
             resolve(handle, "SDL_SetRenderDrawColor", l.SetRenderDrawColor) &&
             resolve(handle, "SDL_RenderClear", l.RenderClear) &&
             resolve(handle, "SDL_RenderCopy", l.RenderCopy) &&
-            resolve(handle, "SDL_SetRenderTarget", l.SetRenderTarget) &&
             resolve(handle, "SDL_RenderPresent", l.RenderPresent) &&
             resolve(handle, "SDL_CreateTexture", l.CreateTexture) &&
             resolve(handle, "SDL_DestroyTexture", l.DestroyTexture) &&
-            resolve(handle, "SDL_SetTextureScaleMode", l.SetTextureScaleMode) &&
             resolve(handle, "SDL_LockTexture", l.LockTexture) &&
             resolve(handle, "SDL_UnlockTexture", l.UnlockTexture) &&
             resolve(handle, "SDL_PollEvent", l.PollEvent) &&
@@ -56,7 +56,8 @@ const SdlLibrary* load_sdl(std::string& error) {
             resolve(handle, "SDL_CloseAudioDevice", l.CloseAudioDevice) &&
             resolve(handle, "SDL_PauseAudioDevice", l.PauseAudioDevice) &&
             resolve(handle, "SDL_GetQueuedAudioSize", l.GetQueuedAudioSize) &&
-            resolve(handle, "SDL_QueueAudio", l.QueueAudio);
+            resolve(handle, "SDL_QueueAudio", l.QueueAudio) &&
+            resolve(handle, "SDL_GetCurrentVideoDriver", l.GetCurrentVideoDriver);
         if (!all) failure = "libSDL2-2.0.so.0 lacks a function this program needs";
         return all;
     }();
@@ -65,6 +66,31 @@ const SdlLibrary* load_sdl(std::string& error) {
         return nullptr;
     }
     return &library;
+}
+
+bool x11_without_direct_rendering(const SdlLibrary& sdl) {
+    const char* driver = sdl.GetCurrentVideoDriver();
+    if (!driver || std::string_view(driver) != "x11") return false;
+    // SDL's X11 video has libX11 loaded by now; a connection of our own asks the server.
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return false;
+    using OpenDisplay = void* (*)(const char*);
+    using CloseDisplay = int (*)(void*);
+    using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
+    const auto open_display = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+    const auto close_display = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
+    const auto query = reinterpret_cast<QueryExtension>(dlsym(x11, "XQueryExtension"));
+    bool without = false;
+    if (open_display && close_display && query) {
+        if (void* display = open_display(nullptr)) {
+            int opcode = 0, event = 0, error = 0;
+            without = !query(display, "DRI3", &opcode, &event, &error) &&
+                      !query(display, "DRI2", &opcode, &event, &error);
+            close_display(display);
+        }
+    }
+    dlclose(x11);
+    return without;
 }
 
 }  // namespace zorblane

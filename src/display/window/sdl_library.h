@@ -27,11 +27,9 @@ struct SdlLibrary {
     decltype(&SDL_SetRenderDrawColor) SetRenderDrawColor;
     decltype(&SDL_RenderClear) RenderClear;
     decltype(&SDL_RenderCopy) RenderCopy;
-    decltype(&SDL_SetRenderTarget) SetRenderTarget;
     decltype(&SDL_RenderPresent) RenderPresent;
     decltype(&SDL_CreateTexture) CreateTexture;
     decltype(&SDL_DestroyTexture) DestroyTexture;
-    decltype(&SDL_SetTextureScaleMode) SetTextureScaleMode;
     decltype(&SDL_LockTexture) LockTexture;
     decltype(&SDL_UnlockTexture) UnlockTexture;
     decltype(&SDL_PollEvent) PollEvent;
@@ -43,9 +41,15 @@ struct SdlLibrary {
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize;
     decltype(&SDL_QueueAudio) QueueAudio;
+    decltype(&SDL_GetCurrentVideoDriver) GetCurrentVideoDriver;
 };
 
 // The library, loaded on first use; nullptr (with the reason in error) when it cannot be.
 const SdlLibrary* load_sdl(std::string& error);
+
+// Whether SDL's video runs on an X server that cannot render directly (Xvfb, most remote X):
+// there OpenGL is emulated on the processor at great cost, in time and memory, and SDL's plain
+// software renderer is cheaper. Asked before the first window, which SDL would make for OpenGL.
+bool x11_without_direct_rendering(const SdlLibrary& sdl);
 
 }  // namespace zorblane

@@ -16,6 +16,7 @@
 #include "display/window/pc_speaker.h"
 #include "display/window/sdl_keys.h"
 #include "display/window/sdl_library.h"
+#include "display/window/sharp_scaler.h"
 #include "display/window/window_scaling.h"
 
 namespace zorblane {
@@ -26,19 +27,19 @@ struct WindowDisplay::Sdl {
     const SdlLibrary& sdl;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* picture = nullptr;    // streaming, the screen's own size
-    SDL_Texture* prescaled = nullptr;  // render target, whole-number multiple of it
+    SDL_Texture* picture = nullptr;  // streaming, the size the picture is shown at
     int picture_width = 0, picture_height = 0;
-    int prescaled_width = 0, prescaled_height = 0;
+    SharpScaler scaler;
     std::unique_ptr<PcSpeaker> speaker;
     std::deque<std::string> keys;
+    std::optional<ScreenSnapshot> shown;  // the picture last drawn
+    bool redraw = true;                   // the window needs drawing whatever the picture
     bool closed = false;
     bool suppress_text = false;  // the text input that follows a key already given with Ctrl or Alt
     Uint64 last_render = 0;
     Uint64 render_interval = 0;  // the monitor's refresh period, in performance-counter ticks
 
     ~Sdl() {
-        if (prescaled) sdl.DestroyTexture(prescaled);
         if (picture) sdl.DestroyTexture(picture);
         if (renderer) sdl.DestroyRenderer(renderer);
         if (window) sdl.DestroyWindow(window);
@@ -64,6 +65,10 @@ WindowDisplay::WindowDisplay(int frames_per_second, WindowMode mode)
     // Signals keep their usual meaning instead of becoming a quit event.
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(sdl.GetError());
+    if (x11_without_direct_rendering(sdl)) {
+        sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     SDL_DisplayMode desktop{};
     const bool known = sdl.GetDesktopDisplayMode(0, &desktop) == 0;
     const WindowRect size = initial_window(known ? desktop.w : 0, known ? desktop.h : 0);
@@ -104,6 +109,12 @@ void WindowDisplay::pump_events() {
             case SDL_QUIT:
                 sdl_->closed = true;
                 break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    sdl_->redraw = true;
+                }
+                break;
             case SDL_KEYDOWN: {
                 const WindowKey key = map_key_press(event.key.keysym.sym, event.key.keysym.mod);
                 sdl_->suppress_text = false;
@@ -142,52 +153,28 @@ void WindowDisplay::render(const ScreenView& screen) {
     const int height = text ? rendered.height : screen.height;
     const std::uint8_t* pixels = text ? rendered.pixels.data() : screen.pixels.data();
 
-    if (width != sdl_->picture_width || height != sdl_->picture_height) {
-        if (sdl_->picture) sdl.DestroyTexture(sdl_->picture);
-        sdl_->picture = sdl.CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STREAMING, width, height);
-        sdl.SetTextureScaleMode(sdl_->picture, SDL_ScaleModeNearest);
-        sdl_->picture_width = width;
-        sdl_->picture_height = height;
-    }
-    void* locked = nullptr;
-    int pitch = 0;
-    if (sdl.LockTexture(sdl_->picture, nullptr, &locked, &pitch) == 0) {
-        expand_to_argb(pixels, width, height, *screen.palette, static_cast<std::uint32_t*>(locked),
-                       pitch);
-        sdl.UnlockTexture(sdl_->picture);
-    }
-
     int output_width = 0, output_height = 0;
     sdl.GetRendererOutputSize(sdl_->renderer, &output_width, &output_height);
-    const WindowScaling scaling = window_scaling(output_width, output_height, width, height);
-    const SDL_Rect target{scaling.picture.x, scaling.picture.y, scaling.picture.width,
-                          scaling.picture.height};
+    const WindowRect picture = picture_rect(output_width, output_height);
+    const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+    if (target.w != sdl_->picture_width || target.h != sdl_->picture_height) {
+        if (sdl_->picture) sdl.DestroyTexture(sdl_->picture);
+        sdl_->picture = sdl.CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, target.w, target.h);
+        sdl_->picture_width = target.w;
+        sdl_->picture_height = target.h;
+    }
+    // Scaled and coloured here, once a frame, then shown pixel for pixel.
+    void* locked = nullptr;
+    int pitch = 0;
+    if (sdl_->picture && sdl.LockTexture(sdl_->picture, nullptr, &locked, &pitch) == 0) {
+        sdl_->scaler.scale(pixels, width, height, *screen.palette,
+                           static_cast<std::uint32_t*>(locked), target.w, target.h, pitch);
+        sdl.UnlockTexture(sdl_->picture);
+    }
     sdl.SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
     sdl.RenderClear(sdl_->renderer);
-    if (scaling.exact) {
-        sdl.RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
-    } else {
-        const int prescaled_width = width * scaling.prescale_x,
-                  prescaled_height = height * scaling.prescale_y;
-        if (prescaled_width != sdl_->prescaled_width ||
-            prescaled_height != sdl_->prescaled_height) {
-            if (sdl_->prescaled) sdl.DestroyTexture(sdl_->prescaled);
-            sdl_->prescaled =
-                sdl.CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_TARGET, prescaled_width, prescaled_height);
-            sdl.SetTextureScaleMode(sdl_->prescaled, SDL_ScaleModeLinear);
-            sdl_->prescaled_width = prescaled_width;
-            sdl_->prescaled_height = prescaled_height;
-        }
-        if (sdl_->prescaled && sdl.SetRenderTarget(sdl_->renderer, sdl_->prescaled) == 0) {
-            sdl.RenderCopy(sdl_->renderer, sdl_->picture, nullptr, nullptr);
-            sdl.SetRenderTarget(sdl_->renderer, nullptr);
-            sdl.RenderCopy(sdl_->renderer, sdl_->prescaled, nullptr, &target);
-        } else {
-            sdl.RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
-        }
-    }
+    if (sdl_->picture) sdl.RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
     sdl.RenderPresent(sdl_->renderer);
     sdl_->last_render = sdl.GetPerformanceCounter();
 }
@@ -203,8 +190,16 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
         return;
     }
     pacer_.wait();
-    // The demo keeps the program's pace; the window shows the newest frame at the monitor's.
-    if (sdl.GetPerformanceCounter() - sdl_->last_render >= sdl_->render_interval) render(screen);
+    // The demo keeps the program's pace; the window shows the newest frame at the monitor's, and
+    // only draws when there is something new to show.
+    const bool changed = !sdl_->shown || !same_picture(sdl_->shown->view(), screen);
+    if ((changed || sdl_->redraw) &&
+        sdl.GetPerformanceCounter() - sdl_->last_render >= sdl_->render_interval) {
+        render(screen);
+        if (!sdl_->shown) sdl_->shown.emplace();
+        sdl_->shown->assign(screen);
+        sdl_->redraw = false;
+    }
 }
 
 KeyPoll WindowDisplay::poll_key() {

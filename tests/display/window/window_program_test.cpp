@@ -60,7 +60,7 @@ TEST(WindowProgram, ShowsThePyramidInAFourByThreePictureAndEndsOnTheTerminal) {
     const testing::WindowGeometry geometry = x.geometry(window);
     ASSERT_EQ(geometry.width, 1200);
     ASSERT_EQ(geometry.height, 720);
-    const WindowRect picture = window_scaling(geometry.width, geometry.height, 320, 200).picture;
+    const WindowRect picture = picture_rect(geometry.width, geometry.height);
     EXPECT_EQ(picture.width * 3, picture.height * 4);
     const Colours colours = colours_in(x.screenshot(), geometry, picture);
     EXPECT_GT(colours.light_blue, 200) << "the apex edges";
@@ -73,12 +73,13 @@ TEST(WindowProgram, ShowsThePyramidInAFourByThreePictureAndEndsOnTheTerminal) {
     EXPECT_TRUE(x.window_exists(window)) << "an arrow key does not end the animation";
     x.focus(window);
     x.key("Escape");
-    ASSERT_TRUE(tmux.wait_for_text("exit=0")) << "window still there: " << x.window_exists(window) << "\n"
-                                              << [&] {
-                                                     std::string rows;
-                                                     for (const auto& row : tmux.screen()) rows += row + "\n";
-                                                     return rows;
-                                                 }();
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"))
+        << "window still there: " << x.window_exists(window) << "\n"
+        << [&] {
+               std::string rows;
+               for (const auto& row : tmux.screen()) rows += row + "\n";
+               return rows;
+           }();
     const auto screen = tmux.screen();
     const auto farewell =
         std::find(screen.begin(), screen.end(), " THANX FOR YOU...BRELKOWN SOFTWARE RULEZ.....");

@@ -1,41 +1,34 @@
-// Placing and scaling the picture in a window.
+// Placing the picture in a window, and scaling it sharply.
 #include "display/window/window_scaling.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
+#include "display/window/sharp_scaler.h"
+
 namespace zorblane {
 namespace {
 
-TEST(WindowScaling, KeepsFourByThreeWithBarsAndWholeNumberPrescaling) {
+TEST(WindowScaling, KeepsFourByThreeWithBars) {
     const struct {
-        int window_width, window_height, source_width, source_height;
+        int window_width, window_height;
         WindowRect picture;
-        int prescale_x, prescale_y;
-        bool exact;
     } cases[] = {
-        {1600, 1200, 320, 200, {0, 0, 1600, 1200}, 5, 6, true},  // 5 x 6: every pixel whole
-        {960, 720, 320, 200, {0, 0, 960, 720}, 3, 3, false},
-        {1920, 1080, 320, 200, {240, 0, 1440, 1080}, 4, 5, false},  // bars left and right
-        {800, 1000, 320, 200, {0, 200, 800, 600}, 2, 3, false},     // bars above and below
-        {720, 540, 720, 400, {0, 0, 720, 540}, 1, 1, false},        // the text screen
-        {100, 75, 320, 200, {0, 0, 100, 75}, 1, 1, false},          // smaller than the picture
+        {1600, 1200, {0, 0, 1600, 1200}},   {960, 720, {0, 0, 960, 720}},
+        {1920, 1080, {240, 0, 1440, 1080}},  // bars left and right
+        {800, 1000, {0, 200, 800, 600}},     // bars above and below
+        {100, 75, {0, 0, 100, 75}},
     };
     for (const auto& test : cases) {
-        const WindowScaling scaling = window_scaling(test.window_width, test.window_height,
-                                                     test.source_width, test.source_height);
-        EXPECT_EQ(scaling.picture.x, test.picture.x)
+        const WindowRect picture = picture_rect(test.window_width, test.window_height);
+        EXPECT_EQ(picture.x, test.picture.x) << test.window_width << " x " << test.window_height;
+        EXPECT_EQ(picture.y, test.picture.y) << test.window_width << " x " << test.window_height;
+        EXPECT_EQ(picture.width, test.picture.width)
             << test.window_width << " x " << test.window_height;
-        EXPECT_EQ(scaling.picture.y, test.picture.y)
+        EXPECT_EQ(picture.height, test.picture.height)
             << test.window_width << " x " << test.window_height;
-        EXPECT_EQ(scaling.picture.width, test.picture.width)
-            << test.window_width << " x " << test.window_height;
-        EXPECT_EQ(scaling.picture.height, test.picture.height)
-            << test.window_width << " x " << test.window_height;
-        EXPECT_EQ(scaling.prescale_x, test.prescale_x)
-            << test.window_width << " x " << test.window_height;
-        EXPECT_EQ(scaling.prescale_y, test.prescale_y)
-            << test.window_width << " x " << test.window_height;
-        EXPECT_EQ(scaling.exact, test.exact) << test.window_width << " x " << test.window_height;
     }
 }
 
@@ -46,6 +39,77 @@ TEST(WindowScaling, StartsAtThreeTimesThePictureOrWhatFitsTheDesktop) {
     const WindowRect small = initial_window(800, 600);
     EXPECT_LE(small.height, 540);
     EXPECT_EQ(small.width * 3, small.height * 4);
+}
+
+// A 320 x 200 picture of stripes: every pixel's colour says which source row and column it is.
+struct Stripes {
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200);
+    Palette palette{};
+    Stripes() {
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x)
+                pixels[static_cast<std::size_t>(y * 320 + x)] =
+                    static_cast<std::uint8_t>((x % 2) * 2 + y % 2);
+        }
+        palette[0] = {0, 0, 0};
+        palette[1] = {63, 0, 0};
+        palette[2] = {0, 63, 0};
+        palette[3] = {63, 63, 0};
+    }
+};
+
+TEST(SharpScaler, ScalesByWholeNumbersPixelForPixel) {
+    Stripes stripes;
+    std::vector<std::uint32_t> out(1600 * 1200);
+    SharpScaler().scale(stripes.pixels.data(), 320, 200, stripes.palette, out.data(), 1600, 1200,
+                        1600 * 4);
+    const std::uint32_t colours[4] = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00};
+    for (int y = 0; y < 1200; ++y) {
+        for (int x = 0; x < 1600; ++x) {
+            const int expected = (x / 5 % 2) * 2 + y / 6 % 2;
+            ASSERT_EQ(out[static_cast<std::size_t>(y * 1600 + x)], colours[expected])
+                << x << ", " << y;
+        }
+    }
+}
+
+TEST(SharpScaler, SmoothsOnlyTheRemainingFractionBetweenNeighbours) {
+    Stripes stripes;
+    std::vector<std::uint32_t> out(960 * 720);
+    SharpScaler().scale(stripes.pixels.data(), 320, 200, stripes.palette, out.data(), 960, 720,
+                        960 * 4);
+    // Across, 960 is exactly three times 320: no blending at all. Down, 3.6 rows a source row:
+    // runs of whole copies of a source row, all 2 or 3 rows thick (nearest neighbour would give
+    // uneven runs of 3 and 4), with at most two blended rows between them.
+    std::vector<int> pure_runs;
+    int run = 0, blended = 0;
+    std::uint32_t run_colour = 0;
+    for (int y = 0; y < 720; ++y) {
+        for (int x = 0; x < 960; x += 3) {
+            ASSERT_EQ(out[static_cast<std::size_t>(y * 960 + x + 1)],
+                      out[static_cast<std::size_t>(y * 960 + x)]);
+            ASSERT_EQ(out[static_cast<std::size_t>(y * 960 + x + 2)],
+                      out[static_cast<std::size_t>(y * 960 + x)]);
+        }
+        const std::uint32_t colour = out[static_cast<std::size_t>(y * 960)];
+        const bool pure = colour == 0xFF000000 || colour == 0xFFFF0000;
+        if (pure && run > 0 && colour == run_colour) {
+            ++run;
+        } else if (pure) {
+            if (run > 0) pure_runs.push_back(run);
+            run = 1;
+            run_colour = colour;
+            blended = 0;
+        } else {
+            ASSERT_LE(++blended, 2) << "row " << y;
+        }
+    }
+    pure_runs.push_back(run);
+    ASSERT_EQ(pure_runs.size(), 200u) << "every source row shows";
+    for (std::size_t i = 1; i + 1 < pure_runs.size(); ++i) {
+        EXPECT_TRUE(pure_runs[i] == 2 || pure_runs[i] == 3)
+            << "run " << i << " is " << pure_runs[i] << " rows";
+    }
 }
 
 }  // namespace

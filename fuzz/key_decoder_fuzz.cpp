@@ -1,0 +1,7 @@
+// libFuzzer target: arbitrary bytes, splits and pauses into the terminal key decoder.
+#include "decoder_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    zorblane::check_key_decoder(data, size);
+    return 0;
+}

@@ -1,0 +1,92 @@
+// The processor's sharp-bilinear scaler.
+#include "display/window/sharp_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zorblane {
+namespace {
+
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+    if (weight == 0 || a == b) return a;
+    const std::uint32_t keep = 256 - weight;
+    const std::uint32_t red_blue =
+        (((a & 0xFF00FF) * keep + (b & 0xFF00FF) * weight) >> 8) & 0xFF00FF;
+    const std::uint32_t green = (((a & 0x00FF00) * keep + (b & 0x00FF00) * weight) >> 8) & 0x00FF00;
+    return 0xFF000000u | red_blue | green;
+}
+
+}  // namespace
+
+// Along one axis: the picture prescaled by k = floor(target / source) is sampled bilinearly at
+// each target pixel's centre; a prescaled texel i belongs to source pixel i / k.
+std::vector<SharpScaler::Tap> SharpScaler::taps(int source, int target) {
+    const int k = std::max(1, target / source);
+    const int prescaled = source * k;
+    std::vector<Tap> result(static_cast<std::size_t>(target));
+    for (int u = 0; u < target; ++u) {
+        const double position = (u + 0.5) * prescaled / target - 0.5;
+        const int texel = std::clamp(static_cast<int>(std::floor(position)), 0, prescaled - 1);
+        const int next = std::min(texel + 1, prescaled - 1);
+        const double fraction = std::clamp(position - texel, 0.0, 1.0);
+        Tap& tap = result[static_cast<std::size_t>(u)];
+        tap.first = texel / k;
+        tap.second = next / k;
+        tap.weight =
+            tap.first == tap.second ? 0 : static_cast<std::uint32_t>(std::lround(fraction * 256));
+        if (tap.weight == 256) {
+            tap.first = tap.second;
+            tap.weight = 0;
+        }
+    }
+    return result;
+}
+
+void SharpScaler::prepare(int width, int height, int out_width, int out_height) {
+    if (width == width_ && height == height_ && out_width == out_width_ &&
+        out_height == out_height_)
+        return;
+    width_ = width;
+    height_ = height;
+    out_width_ = out_width;
+    out_height_ = out_height;
+    across_ = taps(width, out_width);
+    down_ = taps(height, out_height);
+    widened_.assign(static_cast<std::size_t>(out_width) * height, 0);
+}
+
+void SharpScaler::scale(const std::uint8_t* pixels, int width, int height, const Palette& palette,
+                        std::uint32_t* out, int out_width, int out_height, int out_pitch_bytes) {
+    prepare(width, height, out_width, out_height);
+    std::uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const Rgb6& colour = palette[static_cast<std::size_t>(i)];
+        colours[i] = 0xFF000000u | (std::uint32_t{scale_6_to_8(colour.red)} << 16) |
+                     (std::uint32_t{scale_6_to_8(colour.green)} << 8) | scale_6_to_8(colour.blue);
+    }
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* source = pixels + static_cast<std::size_t>(y) * width;
+        std::uint32_t* row = widened_.data() + static_cast<std::size_t>(y) * out_width;
+        for (int x = 0; x < out_width; ++x) {
+            const Tap& tap = across_[static_cast<std::size_t>(x)];
+            row[x] = blend(colours[source[tap.first]], colours[source[tap.second]], tap.weight);
+        }
+    }
+    for (int y = 0; y < out_height; ++y) {
+        const Tap& tap = down_[static_cast<std::size_t>(y)];
+        auto* target = reinterpret_cast<std::uint32_t*>(
+            reinterpret_cast<char*>(out) + static_cast<std::ptrdiff_t>(y) * out_pitch_bytes);
+        const std::uint32_t* first =
+            widened_.data() + static_cast<std::size_t>(tap.first) * out_width;
+        if (tap.weight == 0) {
+            std::memcpy(target, first, static_cast<std::size_t>(out_width) * sizeof(std::uint32_t));
+            continue;
+        }
+        const std::uint32_t* second =
+            widened_.data() + static_cast<std::size_t>(tap.second) * out_width;
+        for (int x = 0; x < out_width; ++x) target[x] = blend(first[x], second[x], tap.weight);
+    }
+}
+
+}  // namespace zorblane
