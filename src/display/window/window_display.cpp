@@ -159,7 +159,8 @@ void WindowDisplay::render(const ScreenView& screen) {
     const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
     if (target.w != sdl_->picture_width || target.h != sdl_->picture_height) {
         if (sdl_->picture) sdl.DestroyTexture(sdl_->picture);
-        sdl_->picture = sdl.CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_ARGB8888,
+        // XRGB, the window surfaces' own format: shown without a conversion.
+        sdl_->picture = sdl.CreateTexture(sdl_->renderer, SDL_PIXELFORMAT_RGB888,
                                           SDL_TEXTUREACCESS_STREAMING, target.w, target.h);
         sdl_->picture_width = target.w;
         sdl_->picture_height = target.h;
@@ -172,8 +173,10 @@ void WindowDisplay::render(const ScreenView& screen) {
                            static_cast<std::uint32_t*>(locked), target.w, target.h, pitch);
         sdl.UnlockTexture(sdl_->picture);
     }
-    sdl.SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
-    sdl.RenderClear(sdl_->renderer);
+    if (target.w != output_width || target.h != output_height) {  // black bars
+        sdl.SetRenderDrawColor(sdl_->renderer, 0, 0, 0, 255);
+        sdl.RenderClear(sdl_->renderer);
+    }
     if (sdl_->picture) sdl.RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
     sdl.RenderPresent(sdl_->renderer);
     sdl_->last_render = sdl.GetPerformanceCounter();
