@@ -93,8 +93,10 @@ int launch(int argc, char** argv) {
         }
     }
 
-    // A closed output must end the program through a failed write, not kill it on the spot.
+    // A closed output, or a recording past the file size limit, must end the program through a
+    // failed write, not kill it on the spot.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::vector<std::string> recording_errors;
     int exit_code = 0;

@@ -47,11 +47,6 @@ Result run(const fs::path& folder, const std::string& arguments, const std::stri
             slurp(folder / "stderr")};
 }
 
-int level_of_attribute_14(int frame) {  // the pulse worked out by hand: up 2..32, down 31..0, ...
-    const int phase = (frame - 1) % 64 + 1;
-    return phase <= 31 ? phase + 1 : phase <= 63 ? 63 - phase : 1;
-}
-
 TEST(Program, RecordsTheIntroEveryFrameAndTheFarewellFromPipedKeys) {
     const fs::path folder = scratch("record");
     const std::string command = "cd '" + folder.string() +
@@ -69,11 +64,7 @@ TEST(Program, RecordsTheIntroEveryFrameAndTheFarewellFromPipedKeys) {
     for (int frame : {1, 100}) {
         char name[16];
         std::snprintf(name, sizeof name, "%06d.png", frame + 1);
-        Palette palette = default_palette_256();
-        const int level = level_of_attribute_14(frame);
-        const int previous = frame == 1 ? 1 : level_of_attribute_14(frame - 1);
-        palette[14] = {static_cast<std::uint8_t>(level), 0, 0};
-        palette[13] = {static_cast<std::uint8_t>(32 - previous), 0, 0};
+        const Palette palette = testing::expected_palette(frame);
         const IndexedImage expected = testing::image_from(
             testing::expected_frame(1.0f + 0.125f * static_cast<float>(frame - 1)), palette);
         EXPECT_TRUE(testing::same_image(expected, read_png(folder / "out" / name),
@@ -132,6 +123,39 @@ TEST(Program, RefusesAVideoBeforeStartingWhenFfmpegIsMissing) {
         slurp(folder / "stderr"),
         "zorblane: cannot record run.webm: ffmpeg is not installed (Debian package ffmpeg)\n");
     EXPECT_EQ(slurp(folder / "stdout"), "") << "the demo did not start";
+}
+
+TEST(Program, EndsCleanlyWhenItsOutputIsAClosedPipe) {
+    const fs::path folder = scratch("closed_pipe");
+    // The reader leaves after ten bytes; later writes fail with EPIPE, which must end the run as
+    // the end of input does, not kill it with SIGPIPE (status 141).
+    std::ofstream(folder / "run.sh") << "{ sleep 0.5; printf 5; sleep 2; } | '" ZORBLANE_BINARY
+                                        "' --display=terminal | head -c 10 > /dev/null\n"
+                                        "status=(\"${PIPESTATUS[@]}\")\n"
+                                        "echo \"${status[1]}\" > status\n";
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && bash run.sh").c_str()), 0);
+    EXPECT_EQ(slurp(folder / "status"), "0\n");
+}
+
+TEST(Program, StopsARecordingThatHitsTheFileSizeLimitAndSaysSo) {
+    const fs::path folder = scratch("file_limit");
+    // 64 KiB a file: the GIF outgrows it, the PNG frames do not.
+    const std::string command = "cd '" + folder.string() +
+                                "' && ulimit -f 128 && printf '5%300s' '' | '" ZORBLANE_BINARY
+                                "' --display=headless --record=run.gif --record=frames 2> stderr";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "the demo ends as at the end of input";
+    const std::string error = slurp(folder / "stderr");
+    EXPECT_EQ(error.rfind("zorblane: cannot write run.gif: ", 0), 0u) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_FALSE(fs::exists(folder / "run.gif")) << "no truncated GIF is left";
+    EXPECT_FALSE(fs::exists(folder / "run.gif.partial"));
+    int frames = 0;
+    for (const auto& entry : fs::directory_iterator(folder / "frames")) {
+        EXPECT_NO_THROW(read_png(entry.path())) << entry.path();
+        ++frames;
+    }
+    EXPECT_GT(frames, 10);
+    EXPECT_LT(frames, 300) << "the run stopped when the GIF failed";
 }
 
 TEST(Program, AnswersHelpVersionAndBadCommandLines) {

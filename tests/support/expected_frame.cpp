@@ -53,4 +53,21 @@ Framebuffer expected_frame(float angle) {
     return screen;
 }
 
+namespace {
+
+int level_of_attribute_14(long frame) {
+    const long phase = (frame - 1) % 64 + 1;
+    return static_cast<int>(phase <= 31 ? phase + 1 : phase <= 63 ? 63 - phase : 1);
+}
+
+}  // namespace
+
+Palette expected_palette(long frame) {
+    Palette palette = default_palette_256();
+    const int previous = frame == 1 ? 1 : level_of_attribute_14(frame - 1);
+    palette[14] = {static_cast<std::uint8_t>(level_of_attribute_14(frame)), 0, 0};
+    palette[13] = {static_cast<std::uint8_t>(32 - previous), 0, 0};
+    return palette;
+}
+
 }  // namespace zorblane::testing

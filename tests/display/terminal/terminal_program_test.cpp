@@ -98,7 +98,8 @@ TEST(TerminalProgram, GivesTheTerminalBackWhenASignalEndsIt) {
     const struct {
         int number;
         const char* name;
-    } signals[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}, {SIGINT, "INT"}, {SIGQUIT, "QUIT"}};
+    } signals[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"},  {SIGINT, "INT"}, {SIGQUIT, "QUIT"},
+                   {SIGSEGV, "SEGV"}, {SIGABRT, "ABRT"}};  // the last two as crashes
     for (const auto& signal : signals) {
         TmuxSession tmux(80, 25);
         start(tmux);
@@ -111,6 +112,38 @@ TEST(TerminalProgram, GivesTheTerminalBackWhenASignalEndsIt) {
         std::system(("kill -" + std::string(signal.name) + " " + pid).c_str());
         ASSERT_TRUE(tmux.wait_for_text("exit=" + std::to_string(128 + signal.number)))
             << signal.name;
+        expect_terminal_given_back(tmux);
+    }
+}
+
+TEST(TerminalProgram, GivesTheTerminalBackOnEveryOtherWayOut) {
+    const struct {
+        const char* what;
+        const char* command;  // how the program is started, its keys already given
+        const char* keys;     // typed once the prompt shows
+        const char* screen_shows;
+    } cases[] = {
+        {"input ending at the prompt", "printf \"\" | ", "", nullptr},
+        {"input ending mid-animation", "printf \"5%40s\" \"\" | ", "", nullptr},
+        {"Escape in redirected input", "printf \"5   \\\\033\" | ", "", " THANX FOR YOU"},
+        {"the error path's key wait", "", "5 ", "Hit any key to return to system"},
+    };
+    for (const auto& test : cases) {
+        TmuxSession tmux(80, 25);
+        const std::string folder = tmux.folder().string();
+        const std::string arguments = std::string(test.keys).empty() ? "" : "--no-graphics";
+        tmux.run("cd '" + folder + "' && sh -c 'stty -g > before; " + test.command +
+                 ZORBLANE_BINARY + " " + arguments + "; echo exit=$?; stty -g > after'");
+        if (*test.keys) {
+            ASSERT_TRUE(tmux.wait_for_text("Please input SPEED")) << test.what;
+            tmux.type(std::string(1, test.keys[0]));
+            ASSERT_TRUE(tmux.wait_for_text("Hit any key")) << test.what;
+            tmux.type(test.keys + 1);
+        }
+        ASSERT_TRUE(tmux.wait_for_text("exit=0")) << test.what;
+        if (test.screen_shows) {
+            EXPECT_TRUE(tmux.wait_for_text(test.screen_shows)) << test.what;
+        }
         expect_terminal_given_back(tmux);
     }
 }
