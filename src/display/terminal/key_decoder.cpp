@@ -80,6 +80,9 @@ std::optional<std::string> kitty_key(int code, KeyModifiers modifiers) {
 
 void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
     if (bytes.empty()) return;
+    // A terminal sends a sequence in one go: one still unfinished when the next read comes after
+    // the escape delay was a lone Escape, an Alt key or garbage, and must not swallow new keys.
+    if (!bytes_.empty() && now - last_byte_ >= escape_delay) settle_timed_out();
     bytes_ += bytes;
     bytes_fed_ += bytes.size();
     last_byte_ = now;
@@ -331,6 +334,10 @@ KeyDecoder::Parse KeyDecoder::decode_ss3() {
 // Kitty's graphics answers come this way: ESC _ G ... ; OK ESC \.
 KeyDecoder::Parse KeyDecoder::decode_string() {
     const char kind = bytes_[1];
+    if (bytes_.size() > max_string_length) {  // no answer is this long: garbage
+        consume(bytes_.size());
+        return Parse::complete;
+    }
     for (std::size_t at = 2; at < bytes_.size(); ++at) {
         const bool bell_end = bytes_[at] == '\a' && kind == ']';
         const bool st_end =

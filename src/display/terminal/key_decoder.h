@@ -35,6 +35,8 @@ class KeyDecoder {
     // An unfinished sequence (other than a lone Escape or a two-byte Alt key) is dropped after
     // this.
     static constexpr std::chrono::milliseconds sequence_timeout{300};
+    // A control string (DCS, OSC, APC) longer than this is dropped whole.
+    static constexpr std::size_t max_string_length = 65536;
 
     void feed(std::string_view bytes, Clock::time_point now);
     // The next key, if one is complete; settles a lone Escape whose delay has passed.

@@ -1,0 +1,78 @@
+// Terminals that do not behave: one that never answers the start-up queries, one that answers
+// with garbage and very long replies, one of a single cell, and one resized many times a second.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "support/pty_program.h"
+
+namespace zorblane {
+namespace {
+
+using testing::PtyProgram;
+using namespace std::chrono_literals;
+
+const std::string intro = "SPEED";  // one word: blanks between words are skipped, not written
+
+TEST(HostileTerminal, ThatNeverAnswersStillGetsTheIntroPromptly) {
+    const auto start = std::chrono::steady_clock::now();
+    PtyProgram program({ZORBLANE_BINARY}, 80, 25);
+    ASSERT_TRUE(program.wait_for(intro, 5s));
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    // The queries wait 150 ms for answers; this only catches a start that waits for ever.
+    EXPECT_LT(waited.count(), 2000) << "the intro took " << waited.count() << " ms";
+    program.write("5");
+    std::this_thread::sleep_for(200ms);
+    program.write("\x1b");
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST(HostileTerminal, ThatAnswersGarbageAndLongRepliesIsNotConfused) {
+    PtyProgram program({ZORBLANE_BINARY}, 80, 25);
+    ASSERT_TRUE(program.wait_for("\x1b[c", 5s)) << "the queries end with device attributes";
+    std::mt19937 random(11);
+    std::string garbage = "\x1b[?" + std::string(20000, '9') + "u";  // an endless number
+    garbage += "\x1b_G" + std::string(30000, 'x') + "\x1b\\";        // a huge graphics answer
+    garbage += "\x1b[6;999999999;999999999t";                        // an absurd cell size
+    for (int i = 0; i < 2000; ++i)
+        garbage += static_cast<char>(random() % 32 == 0 ? 0x1b : 0x40 + random() % 32);
+    garbage += "\x1b[?62;4c";
+    program.write(garbage);
+    ASSERT_TRUE(program.wait_for(intro, 5s));
+    program.write("5");
+    std::this_thread::sleep_for(300ms);
+    program.write("\x1b");
+    EXPECT_EQ(program.wait_for_exit(), 0) << "garbage must not have ended or stuck the run";
+}
+
+TEST(HostileTerminal, OfASingleCellRunsTheDemo) {
+    PtyProgram program({ZORBLANE_BINARY, "--terminal-graphics=symbols"}, 1, 1);
+    std::this_thread::sleep_for(400ms);
+    program.write("5");
+    std::this_thread::sleep_for(300ms);
+    program.write("\x1b");
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST(HostileTerminal, ResizedManyTimesASecondMidAnimationKeepsRunning) {
+    PtyProgram program({ZORBLANE_BINARY, "--terminal-graphics=symbols"}, 80, 25);
+    ASSERT_TRUE(program.wait_for(intro, 5s));
+    program.write("5");
+    std::this_thread::sleep_for(200ms);
+    for (int i = 0; i < 100; ++i) {
+        program.resize(20 + (i * 37) % 180, 5 + (i * 13) % 55);
+        std::this_thread::sleep_for(10ms);
+    }
+    program.resize(80, 25);
+    std::this_thread::sleep_for(200ms);
+    const std::size_t before = program.output().size();
+    program.wait_for("\x1b[?2026l\x1b[?2026h", 1s);  // frames keep coming
+    EXPECT_GT(program.output().size(), before);
+    program.write("\x1b");
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+}  // namespace
+}  // namespace zorblane

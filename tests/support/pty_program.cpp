@@ -1,0 +1,90 @@
+// The pseudo-terminal driver.
+#include "support/pty_program.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace zorblane::testing {
+
+PtyProgram::PtyProgram(const std::vector<std::string>& arguments, int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (child_ == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("COLORTERM");
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+}
+
+PtyProgram::~PtyProgram() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+}
+
+void PtyProgram::read_available(int timeout_ms) {
+    pollfd request{master_, POLLIN, 0};
+    if (poll(&request, 1, timeout_ms) <= 0) return;
+    char buffer[65536];
+    const ssize_t count = read(master_, buffer, sizeof buffer);
+    if (count > 0) output_.append(buffer, static_cast<std::size_t>(count));
+}
+
+bool PtyProgram::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (output_.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        read_available(10);
+    }
+    return true;
+}
+
+void PtyProgram::write(const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        read_available(0);  // keep the program's output flowing so that it never blocks
+        const ssize_t count = ::write(master_, bytes.data() + written,
+                                      std::min<std::size_t>(bytes.size() - written, 1024));
+        if (count > 0) written += static_cast<std::size_t>(count);
+    }
+}
+
+void PtyProgram::resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
+int PtyProgram::wait_for_exit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t done = waitpid(child_, &status, WNOHANG);
+        if (done == child_) {
+            child_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        read_available(10);
+    }
+    return -1;
+}
+
+}  // namespace zorblane::testing

@@ -1,0 +1,37 @@
+// Runs the program on a pseudo-terminal the test holds the other end of: what it writes is read
+// back, keys and answers are written to it, and the window size can change under it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace zorblane::testing {
+
+class PtyProgram {
+  public:
+    PtyProgram(const std::vector<std::string>& arguments, int columns, int rows);
+    ~PtyProgram();
+    PtyProgram(const PtyProgram&) = delete;
+    PtyProgram& operator=(const PtyProgram&) = delete;
+
+    // Reads what the program wrote until text appears or the timeout passes.
+    bool wait_for(const std::string& text,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    void write(const std::string& bytes);
+    void resize(int columns, int rows);
+    // The exit status as the shell shows it (128 + signal for a signal), or -1 on timeout.
+    int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    const std::string& output() const { return output_; }
+
+  private:
+    void read_available(int timeout_ms);
+
+    int master_ = -1;
+    pid_t child_ = -1;
+    std::string output_;
+};
+
+}  // namespace zorblane::testing
