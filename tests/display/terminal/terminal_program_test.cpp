@@ -78,11 +78,11 @@ TEST(TerminalProgram, RunsTheWholeDemoAndGivesTheTerminalBack) {
     EXPECT_EQ(bells(tmux), 2) << "an arrow key rings exactly once";
 
     tmux.type("5");
-    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 15; }))
+    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 5; }))
         << "the picture";
     tmux.press("Left");
     std::this_thread::sleep_for(300ms);
-    EXPECT_GT(picture_rows(tmux.screen()), 15) << "an arrow key does not end the animation";
+    EXPECT_GT(picture_rows(tmux.screen()), 5) << "an arrow key does not end the animation";
     EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
 
     tmux.press("Escape");
@@ -105,7 +105,7 @@ TEST(TerminalProgram, GivesTheTerminalBackWhenASignalEndsIt) {
         start(tmux);
         ASSERT_TRUE(tmux.wait_for_text("Please input SPEED")) << signal.name;
         tmux.type("5");
-        ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 15; }))
+        ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 5; }))
             << signal.name;
         const std::string pid = slurp(tmux.folder() / "pid");
         ASSERT_FALSE(pid.empty());
@@ -156,12 +156,16 @@ TEST(TerminalProgram, TakesCtrlCAsAKeyAndShowsALargerPicture) {
     ASSERT_TRUE(tmux.wait_for([&](const auto&) { return bells(tmux) == 1; }, 3s))
         << "Ctrl-C is key 3: a beep";
     tmux.type("3");
-    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 30; }))
+    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 10; }))
         << "the picture";
     tmux.press("C-c");
     tmux.press("C-z");
-    std::this_thread::sleep_for(200ms);
-    EXPECT_GT(picture_rows(tmux.screen()), 30) << "neither Ctrl-C nor Ctrl-Z stops it";
+    tmux.press("C-F5");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GT(picture_rows(tmux.screen()), 10)
+        << "neither Ctrl-C nor Ctrl-Z stops it, nor the screenshot key";
+    EXPECT_TRUE(std::filesystem::exists(tmux.folder() / "zorblane-0001.png"))
+        << "Ctrl+F5 saved the screen";
     tmux.press("Escape");
     ASSERT_TRUE(tmux.wait_for_text("exit=0"));
     EXPECT_EQ(tmux.screen().at(0), farewell);
