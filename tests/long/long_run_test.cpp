@@ -2,12 +2,14 @@
 // last frame must be exact and memory must not grow. Slow under the sanitizers, so kept apart.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <termios.h>
 
 #include <optional>
 
 #include "demo/sequence.h"
 #include "support/expected_frame.h"
 #include "support/image_compare.h"
+#include "support/pty_program.h"
 #include "support/scripted_display.h"
 
 namespace zorblane {
@@ -52,6 +54,23 @@ TEST(LongRun, DigitOneReachesTheAngleLimitWithTheLastFrameExactAndNoGrowth) {
         *last, "long_run_last_frame"))
         << "angle " << angle;
     EXPECT_EQ(peak_at_the_end, peak_after_1000) << "memory grew over the run";
+}
+
+TEST(LongRun, TheAngleLimitInATerminalEndsOnTheFarewellWithTheTerminalGivenBack) {
+    // Keys from a pipe, the screen a (small) terminal, no pacing: 442,559 frames of block symbols.
+    testing::PtyProgram program({"/bin/sh", "-c",
+                                 std::string("{ printf 9; cat /dev/zero; } | '") + ZORBLANE_BINARY +
+                                     "' --fps=0 --terminal-graphics=symbols"},
+                                8, 4);
+    EXPECT_EQ(program.wait_for_exit(std::chrono::minutes(5)), 0);
+    const std::string& output = program.output();
+    EXPECT_NE(output.find("THANX"), std::string::npos) << "the farewell screen";
+    EXPECT_TRUE(output.ends_with("\x1b[?25h")) << "the restore sequence comes last";
+    ASSERT_NE(output.rfind("\x1b[?1049h"), std::string::npos) << "the picture was shown";
+    EXPECT_GT(output.rfind("\x1b[?1049l"), output.rfind("\x1b[?1049h"))
+        << "the alternate screen was left";
+    const unsigned modes = program.local_modes();
+    EXPECT_TRUE((modes & ICANON) && (modes & ECHO) && (modes & ISIG)) << "termios given back";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -64,6 +65,12 @@ void PtyProgram::write(const std::string& bytes) {
                                       std::min<std::size_t>(bytes.size() - written, 1024));
         if (count > 0) written += static_cast<std::size_t>(count);
     }
+}
+
+unsigned PtyProgram::local_modes() const {
+    termios settings{};
+    tcgetattr(master_, &settings);
+    return settings.c_lflag;
 }
 
 void PtyProgram::resize(int columns, int rows) {

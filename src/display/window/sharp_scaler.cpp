@@ -70,7 +70,9 @@ void SharpScaler::scale(const std::uint8_t* pixels, int width, int height, const
         std::uint32_t* row = widened_.data() + static_cast<std::size_t>(y) * out_width;
         for (int x = 0; x < out_width; ++x) {
             const Tap& tap = across_[static_cast<std::size_t>(x)];
-            row[x] = blend(colours[source[tap.first]], colours[source[tap.second]], tap.weight);
+            const std::uint32_t colour = colours[source[tap.first]];
+            row[x] =
+                tap.weight == 0 ? colour : blend(colour, colours[source[tap.second]], tap.weight);
         }
     }
     for (int y = 0; y < out_height; ++y) {
