@@ -41,6 +41,10 @@ PtyProgram::~PtyProgram() {
 }
 
 void PtyProgram::read_available(int timeout_ms) {
+    if (master_ < 0) {
+        if (timeout_ms > 0) poll(nullptr, 0, timeout_ms);
+        return;
+    }
     pollfd request{master_, POLLIN, 0};
     if (poll(&request, 1, timeout_ms) <= 0) return;
     char buffer[65536];
@@ -65,6 +69,11 @@ void PtyProgram::write(const std::string& bytes) {
                                       std::min<std::size_t>(bytes.size() - written, 1024));
         if (count > 0) written += static_cast<std::size_t>(count);
     }
+}
+
+void PtyProgram::hang_up() {
+    close(master_);
+    master_ = -1;
 }
 
 unsigned PtyProgram::local_modes() const {

@@ -22,6 +22,8 @@ class PtyProgram {
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void write(const std::string& bytes);
     void resize(int columns, int rows);
+    // Closes the terminal's other end, as when a terminal window or an SSH connection goes away.
+    void hang_up();
     // The exit status as the shell shows it (128 + signal for a signal), or -1 on timeout.
     int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     const std::string& output() const { return output_; }

@@ -91,6 +91,9 @@ void on_resize(int) {
 }
 
 void install(int signal_number, void (*handler)(int)) {
+    // A signal ignored by whoever started the program (nohup ignores SIGHUP) stays ignored.
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);

@@ -2,6 +2,7 @@
 // with garbage and very long replies, one of a single cell, and one resized many times a second.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <random>
 #include <thread>
 
@@ -72,6 +73,27 @@ TEST(HostileTerminal, ResizedManyTimesASecondMidAnimationKeepsRunning) {
     EXPECT_GT(program.output().size(), before);
     program.write("\x1b");
     EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+TEST(HostileTerminal, ThatDisappearsEndsTheRun) {
+    const struct {
+        const char* what;
+        std::vector<std::string> command;
+        int status;
+    } cases[] = {
+        {"hung up: SIGHUP, and the process ends of it", {ZORBLANE_BINARY}, 128 + SIGHUP},
+        {"hung up under nohup: writes fail with EIO, and the run ends as at the end of input",
+         {"/bin/sh", "-c", std::string("trap '' HUP; exec '") + ZORBLANE_BINARY + "'"},
+         0},
+    };
+    for (const auto& test : cases) {
+        PtyProgram program(test.command, 80, 25);
+        ASSERT_TRUE(program.wait_for(intro, 5s)) << test.what;
+        program.write("5");
+        std::this_thread::sleep_for(300ms);
+        program.hang_up();
+        EXPECT_EQ(program.wait_for_exit(5s), test.status) << test.what;
+    }
 }
 
 }  // namespace
