@@ -65,9 +65,16 @@ void SharpScaler::scale(const std::uint8_t* pixels, int width, int height, const
         colours[i] = 0xFF000000u | (std::uint32_t{scale_6_to_8(colour.red)} << 16) |
                      (std::uint32_t{scale_6_to_8(colour.green)} << 8) | scale_6_to_8(colour.blue);
     }
+    // A width that is a whole multiple needs no taps: each pixel is repeated.
+    const int repeat = out_width % width == 0 ? out_width / width : 0;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* source = pixels + static_cast<std::size_t>(y) * width;
         std::uint32_t* row = widened_.data() + static_cast<std::size_t>(y) * out_width;
+        if (repeat > 0) {
+            for (int x = 0; x < width; ++x, row += repeat)
+                std::fill_n(row, repeat, colours[source[x]]);
+            continue;
+        }
         for (int x = 0; x < out_width; ++x) {
             const Tap& tap = across_[static_cast<std::size_t>(x)];
             const std::uint32_t colour = colours[source[tap.first]];
