@@ -9,19 +9,8 @@
 namespace zorblane {
 
 StdinKeys::StdinKeys(int descriptor) : descriptor_(descriptor) {
-    termios settings;
-    if (isatty(descriptor_) && tcgetattr(descriptor_, &settings) == 0) {
-        saved_terminal_ = settings;
-        settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-        settings.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR);
-        settings.c_cc[VMIN] = 1;
-        settings.c_cc[VTIME] = 0;
-        tcsetattr(descriptor_, TCSANOW, &settings);
-    }
-}
-
-StdinKeys::~StdinKeys() {
-    if (saved_terminal_) tcsetattr(descriptor_, TCSANOW, &*saved_terminal_);
+    // Nothing but termios is restored: these displays write no escape sequences to undo.
+    if (isatty(descriptor_)) session_.emplace(descriptor_, 1, RestoreSequences::none);
 }
 
 // Reads what is waiting into the buffer; false when nothing is.

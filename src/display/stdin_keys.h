@@ -1,13 +1,13 @@
 // Keys from standard input, one byte a key, never waiting. Redirected input ends when the file or
-// pipe does; a terminal is put into raw mode (Ctrl-C is key 3, nothing echoes) until destruction.
+// pipe does; a terminal is put into raw mode (Ctrl-C is key 3, nothing echoes) and given back at
+// the end and on the signals that end the program.
 #pragma once
-
-#include <termios.h>
 
 #include <array>
 #include <cstddef>
 #include <optional>
 
+#include "display/terminal/terminal_session.h"
 #include "screen/display.h"
 
 namespace zorblane {
@@ -15,18 +15,17 @@ namespace zorblane {
 class StdinKeys {
   public:
     explicit StdinKeys(int descriptor = 0);
-    ~StdinKeys();
     StdinKeys(const StdinKeys&) = delete;
     StdinKeys& operator=(const StdinKeys&) = delete;
 
     KeyPoll poll();
-    bool is_terminal() const { return saved_terminal_.has_value(); }
+    bool is_terminal() const { return session_ && session_->input_is_terminal(); }
 
   private:
     bool fill();
 
     int descriptor_;
-    std::optional<termios> saved_terminal_;
+    std::optional<TerminalSession> session_;  // a terminal's raw mode and its restore
     std::array<char, 4096> buffer_{};
     std::size_t start_ = 0;
     std::size_t end_ = 0;

@@ -22,6 +22,7 @@ struct SignalState {
     termios saved{};
     termios raw{};
     bool has_termios = false;
+    bool write_sequences = true;
     volatile sig_atomic_t alternate_screen = 0;
     volatile sig_atomic_t kitty_keyboard = 0;
     volatile sig_atomic_t resized = 0;
@@ -46,7 +47,7 @@ void write_raw(const char* text) {
 // Ends synchronized output, pops the kitty keyboard mode, leaves the alternate screen, resets
 // colours and shows the cursor.
 void write_restore_sequence() {
-    if (state.output_fd < 0) return;
+    if (state.output_fd < 0 || !state.write_sequences) return;
     write_raw("\x1b[?2026l\x1b[0m");
     if (state.kitty_keyboard) write_raw("\x1b[<u");
     if (state.alternate_screen) write_raw("\x1b[?1049l");
@@ -103,10 +104,11 @@ void install(int signal_number, void (*handler)(int)) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(int input_fd, int output_fd)
+TerminalSession::TerminalSession(int input_fd, int output_fd, RestoreSequences sequences)
     : input_fd_(input_fd), output_fd_(output_fd), output_terminal_(isatty(output_fd) != 0) {
     state.input_fd = input_fd;
     state.output_fd = output_fd;
+    state.write_sequences = sequences == RestoreSequences::write;
     termios settings;
     if (isatty(input_fd) && tcgetattr(input_fd, &settings) == 0) {
         state.saved = settings;

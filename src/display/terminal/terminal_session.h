@@ -17,12 +17,16 @@ struct TerminalSize {
 };
 
 enum class WriteResult { written, failed };
+// Whether the restore also writes escape sequences (cursor, colours, screens), or only puts
+// termios back, for displays that never sent any.
+enum class RestoreSequences { write, none };
 enum class ReadResult { nothing, data, ended };
 
 class TerminalSession {
   public:
     // input_fd is put into raw mode if it is a terminal; output goes to output_fd.
-    TerminalSession(int input_fd, int output_fd);
+    TerminalSession(int input_fd, int output_fd,
+                    RestoreSequences sequences = RestoreSequences::write);
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;

@@ -116,6 +116,21 @@ TEST(TerminalProgram, GivesTheTerminalBackWhenASignalEndsIt) {
     }
 }
 
+TEST(TerminalProgram, HeadlessAndPlainLineRunsGiveTheKeyboardTerminalBackOnSignalsToo) {
+    for (const char* arguments : {"--display=headless", "--display=terminal"}) {
+        TmuxSession tmux(80, 25);
+        if (std::string(arguments) == "--display=terminal")
+            tmux.run("export TERM=dumb");  // plain lines
+        start(tmux, arguments);
+        ASSERT_TRUE(tmux.wait_for(
+            [&](const auto&) { return std::filesystem::exists(tmux.folder() / "pid"); }));
+        std::this_thread::sleep_for(300ms);
+        std::system(("kill -TERM " + slurp(tmux.folder() / "pid")).c_str());
+        ASSERT_TRUE(tmux.wait_for_text("exit=143")) << arguments;
+        expect_terminal_given_back(tmux);
+    }
+}
+
 TEST(TerminalProgram, GivesTheTerminalBackOnEveryOtherWayOut) {
     const struct {
         const char* what;
