@@ -22,6 +22,34 @@ KeyModifiers modifiers_from(int parameter) {
     return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
 }
 
+// The keys both CSI and SS3 end with a letter for: cursor keys, Home, End and F1-F4.
+std::optional<std::string> letter_key(char letter, KeyModifiers modifiers) {
+    switch (letter) {
+        case 'A':
+            return pc_key(PcKey::up, modifiers);
+        case 'B':
+            return pc_key(PcKey::down, modifiers);
+        case 'C':
+            return pc_key(PcKey::right, modifiers);
+        case 'D':
+            return pc_key(PcKey::left, modifiers);
+        case 'H':
+            return pc_key(PcKey::home, modifiers);
+        case 'F':
+            return pc_key(PcKey::end, modifiers);
+        case 'P':
+            return function_key(1, modifiers);
+        case 'Q':
+            return function_key(2, modifiers);
+        case 'R':
+            return function_key(3, modifiers);
+        case 'S':
+            return function_key(4, modifiers);
+        default:
+            return std::nullopt;
+    }
+}
+
 // A plain character as the PC keyboard gives it.
 std::string character_key(unsigned char byte) {
     if (byte == 0x7F) return std::string(1, '\b');
@@ -211,71 +239,45 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
             answers_.synchronized_output = parameter(values, 1, 0);
         }
     } else if (marker == '\0' && intermediate.empty()) {
-        switch (final_byte) {
-            case 'A':
-                key(pc_key(PcKey::up, modifiers));
-                break;
-            case 'B':
-                key(pc_key(PcKey::down, modifiers));
-                break;
-            case 'C':
-                key(pc_key(PcKey::right, modifiers));
-                break;
-            case 'D':
-                key(pc_key(PcKey::left, modifiers));
-                break;
-            case 'H':
-                key(pc_key(PcKey::home, modifiers));
-                break;
-            case 'F':
-                key(pc_key(PcKey::end, modifiers));
-                break;
-            case 'P':
-                key(function_key(1, modifiers));
-                break;
-            case 'Q':
-                key(function_key(2, modifiers));
-                break;
-            case 'R':
-                key(function_key(3, modifiers));
-                break;
-            case 'S':
-                key(function_key(4, modifiers));
-                break;
-            case 'Z':
-                key(extended(15));
-                break;  // Shift+Tab
-            case 'u':
-                if (auto text = kitty_key(parameter(values, 0, 0), modifiers)) key(*text);
-                break;
-            case 't':
-                if (values.size() >= 3 && values[0] == 6) {
-                    answers_.cell_height = values[1];
-                    answers_.cell_width = values[2];
-                } else if (values.size() >= 3 && values[0] == 4) {
-                    answers_.text_area_height = values[1];
-                    answers_.text_area_width = values[2];
+        if (auto text = letter_key(final_byte, modifiers)) {
+            key(*text);
+        } else {
+            switch (final_byte) {
+                case 'Z':
+                    key(extended(15));
+                    break;  // Shift+Tab
+                case 'u':
+                    if (auto text = kitty_key(parameter(values, 0, 0), modifiers)) key(*text);
+                    break;
+                case 't':
+                    if (values.size() >= 3 && values[0] == 6) {
+                        answers_.cell_height = values[1];
+                        answers_.cell_width = values[2];
+                    } else if (values.size() >= 3 && values[0] == 4) {
+                        answers_.text_area_height = values[1];
+                        answers_.text_area_width = values[2];
+                    }
+                    break;
+                case '~': {
+                    // CSI n ~ for n = 1 to 8: Home, Insert, Delete, End, PgUp, PgDn, Home, End.
+                    const PcKey tilde_keys[] = {PcKey::home, PcKey::insert,  PcKey::del,
+                                                PcKey::end,  PcKey::page_up, PcKey::page_down,
+                                                PcKey::home, PcKey::end};
+                    const int number = parameter(values, 0, 0);
+                    if (number >= 1 && number <= 8) {
+                        key(pc_key(tilde_keys[number - 1], modifiers));
+                    } else if (number >= 11 && number <= 15) {
+                        key(function_key(number - 10, modifiers));
+                    } else if (number >= 17 && number <= 21) {
+                        key(function_key(number - 11, modifiers));
+                    } else if (number == 23 || number == 24) {
+                        key(function_key(number - 12, modifiers));
+                    }
+                    break;
                 }
-                break;
-            case '~': {
-                // CSI n ~ for n = 1 to 8: Home, Insert, Delete, End, PgUp, PgDn, Home, End.
-                const PcKey tilde_keys[] = {PcKey::home, PcKey::insert,  PcKey::del,
-                                            PcKey::end,  PcKey::page_up, PcKey::page_down,
-                                            PcKey::home, PcKey::end};
-                const int number = parameter(values, 0, 0);
-                if (number >= 1 && number <= 8) {
-                    key(pc_key(tilde_keys[number - 1], modifiers));
-                } else if (number >= 11 && number <= 15) {
-                    key(function_key(number - 10, modifiers));
-                } else if (number >= 17 && number <= 21) {
-                    key(function_key(number - 11, modifiers));
-                } else if (number == 23 || number == 24) {
-                    key(function_key(number - 12, modifiers));
-                }
-                break;
+                default:
+                    break;  // focus reports, the keypad's centre key and the like
             }
-            default:
-                break;  // focus reports, the keypad's centre key and the like
         }
     }
     consume(at + 1);
@@ -289,42 +291,10 @@ KeyDecoder::Parse KeyDecoder::decode_ss3() {
     if (at < bytes_.size() && bytes_[at] >= '1' && bytes_[at] <= '9') modifier = bytes_[at++] - '0';
     if (at >= bytes_.size()) return Parse::incomplete;
     const KeyModifiers modifiers = modifiers_from(modifier);
-    switch (bytes_[at]) {
-        case 'A':
-            key(pc_key(PcKey::up, modifiers));
-            break;
-        case 'B':
-            key(pc_key(PcKey::down, modifiers));
-            break;
-        case 'C':
-            key(pc_key(PcKey::right, modifiers));
-            break;
-        case 'D':
-            key(pc_key(PcKey::left, modifiers));
-            break;
-        case 'H':
-            key(pc_key(PcKey::home, modifiers));
-            break;
-        case 'F':
-            key(pc_key(PcKey::end, modifiers));
-            break;
-        case 'P':
-            key(function_key(1, modifiers));
-            break;
-        case 'Q':
-            key(function_key(2, modifiers));
-            break;
-        case 'R':
-            key(function_key(3, modifiers));
-            break;
-        case 'S':
-            key(function_key(4, modifiers));
-            break;
-        case 'M':
-            key("\r");
-            break;  // keypad Enter
-        default:
-            break;
+    if (auto text = letter_key(bytes_[at], modifiers)) {
+        key(*text);
+    } else if (bytes_[at] == 'M') {
+        key("\r");  // keypad Enter
     }
     consume(at + 1);
     return Parse::complete;
