@@ -33,6 +33,16 @@ constexpr std::array<std::uint64_t, 256> byte_masks = [] {
     return table;
 }();
 
+// One character cell on a graphics screen: a glyph row is eight pixels, its bits expanded to
+// byte masks and written in one go; colour holds the attribute in every byte.
+void draw_glyph(std::uint8_t* cell, std::size_t pitch, const std::uint8_t* glyph, int height,
+                std::uint64_t colour) {
+    for (int y = 0; y < height; ++y, cell += pitch) {
+        const std::uint64_t pixels = byte_masks[glyph[y]] & colour;
+        std::memcpy(cell, &pixels, sizeof pixels);
+    }
+}
+
 }  // namespace
 
 std::string blanks(int count) {
@@ -173,13 +183,8 @@ void VgaAdapter::print_item(std::string_view text) {
                              static_cast<std::size_t>(8 * (cursor_row_ - 1)) * pitch +
                              static_cast<std::size_t>(8 * (cursor_column_ - 1));
         for (char character : text) {
-            const Glyph8x8& glyph = glyph_8x8(static_cast<std::uint8_t>(character));
-            std::uint8_t* line = cell;
-            for (int y = 0; y < 8; ++y, line += pitch) {
-                const std::uint64_t pixels =
-                    byte_masks[glyph[static_cast<std::size_t>(y)]] & colour;
-                std::memcpy(line, &pixels, sizeof pixels);
-            }
+            draw_glyph(cell, pitch, glyph_8x8(static_cast<std::uint8_t>(character)).data(), 8,
+                       colour);
             cell += 8;
         }
         cursor_column_ += static_cast<int>(text.size());
@@ -228,13 +233,9 @@ void VgaAdapter::put_character(std::uint8_t code) {
     const int height = small ? 8 : 16;
     const std::uint8_t* glyph = small ? glyph_8x8(code).data() : glyph_8x16(code).data();
     const std::size_t pitch = static_cast<std::size_t>(framebuffer_.width());
-    std::uint8_t* line = framebuffer_.data() +
-                         static_cast<std::size_t>(height * (row - 1)) * pitch +
-                         static_cast<std::size_t>(8 * column - 8);
-    for (int y = 0; y < height; ++y, line += pitch) {
-        const std::uint64_t pixels = byte_masks[glyph[y]] & colour;
-        std::memcpy(line, &pixels, sizeof pixels);
-    }
+    draw_glyph(framebuffer_.data() + static_cast<std::size_t>(height * (row - 1)) * pitch +
+                   static_cast<std::size_t>(8 * column - 8),
+               pitch, glyph, height, colour);
 }
 
 void VgaAdapter::end_line() {

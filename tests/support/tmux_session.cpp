@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/command_output.h"
+
 namespace zorblane::testing {
 namespace {
 
@@ -24,18 +26,6 @@ std::string quoted(const std::string& text) {
         }
     }
     return result + "'";
-}
-
-std::string run_command(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    std::string output;
-    std::array<char, 4096> buffer;
-    std::size_t count;
-    while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), count);
-    pclose(pipe);
-    return output;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -72,7 +62,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
-    return run_command("tmux -S " + quoted(socket_) + " " + arguments + " 2>&1");
+    return output_of("tmux -S " + quoted(socket_) + " " + arguments + " 2>&1");
 }
 
 void TmuxSession::run(const std::string& command_line) {
