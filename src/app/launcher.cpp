@@ -129,7 +129,8 @@ int launch(int argc, char** argv) {
     // Reported once the display has given the terminal back, so the message stays readable.
     for (const std::string& error : recording_errors)
         std::fprintf(stderr, "zorblane: %s\n", error.c_str());
-    return exit_code;
+    // A script must be able to tell that a file it asked for is missing or incomplete.
+    return recording_errors.empty() ? exit_code : 1;
 }
 
 }  // namespace zorblane

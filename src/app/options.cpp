@@ -2,20 +2,55 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <filesystem>
+
+#include "display/recording/recording_format.h"
 
 namespace zorblane {
 namespace {
 
-int parse_frames_per_second(std::string_view value) {
+// Whether two paths name one file or folder: made absolute and normal, with symbolic links in the
+// part that exists resolved, and a trailing '/' ignored.
+bool same_path(std::string_view first, std::string_view second) {
+    auto normal = [](std::string_view path) {
+        std::error_code error;
+        std::filesystem::path resolved = std::filesystem::absolute(path, error);
+        if (!error) resolved = std::filesystem::weakly_canonical(resolved, error);
+        if (error) resolved = std::filesystem::path(path).lexically_normal();
+        std::string text = resolved.string();
+        while (text.size() > 1 && text.ends_with('/')) text.pop_back();
+        return text;
+    };
+    return normal(first) == normal(second);
+}
+
+int parse_whole_number(std::string_view option, std::string_view value, int largest) {
     int number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < 0 ||
-        number > max_frames_per_second) {
-        throw UsageError("invalid value '" + std::string(value) +
-                         "' for --fps: expected a whole number from 0 to " +
-                         std::to_string(max_frames_per_second));
+        number > largest) {
+        throw UsageError("invalid value '" + std::string(value) + "' for " + std::string(option) +
+                         ": expected a whole number from 0 to " + std::to_string(largest));
     }
     return number;
+}
+
+// A --record destination: one of the known formats, and not a path already given.
+void add_recording(std::vector<std::string>& record, std::string_view destination) {
+    if (destination.empty()) throw UsageError("invalid value '' for --record: expected a path");
+    if (!recording_format_of(destination)) {
+        throw UsageError("cannot record '" + std::string(destination) +
+                         "': unknown ending; expected a folder (no ending, or ending in '/') or "
+                         "a file ending in " +
+                         known_recording_endings());
+    }
+    for (const std::string& earlier : record) {
+        if (same_path(earlier, destination)) {
+            throw UsageError("--record=" + std::string(destination) +
+                             " names the same path as --record=" + earlier);
+        }
+    }
+    record.emplace_back(destination);
 }
 
 // A value from a fixed list of names.
@@ -50,8 +85,15 @@ constexpr std::pair<std::string_view, SymbolSet> symbol_names[] = {
 
 Options parse_options(std::span<const std::string_view> arguments) {
     Options options;
+    bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
+        // After "--" every argument is an operand, and the program takes none.
+        if (options_ended) throw UsageError("unexpected argument '" + std::string(argument) + "'");
+        if (argument == "--") {
+            options_ended = true;
+            continue;
+        }
         std::string_view name = argument;
         std::optional<std::string_view> value;
         if (const auto equals = argument.find('=');
@@ -82,12 +124,11 @@ Options parse_options(std::span<const std::string_view> arguments) {
         } else if (name == "--terminal-symbols") {
             options.terminal_symbols = parse_choice(name, take_value(), symbol_names);
         } else if (name == "--fps") {
-            options.frames_per_second = parse_frames_per_second(take_value());
+            options.frames_per_second =
+                parse_whole_number(name, take_value(), max_frames_per_second);
+
         } else if (name == "--record") {
-            const std::string_view destination = take_value();
-            if (destination.empty())
-                throw UsageError("invalid value '' for --record: expected a path");
-            options.record.emplace_back(destination);
+            add_recording(options.record, take_value());
         } else if (name == "--fullscreen") {
             no_value();
             options.fullscreen = true;
@@ -115,9 +156,11 @@ std::string help_text() {
            "  --fps=N          show at most N frames a second (default 70, the refresh rate of\n"
            "                   the 320 x 200 mode; 0 for no pacing); headless is unpaced unless\n"
            "                   this is given\n"
-           "  --record=PATH    record what is shown: FILE.gif (animated GIF), FILE.mp4 or\n"
-           "                   FILE.webm (through ffmpeg), or a folder of numbered PNG files\n"
-           "                   (000001.png, ...); may be given more than once\n"
+           "  --record=PATH    record what is shown: FILE.gif (animated GIF), FILE.mp4,\n"
+           "                   .webm, .mkv, .mov or .avi (through ffmpeg), or a FOLDER (no\n"
+           "                   ending, or ending in '/') of numbered PNG files (000001.png,\n"
+           "                   ...); endings in any case; may be given more than once\n"
+
            "  --no-graphics    run on an adapter without the graphics modes\n"
            "  --terminal-graphics=auto|kitty|sixel|symbols\n"
            "                   how the terminal shows the 320 x 200 picture (auto: the best it\n"
@@ -130,8 +173,8 @@ std::string help_text() {
            "\n"
            "Keys from a file or pipe are taken one byte a key; the demo ends when they run out.\n"
            "Ctrl+F5 saves the screen as zorblane-NNNN.png in the current directory.\n"
-           "Exit status: 0 when the demo ran (however it ended), 1 when a recording could not\n"
-           "be started, 2 for a bad command line.\n";
+           "Exit status: 0 when the demo ran (however it ended) and every recording is complete,\n"
+           "1 when a recording could not be made or completed, 2 for a bad command line.\n";
 }
 
 std::string version_text() {

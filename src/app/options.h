@@ -24,7 +24,7 @@ struct Options {
     Request request = Request::run;
     DisplayChoice display = DisplayChoice::automatic;
     std::optional<int> frames_per_second;  // unset: the display's own default
-    std::vector<std::string> record;       // each a folder, a .gif, .mp4 or .webm
+    std::vector<std::string> record;       // each a folder, a GIF or a video, none twice
     bool fullscreen = false;
     GraphicsModes graphics = GraphicsModes::available;
     TerminalGraphics terminal_graphics = TerminalGraphics::automatic;

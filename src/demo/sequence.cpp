@@ -129,23 +129,23 @@ class Sequence {
         char address[16];
         std::snprintf(address, sizeof address, "%04X:%04X", code_segment,
                       static_cast<unsigned>(stage_));
-        console("\r\n");
+        console("\n");
         console(error.what());
         console(" in ");
         console("module ");
         console(module_name);
         console(" at address ");
         console(address);
-        console("\r\n");
+        console("\n");
         if (display_.redirection() != Redirection::none) return;
-        console("\r\n");
+        console("\n");
         console("Hit any key to return to system");
         display_.pause(std::chrono::milliseconds(500));
         while (!poll_key().empty()) {
         }
         while (poll_key().empty()) {
         }
-        console("\r\n");
+        console("\n");
     }
 
     // Puts back the mode found at start if it differs (which clears the screen) and shows the

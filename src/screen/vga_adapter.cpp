@@ -209,7 +209,7 @@ void VgaAdapter::write_console(std::string_view text) {
                 cursor_column_ = 1;
                 break;
             case '\n':
-                line_feed();
+                end_line();
                 break;
             case '\a':
                 break;

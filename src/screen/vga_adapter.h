@@ -42,8 +42,9 @@ class VgaAdapter {
     void set_color(int foreground);
     void set_color(int foreground, int background);
     void locate(int row, int column);
-    // Console output as the operating system writes it: carriage return and line feed move the
-    // cursor, the bell is left to the display, everything else is drawn and wraps at the edge.
+    // Console output as the operating system writes it: a line feed ends the line (as a Linux
+    // terminal shows it), a carriage return goes back to column 1, the bell is left to the
+    // display, everything else is drawn and wraps at the edge.
     void write_console(std::string_view text);
     void set_cursor_visibility(CursorVisibility visibility) { cursor_visibility_ = visibility; }
 

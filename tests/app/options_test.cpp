@@ -34,9 +34,19 @@ TEST(Options, TakeValuesAfterAnEqualsSignOrAsTheNextArgument) {
     EXPECT_EQ(given.graphics, GraphicsModes::absent);
 
     EXPECT_EQ(parse({"--fps=1000"}).frames_per_second, 1000);
+    EXPECT_EQ(parse({"--record=out", "--"}).record, (std::vector<std::string>{"out"}));
     EXPECT_EQ(parse({"--help"}).request, Request::help);
     EXPECT_EQ(parse({"-h"}).request, Request::help);
     EXPECT_EQ(parse({"--version"}).request, Request::version);
+}
+
+TEST(Options, TakeRecordingsOfEveryKnownEndingInAnyCase) {
+    const std::vector<std::string> destinations = {"x.GIF",   ".gif",   "run.Mkv",   "run.mov",
+                                                   "run.AVI", "frames", "frames.d/", "a.b/frames"};
+    std::vector<std::string> arguments;
+    for (const std::string& destination : destinations)
+        arguments.push_back("--record=" + destination);
+    EXPECT_EQ(parse({arguments.begin(), arguments.end()}).record, destinations);
 }
 
 TEST(Options, RefuseWhatTheyCannotUseNamingIt) {
@@ -58,6 +68,13 @@ TEST(Options, RefuseWhatTheyCannotUseNamingIt) {
         {{"--terminal-symbols=braille"}, "'braille'"},
         {{"--record="}, "--record"},
         {{"--no-graphics=yes"}, "'--no-graphics' takes no value"},
+        {{"--record=run.txt"}, "'run.txt': unknown ending"},
+        {{"--record=run.txt"}, ".gif, .mp4, .webm, .mkv, .mov, .avi"},
+        {{"--record=a.gif", "--record=./a.gif"}, "--record=./a.gif names the same path"},
+        {{"--record=out", "--record=x.mp4", "--record=out/"}, "--record=out/ names the same"},
+        {{"--record", "run.gif", "--record", "sub/../run.gif"}, "same path"},
+        {{"--", "--help"}, "unexpected argument '--help'"},
+        {{"--", "--"}, "unexpected argument '--'"},
     };
     for (const auto& test : cases) {
         try {

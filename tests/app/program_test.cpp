@@ -87,8 +87,10 @@ TEST(Program, EndsAtOnceWhenTheKeysRunOutAndTreatsCtrlCAsAKey) {
 TEST(Program, ReportsTheMissingGraphicsModeAndExitsWithZero) {
     const Result result = run(scratch("no_graphics"), "--no-graphics", "5");
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.out.substr(0, 54), "\r\nIllegal function call in module KAVORIN  at address ");
-    EXPECT_EQ(result.out.size(), 54u + 9 + 2) << result.out;
+    // Lines end in a line feed alone, as every program writing to a pipe or file does.
+    EXPECT_EQ(result.out.substr(0, 53), "\nIllegal function call in module KAVORIN  at address ");
+    EXPECT_EQ(result.out.size(), 53u + 9 + 1) << result.out;
+    EXPECT_EQ(result.out.find('\r'), std::string::npos) << result.out;
     EXPECT_EQ(result.err, "");
 }
 
@@ -137,13 +139,14 @@ TEST(Program, EndsCleanlyWhenItsOutputIsAClosedPipe) {
     EXPECT_EQ(slurp(folder / "status"), "0\n");
 }
 
-TEST(Program, StopsARecordingThatHitsTheFileSizeLimitAndSaysSo) {
+TEST(Program, StopsARecordingThatHitsTheFileSizeLimitSaysSoAndExitsWithOne) {
     const fs::path folder = scratch("file_limit");
     // 64 KiB a file: the GIF outgrows it, the PNG frames do not.
     const std::string command = "cd '" + folder.string() +
                                 "' && ulimit -f 128 && printf '5%300s' '' | '" ZORBLANE_BINARY
                                 "' --display=headless --record=run.gif --record=frames 2> stderr";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "the demo ends as at the end of input";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the demo ends as at the end of input, and fails";
     const std::string error = slurp(folder / "stderr");
     EXPECT_EQ(error.rfind("zorblane: cannot write run.gif: ", 0), 0u) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
@@ -170,6 +173,9 @@ TEST(Program, AnswersHelpVersionAndBadCommandLines) {
         {"--frobnicate", 2, "", "zorblane: unknown option '--frobnicate'"},
         {"--fps=sixty", 2, "", "zorblane: invalid value 'sixty' for --fps"},
         {"--record=stdout/inside", 1, "", "zorblane: cannot create directory stdout/inside"},
+        {"--record=run.txt", 2, "", "zorblane: cannot record 'run.txt': unknown ending"},
+        {"--record=a.gif --record a.gif", 2, "", "zorblane: --record=a.gif names the same path"},
+        {"-- --help", 2, "", "zorblane: unexpected argument '--help'"},
     };
     for (const auto& test : cases) {
         const Result result = run(scratch("command_line"), test.arguments, "5\x1b");

@@ -180,8 +180,8 @@ TEST(ErrorReport, WithRedirectionIsOneLineAndNoKeyWait) {
     ScriptedDisplay display({"5", "never read"});
     EXPECT_EQ(run_demo(adapter, display), 0);
     EXPECT_TRUE(
-        std::regex_match(display.console, std::regex("\r\nIllegal function call in module KAVORIN  "
-                                                     "at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        std::regex_match(display.console, std::regex("\nIllegal function call in module KAVORIN  "
+                                                     "at address [0-9A-F]{4}:[0-9A-F]{4}\n")))
         << display.console;
     EXPECT_EQ(display.pauses, 0);
     const ScreenView& last = display.final_screens.at(0).view();
@@ -197,8 +197,8 @@ TEST(ErrorReport, AtAScreenDiscardsWaitingKeysThenWaitsForOne) {
     EXPECT_EQ(run_demo(adapter, display), 0);
     EXPECT_TRUE(std::regex_match(
         display.console,
-        std::regex("\r\nIllegal function call in module KAVORIN  at address "
-                   "[0-9A-F]{4}:[0-9A-F]{4}\r\n\r\nHit any key to return to system\r\n")))
+        std::regex("\nIllegal function call in module KAVORIN  at address "
+                   "[0-9A-F]{4}:[0-9A-F]{4}\n\nHit any key to return to system\n")))
         << display.console;
     EXPECT_EQ(display.pauses, 1);
     EXPECT_EQ(display.polls, 6)

@@ -214,14 +214,17 @@ TEST(IllegalFunctionCalls, IncludeTheGraphicsModesOfAnAdapterWithoutThem) {
     EXPECT_NO_THROW(adapter.set_screen_mode(0));
 }
 
-TEST(ConsoleOutput, MovesWithCarriageReturnAndLineFeedAndWraps) {
+TEST(ConsoleOutput, EndsLinesAtLineFeedsReturnsAtCarriageReturnsAndWraps) {
     VgaAdapter adapter(GraphicsModes::available, ScreenMode::text_40x25);
-    adapter.locate(8, 1);
-    adapter.write_console(
-        "\r\nIllegal\a function call in module KAVORIN  at address 1A2F:00F2\r\n");
+    adapter.locate(8, 3);
+    adapter.write_console("\nIllegal\a function call in module KAVORIN  at address 1A2F:00F2\n");
     EXPECT_EQ(row_text(adapter, 9), "Illegal function call in module KAVORIN");
     EXPECT_EQ(row_text(adapter, 10), " at address 1A2F:00F2");
     EXPECT_EQ(adapter.cursor_row(), 11);
+    EXPECT_EQ(adapter.cursor_column(), 1);
+    adapter.write_console("ab\rc\r\n");
+    EXPECT_EQ(row_text(adapter, 11), "cb");
+    EXPECT_EQ(adapter.cursor_row(), 12);
     EXPECT_EQ(adapter.cursor_column(), 1);
 }
 
