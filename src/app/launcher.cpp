@@ -7,17 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app/options.h"
 #include "demo/sequence.h"
-#include "display/headless_display.h"
+#include "display/headless/headless_display.h"
 #include "display/recording/recorder.h"
 #include "display/recording/recording_display.h"
 #include "display/terminal/cursor_addressing.h"
 #include "display/terminal/plain_text_display.h"
 #include "display/terminal/terminal_display.h"
+#include "display/terminal/text_cells.h"
 #include "display/window/window_display.h"
 
 namespace zorblane {
@@ -36,15 +38,20 @@ int pace_of(const Options& options) {
         options.display == DisplayChoice::headless ? 0 : default_frames_per_second);
 }
 
+// Whether the demo is shown somewhere other than the terminal it was started from.
+enum class ShownIn { terminal, elsewhere };
+
 // Throws WindowUnavailable when a window was asked for by name and none opens.
-std::unique_ptr<Display> open_display(const Options& options) {
+std::unique_ptr<Display> open_display(const Options& options, ShownIn& shown_in) {
     const int pace = pace_of(options);
     DisplayChoice choice = options.display;
     if (choice == DisplayChoice::window ||
         (choice == DisplayChoice::automatic && graphical_session())) {
         try {
-            return std::make_unique<WindowDisplay>(
+            auto window = std::make_unique<WindowDisplay>(
                 pace, options.fullscreen ? WindowMode::fullscreen : WindowMode::windowed);
+            shown_in = ShownIn::elsewhere;
+            return window;
         } catch (const WindowUnavailable&) {
             if (choice == DisplayChoice::window) throw;
         }
@@ -100,10 +107,12 @@ int launch(int argc, char** argv) {
 
     std::vector<std::string> recording_errors;
     int exit_code = 0;
+    ShownIn shown_in = ShownIn::terminal;
+    std::optional<VgaAdapter> adapter;
     {
         std::unique_ptr<Display> shown;
         try {
-            shown = open_display(options);
+            shown = open_display(options, shown_in);
         } catch (const WindowUnavailable& error) {
             std::fprintf(stderr, "zorblane: cannot open a window: %s\n", error.what());
             return 1;
@@ -122,9 +131,16 @@ int launch(int argc, char** argv) {
         const GraphicsModes graphics = options.graphics == GraphicsModes::available
                                            ? display->graphics_modes()
                                            : GraphicsModes::absent;
-        VgaAdapter adapter(graphics);
-        exit_code = run_demo(adapter, *display);
+        adapter.emplace(graphics);
+        exit_code = run_demo(*adapter, *display);
         if (recording) recording_errors = recording->errors();
+    }
+    // A window has closed by now: the terminal it was started from keeps the final text screen,
+    // as it would after a run in the terminal itself.
+    if (shown_in == ShownIn::elsewhere && is_text_mode(adapter->mode()) && isatty(1)) {
+        const std::string lines = text_screen_as_lines(adapter->view());
+        std::fwrite(lines.data(), 1, lines.size(), stdout);
+        std::fflush(stdout);
     }
     // Reported once the display has given the terminal back, so the message stays readable.
     for (const std::string& error : recording_errors)

@@ -17,7 +17,7 @@ namespace zorblane {
 enum class DisplayChoice { automatic, window, terminal, headless };
 enum class Request { run, help, version };
 
-inline constexpr int default_frames_per_second = 70;
+inline constexpr int default_frames_per_second = vga_refresh_rate;
 inline constexpr int max_frames_per_second = 1000;
 
 struct Options {

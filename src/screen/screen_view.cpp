@@ -7,10 +7,8 @@ namespace zorblane {
 
 bool same_picture(const ScreenView& a, const ScreenView& b) {
     return a.mode == b.mode && a.columns == b.columns && a.rows == b.rows && a.width == b.width &&
-           a.height == b.height &&
-           std::equal(a.cells.begin(), a.cells.end(), b.cells.begin(), b.cells.end()) &&
-           std::equal(a.pixels.begin(), a.pixels.end(), b.pixels.begin(), b.pixels.end()) &&
-           *a.palette == *b.palette;
+           a.height == b.height && std::ranges::equal(a.text_memory, b.text_memory) &&
+           std::ranges::equal(a.pixels, b.pixels) && std::ranges::equal(a.colours, b.colours);
 }
 
 }  // namespace zorblane

@@ -61,13 +61,14 @@ ScreenView VgaAdapter::view() const {
     if (is_text_mode(mode_)) {
         view.columns = text_grid_.columns();
         view.rows = text_grid_.rows();
-        view.cells = text_grid_.cells();
+        view.text_memory = text_grid_.cells();
     } else {
         view.width = framebuffer_.width();
         view.height = framebuffer_.height();
         view.pixels = framebuffer_.pixels();
     }
-    view.palette = &palette_;
+    view.colours =
+        std::span<const Rgb8>(colours_).first(static_cast<std::size_t>(attribute_limit()));
     view.cursor_row = cursor_row_;
     view.cursor_column = cursor_column_;
     view.cursor = cursor_visibility_;
@@ -103,6 +104,7 @@ void VgaAdapter::enter_mode(ScreenMode mode) {
             foreground_ = 15;
             break;
     }
+    for (std::size_t i = 0; i < palette_.size(); ++i) colours_[i] = to_rgb8(palette_[i]);
     background_ = 0;
     cursor_row_ = 1;
     cursor_column_ = 1;
@@ -286,6 +288,7 @@ void VgaAdapter::set_palette(int attribute, std::int32_t colour) {
     palette_[attribute] = {static_cast<std::uint8_t>(colour & 0x3F),
                            static_cast<std::uint8_t>((colour >> 8) & 0x3F),
                            static_cast<std::uint8_t>((colour >> 16) & 0x3F)};
+    colours_[attribute] = to_rgb8(palette_[attribute]);
 }
 
 }  // namespace zorblane

@@ -84,6 +84,7 @@ class VgaAdapter {
     TextGrid text_grid_;
     Framebuffer framebuffer_;
     Palette palette_{};
+    ColourTable colours_{};  // the palette as the DAC puts it out, kept in step with palette_
     int foreground_ = 7;
     int background_ = 0;
     int cursor_row_ = 1;

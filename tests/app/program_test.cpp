@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "display/recording/png_file.h"
+#include "display/common/png_file.h"
 #include "screen/palette.h"
 #include "support/expected_frame.h"
 #include "support/image_compare.h"

@@ -16,13 +16,13 @@ using testing::ScriptedDisplay;
 std::string row_text(const ScreenView& screen, int row) {
     std::string text;
     for (int column = 0; column < screen.columns; ++column) {
-        text += static_cast<char>(screen.cells[(row - 1) * screen.columns + column].character);
+        text += static_cast<char>(screen.cell(row - 1, column).character);
     }
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 std::uint8_t attribute_at(const ScreenView& screen, int row, int column) {
-    return screen.cells[(row - 1) * screen.columns + column - 1].attribute;
+    return screen.text_memory[(row - 1) * screen.columns + column - 1].attribute;
 }
 
 struct RunOutcome {
@@ -103,8 +103,8 @@ TEST(Sequence, PresentsTheTitleInItsDefaultColourBeforeTheFirstPulse) {
         if (screen.mode != ScreenMode::graphics_320x200 || checked) return;
         checked = true;
         // After frame 1's pulse: attribute 14 at red 2, attribute 13 at red 31.
-        EXPECT_EQ((*screen.palette)[14], (Rgb6{2, 0, 0}));
-        EXPECT_EQ((*screen.palette)[13], (Rgb6{31, 0, 0}));
+        EXPECT_EQ(screen.colours[14], to_rgb8({2, 0, 0}));
+        EXPECT_EQ(screen.colours[13], to_rgb8({31, 0, 0}));
         int title_pixels = 0;
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 320; ++x) {

@@ -38,7 +38,7 @@ TEST(LongRun, DigitOneReachesTheAngleLimitWithTheLastFrameExactAndNoGrowth) {
             image.width = screen.width;
             image.height = screen.height;
             image.pixels.assign(screen.pixels.begin(), screen.pixels.end());
-            image.palette = scaled_palette(*screen.palette, 256);
+            image.palette.assign(screen.colours.begin(), screen.colours.end());
             last = std::move(image);
         }
     };

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "display/indexed_image.h"
+#include "screen/indexed_image.h"
 
 namespace zorblane::testing {
 

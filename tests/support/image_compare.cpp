@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "display/recording/png_file.h"
+#include "display/common/png_file.h"
 
 namespace zorblane::testing {
 
@@ -69,7 +69,7 @@ IndexedImage image_from(const Framebuffer& screen, const Palette& palette) {
     image.width = screen.width();
     image.height = screen.height();
     image.pixels.assign(screen.pixels().begin(), screen.pixels().end());
-    image.palette = scaled_palette(palette, 256);
+    for (const Rgb6& colour : palette) image.palette.push_back(to_rgb8(colour));
     return image;
 }
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "display/indexed_image.h"
 #include "screen/framebuffer.h"
+#include "screen/indexed_image.h"
 #include "screen/palette.h"
 
 namespace zorblane::testing {

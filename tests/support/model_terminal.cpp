@@ -5,7 +5,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "display/terminal/cell_writer.h"
+#include "display/common/utf8.h"
 
 namespace zorblane::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/screen_snapshot.h"
 #include "screen/display.h"
+#include "screen/screen_snapshot.h"
 
 namespace zorblane::testing {
 

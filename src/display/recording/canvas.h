@@ -3,13 +3,14 @@
 // (40-column text with its pixels doubled across), 640 x 480 rows scaled to 400.
 #pragma once
 
-#include "display/indexed_image.h"
+#include "screen/indexed_image.h"
 #include "screen/screen_view.h"
+#include "screen/text_raster.h"
 
 namespace zorblane {
 
-inline constexpr int canvas_width = 640;
-inline constexpr int canvas_height = 400;
+inline constexpr int canvas_width = text_image_width(CharacterWidth::eight_dots);
+inline constexpr int canvas_height = text_image_height;
 
 IndexedImage canvas_of(const ScreenView& screen);
 

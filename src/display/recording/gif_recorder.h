@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "display/indexed_image.h"
 #include "display/recording/recorder.h"
+#include "screen/indexed_image.h"
 
 struct GifFileType;
 

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/indexed_image.h"
+#include "display/common/png_file.h"
 #include "display/recording/gif_recorder.h"
-#include "display/recording/png_file.h"
 #include "display/recording/video_recorder.h"
+#include "screen/indexed_image.h"
 
 namespace zorblane {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "display/screen_snapshot.h"
+#include "screen/screen_snapshot.h"
 #include "screen/screen_view.h"
 
 namespace zorblane {

@@ -9,7 +9,7 @@ RecordingDisplay::RecordingDisplay(Display& shown, std::vector<std::unique_ptr<R
                                    RecordingClock clock, int frames_per_second)
     : shown_(shown),
       clock_(clock),
-      frames_per_second_(frames_per_second > 0 ? frames_per_second : 70) {
+      frames_per_second_(frames_per_second > 0 ? frames_per_second : vga_refresh_rate) {
     for (auto& recorder : recorders) recordings_.push_back({std::move(recorder)});
 }
 

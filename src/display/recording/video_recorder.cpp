@@ -44,7 +44,8 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, int frames_per_second)
     log_ = path_;
     log_ += ".ffmpeg-log";
     const bool webm = path_.extension() == ".webm";
-    const std::string rate = std::to_string(frames_per_second > 0 ? frames_per_second : 70);
+    const std::string rate =
+        std::to_string(frames_per_second > 0 ? frames_per_second : vga_refresh_rate);
     std::vector<std::string> arguments = {
         ffmpeg.string(), "-hide_banner", "-loglevel",   "error",    "-y",         "-f", "rawvideo",
         "-pix_fmt",      "rgb24",        "-video_size", "640x400",  "-framerate", rate, "-i",

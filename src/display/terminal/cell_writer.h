@@ -44,7 +44,4 @@ class CellWriter {
 // The SGR parameters for a colour at a depth, e.g. "38;2;255;85;85" or "94".
 std::string colour_parameters(const TerminalColour& colour, ColourDepth depth, bool background);
 
-// Appends a character as UTF-8.
-void append_utf8(char32_t character, std::string& out);
-
 }  // namespace zorblane

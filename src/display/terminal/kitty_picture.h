@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "display/indexed_image.h"
 #include "display/terminal/picture_layout.h"
+#include "screen/indexed_image.h"
 #include "screen/screen_view.h"
 
 namespace zorblane {

@@ -51,7 +51,7 @@ IndexedImage resample(const ScreenView& screen, int width, int height) {
     image.width = width;
     image.height = height;
     image.pixels.resize(static_cast<std::size_t>(width) * height);
-    image.palette = scaled_palette(*screen.palette, 256);
+    image.palette.assign(screen.colours.begin(), screen.colours.end());
     const Spans across = spans(screen.width, width), down = spans(screen.height, height);
     std::uint8_t* out = image.pixels.data();
     if (width >= screen.width && height >= screen.height) {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "display/indexed_image.h"
+#include "screen/indexed_image.h"
 #include "screen/screen_view.h"
 
 namespace zorblane {

@@ -7,17 +7,22 @@
 #include <cerrno>
 #include <thread>
 
-#include "display/terminal/cell_writer.h"
+#include "display/common/text_lines.h"
+#include "display/common/utf8.h"
 #include "screen/code_page_437.h"
 
 namespace zorblane {
 
 PlainTextDisplay::PlainTextDisplay(int frames_per_second, int output_fd)
-    : output_fd_(output_fd), pacer_(frames_per_second), keys_(0) {}
+    : output_fd_(output_fd), pacer_(frames_per_second), keys_(0) {
+    // Nothing but termios is restored: this display writes no escape sequences to undo.
+    if (isatty(0)) session_.emplace(0, output_fd, RestoreSequences::none);
+}
 
 Redirection PlainTextDisplay::redirection() const {
-    return keys_.is_terminal() && isatty(output_fd_) ? Redirection::none
-                                                     : Redirection::input_or_output;
+    return session_ && session_->input_is_terminal() && isatty(output_fd_)
+               ? Redirection::none
+               : Redirection::input_or_output;
 }
 
 void PlainTextDisplay::write(std::string_view text) {
@@ -33,24 +38,14 @@ void PlainTextDisplay::write(std::string_view text) {
 
 void PlainTextDisplay::present(const ScreenView& screen, Presentation presentation) {
     if (is_text_mode(screen.mode)) {
-        // The screen's lines above the cursor and up to the last one with text, right blanks
-        // trimmed.
-        std::vector<std::string> lines;
-        std::size_t count = static_cast<std::size_t>(screen.cursor_row - 1);
-        for (int row = 0; row < screen.rows; ++row) {
-            std::string line;
-            for (int column = 0; column < screen.columns; ++column) {
-                append_utf8(
-                    cp437_to_unicode(
-                        screen.cells[static_cast<std::size_t>(row * screen.columns + column)]
-                            .character),
-                    line);
+        std::vector<std::string> lines(static_cast<std::size_t>(text_rows_in_use(screen)));
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            const int columns = text_columns_in_use(screen, static_cast<int>(row));
+            for (int column = 0; column < columns; ++column) {
+                append_utf8(cp437_to_unicode(screen.cell(static_cast<int>(row), column).character),
+                            lines[row]);
             }
-            line.erase(line.find_last_not_of(' ') + 1);
-            if (!line.empty()) count = std::max(count, static_cast<std::size_t>(row + 1));
-            lines.push_back(std::move(line));
         }
-        lines.resize(count);
         std::size_t same = 0;
         while (same < lines.size() && same < written_.size() && lines[same] == written_[same])
             ++same;

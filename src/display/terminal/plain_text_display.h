@@ -3,11 +3,13 @@
 // appending what is new and writing it all again when earlier lines change.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "display/frame_pacer.h"
-#include "display/stdin_keys.h"
+#include "display/common/frame_pacer.h"
+#include "display/common/stdin_keys.h"
+#include "display/common/terminal_session.h"
 #include "screen/display.h"
 
 namespace zorblane {
@@ -28,6 +30,7 @@ class PlainTextDisplay : public Display {
     void write(std::string_view text);
 
     int output_fd_;
+    std::optional<TerminalSession> session_;  // when standard input is a terminal
     FramePacer pacer_;
     StdinKeys keys_;
     std::vector<std::string> written_;  // the lines written so far, as the screen had them

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "display/indexed_image.h"
-#include "display/screen_snapshot.h"
 #include "display/terminal/picture_layout.h"
+#include "screen/indexed_image.h"
+#include "screen/screen_snapshot.h"
 #include "screen/screen_view.h"
 
 namespace zorblane {

@@ -22,9 +22,8 @@ Split split_of(SymbolSet set) {
     return {2, 2};
 }
 
-Rgb8 colour_of(const Palette& palette, int attribute) {
-    const Rgb6& colour = palette[static_cast<std::size_t>(attribute)];
-    return {scale_6_to_8(colour.red), scale_6_to_8(colour.green), scale_6_to_8(colour.blue)};
+Rgb8 colour_of(const ScreenView& screen, int attribute) {
+    return screen.colours[static_cast<std::size_t>(attribute)];
 }
 
 }  // namespace
@@ -62,7 +61,7 @@ CellGrid render_symbols(const ScreenView& screen, SymbolSet set, int columns, in
     const Split split = split_of(set);
     const Spans across = spans(screen.width, columns * split.across);
     const Spans down = spans(screen.height, rows * split.down);
-    const Rgb8 background = colour_of(*screen.palette, 0);
+    const Rgb8 background = colour_of(screen, 0);
     CellGrid grid(columns, rows);
     auto blank_cell = [&](int row, int column) {
         // Most of the picture is black: a quick look over the cell's pixels spares the work.
@@ -113,7 +112,7 @@ CellGrid render_symbols(const ScreenView& screen, SymbolSet set, int columns, in
                 dominant_attribute(screen, across.start[x0], across.end[x0 + split.across - 1],
                                    down.start[y0], down.end[y0 + split.down - 1]);
             cell.character = symbol_for(set, lit);
-            cell.foreground = TerminalColour::of(colour_of(*screen.palette, attribute));
+            cell.foreground = TerminalColour::of(colour_of(screen, attribute));
         }
     }
     return grid;

@@ -5,11 +5,10 @@
 #pragma once
 
 #include "display/terminal/terminal_cells.h"
+#include "display/terminal/terminal_options.h"
 #include "screen/screen_view.h"
 
 namespace zorblane {
-
-enum class SymbolSet { quadrants, sextants, halves };
 
 CellGrid render_symbols(const ScreenView& screen, SymbolSet set, int columns, int rows);
 

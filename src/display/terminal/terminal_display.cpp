@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "display/recording/screenshot.h"
+#include "display/common/screenshot.h"
 #include "display/terminal/text_cells.h"
 #include "screen/pc_keys.h"
 
@@ -189,7 +189,7 @@ KeyPoll TerminalDisplay::poll_key() {
     if (auto key = decoder_.next_key(now)) {
         // Ctrl+F5 takes a screenshot, as in PC emulators; the demo never sees it.
         if (*key == extended_key(98)) {
-            if (last_view_.palette) save_screenshot(last_view_);
+            if (!last_view_.colours.empty()) save_screenshot(last_view_);
             return {"", InputState::open};
         }
         return {*key, InputState::open};

@@ -7,8 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "display/frame_pacer.h"
-#include "display/stdin_keys.h"
+#include "display/common/frame_pacer.h"
+#include "display/common/stdin_keys.h"
+#include "display/common/terminal_session.h"
 #include "display/terminal/cell_writer.h"
 #include "display/terminal/key_decoder.h"
 #include "display/terminal/kitty_picture.h"
@@ -17,7 +18,6 @@
 #include "display/terminal/symbol_picture.h"
 #include "display/terminal/terminal_features.h"
 #include "display/terminal/terminal_options.h"
-#include "display/terminal/terminal_session.h"
 #include "screen/display.h"
 
 namespace zorblane {
@@ -34,9 +34,6 @@ class TerminalDisplay : public Display {
     void beep() override;
     void console_output(std::string_view) override {}  // the screen shows it
     void pause(std::chrono::milliseconds duration) override;
-
-    const TerminalFeatures& features() const { return features_; }
-    TerminalGraphics graphics() const { return graphics_; }
 
   private:
     void send(std::string& out);

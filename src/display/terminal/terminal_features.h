@@ -6,10 +6,10 @@
 #include <chrono>
 #include <string>
 
+#include "display/common/terminal_session.h"
 #include "display/terminal/key_decoder.h"
 #include "display/terminal/picture_layout.h"
 #include "display/terminal/terminal_cells.h"
-#include "display/terminal/terminal_session.h"
 
 namespace zorblane {
 

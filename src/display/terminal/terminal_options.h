@@ -3,14 +3,16 @@
 
 #include <optional>
 
-#include "display/terminal/symbol_picture.h"
+#include "screen/screen_view.h"
 
 namespace zorblane {
 
 enum class TerminalGraphics { automatic, kitty, sixel, symbols };
+// The block symbols a cell of the picture is drawn with: 2 x 2, 2 x 3 or 2 x 1 sub-blocks.
+enum class SymbolSet { quadrants, sextants, halves };
 
 struct TerminalOptions {
-    int frames_per_second = 70;
+    int frames_per_second = vga_refresh_rate;
     TerminalGraphics graphics = TerminalGraphics::automatic;
     std::optional<SymbolSet>
         symbols;  // unset: sextants where the terminal draws them, else quadrants

@@ -2,7 +2,12 @@
 #include "display/terminal/text_cells.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "display/common/text_lines.h"
+#include "display/common/utf8.h"
+#include "display/terminal/cell_writer.h"
+#include "display/terminal/terminal_features.h"
 #include "screen/code_page_437.h"
 
 namespace zorblane {
@@ -10,23 +15,47 @@ namespace zorblane {
 CellGrid text_cells(const ScreenView& screen, int columns, int rows) {
     columns = std::min(columns, screen.columns);
     rows = std::min(rows, screen.rows);
-    const std::vector<Rgb8> colours = scaled_palette(*screen.palette, 16);
     CellGrid grid(columns, rows);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            const Cell& cell =
-                screen.cells[static_cast<std::size_t>(row * screen.columns + column)];
+            const TextCell cell = screen.cell(row, column);
             TerminalCell& out = grid.at(row, column);
             out.character = cp437_to_unicode(cell.character);
-            const int foreground = cell.attribute & 15, background = (cell.attribute >> 4) & 7;
-            out.foreground = out.character == U' '
-                                 ? TerminalColour::none()
-                                 : TerminalColour::of(colours[foreground], foreground);
-            out.background = background == 0 ? TerminalColour::none()
-                                             : TerminalColour::of(colours[background], background);
+            out.foreground =
+                out.character == U' '
+                    ? TerminalColour::none()
+                    : TerminalColour::of(screen.colours[cell.foreground], cell.foreground);
+            out.background =
+                cell.background == 0
+                    ? TerminalColour::none()
+                    : TerminalColour::of(screen.colours[cell.background], cell.background);
         }
     }
     return grid;
+}
+
+std::string text_screen_as_lines(const ScreenView& screen) {
+    const ColourDepth depth = features_from({}, TerminalEnvironment::from_process()).colours;
+    const CellGrid cells = text_cells(screen, screen.columns, screen.rows);
+    std::string out;
+    const int rows = text_rows_in_use(screen);
+    for (int row = 0; row < rows; ++row) {
+        const int columns = text_columns_in_use(screen, row);
+        std::optional<TerminalCell> set;  // the colours last set on this line
+        for (int column = 0; column < columns; ++column) {
+            const TerminalCell& cell = cells.at(row, column);
+            const bool foreground_matters = cell.character != U' ';
+            if (!set || !(set->background == cell.background) ||
+                (foreground_matters && !(set->foreground == cell.foreground))) {
+                out += "\x1b[" + colour_parameters(cell.foreground, depth, false) + ";" +
+                       colour_parameters(cell.background, depth, true) + "m";
+                set = cell;
+            }
+            append_utf8(cell.character, out);
+        }
+        out += set ? "\x1b[0m\n" : "\n";
+    }
+    return out;
 }
 
 }  // namespace zorblane

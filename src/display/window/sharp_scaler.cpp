@@ -56,14 +56,15 @@ void SharpScaler::prepare(int width, int height, int out_width, int out_height) 
     widened_.assign(static_cast<std::size_t>(out_width) * height, 0);
 }
 
-void SharpScaler::scale(const std::uint8_t* pixels, int width, int height, const Palette& palette,
-                        std::uint32_t* out, int out_width, int out_height, int out_pitch_bytes) {
+void SharpScaler::scale(const std::uint8_t* pixels, int width, int height,
+                        std::span<const Rgb8> palette, std::uint32_t* out, int out_width,
+                        int out_height, int out_pitch_bytes) {
     prepare(width, height, out_width, out_height);
-    std::uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        const Rgb6& colour = palette[static_cast<std::size_t>(i)];
-        colours[i] = 0xFF000000u | (std::uint32_t{scale_6_to_8(colour.red)} << 16) |
-                     (std::uint32_t{scale_6_to_8(colour.green)} << 8) | scale_6_to_8(colour.blue);
+    std::uint32_t colours[256] = {};
+    for (std::size_t i = 0; i < palette.size() && i < 256; ++i) {
+        const Rgb8& colour = palette[i];
+        colours[i] = 0xFF000000u | (std::uint32_t{colour.red} << 16) |
+                     (std::uint32_t{colour.green} << 8) | colour.blue;
     }
     // A width that is a whole multiple needs no taps: each pixel is repeated.
     const int repeat = out_width % width == 0 ? out_width / width : 0;

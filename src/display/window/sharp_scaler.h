@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "screen/palette.h"
@@ -15,7 +16,7 @@ namespace zorblane {
 class SharpScaler {
   public:
     // Scales width x height indexed pixels to out_width x out_height ARGB pixels at out.
-    void scale(const std::uint8_t* pixels, int width, int height, const Palette& palette,
+    void scale(const std::uint8_t* pixels, int width, int height, std::span<const Rgb8> palette,
                std::uint32_t* out, int out_width, int out_height, int out_pitch_bytes);
 
   private:

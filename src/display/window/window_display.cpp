@@ -8,16 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "display/recording/screenshot.h"
-#include "display/terminal/cell_writer.h"
-#include "display/terminal/terminal_features.h"
-#include "display/terminal/text_cells.h"
-#include "display/text_render.h"
+#include "display/common/screenshot.h"
 #include "display/window/pc_speaker.h"
 #include "display/window/sdl_keys.h"
 #include "display/window/sdl_library.h"
 #include "display/window/sharp_scaler.h"
 #include "display/window/window_scaling.h"
+#include "screen/indexed_image.h"
 
 namespace zorblane {
 
@@ -92,14 +89,7 @@ WindowDisplay::WindowDisplay(int frames_per_second, WindowMode mode)
     sdl.StartTextInput();
 }
 
-WindowDisplay::~WindowDisplay() {
-    sdl_.reset();
-    if (final_screen_ && is_text_mode(final_screen_->view().mode) && isatty(1)) {
-        const std::string lines = text_screen_as_lines(final_screen_->view());
-        std::fwrite(lines.data(), 1, lines.size(), stdout);
-        std::fflush(stdout);
-    }
-}
+WindowDisplay::~WindowDisplay() = default;
 
 void WindowDisplay::pump_events() {
     const SdlLibrary& sdl = sdl_->sdl;
@@ -148,7 +138,7 @@ void WindowDisplay::render(const ScreenView& screen) {
     const SdlLibrary& sdl = sdl_->sdl;
     const bool text = is_text_mode(screen.mode);
     IndexedImage rendered;
-    if (text) rendered = render_text_screen(screen);
+    if (text) rendered = render_text_screen(screen, CharacterWidth::nine_dots);
     const int width = text ? rendered.width : screen.width;
     const int height = text ? rendered.height : screen.height;
     const std::uint8_t* pixels = text ? rendered.pixels.data() : screen.pixels.data();
@@ -169,7 +159,8 @@ void WindowDisplay::render(const ScreenView& screen) {
     void* locked = nullptr;
     int pitch = 0;
     if (sdl_->picture && sdl.LockTexture(sdl_->picture, nullptr, &locked, &pitch) == 0) {
-        sdl_->scaler.scale(pixels, width, height, *screen.palette,
+        sdl_->scaler.scale(pixels, width, height,
+                           text ? std::span<const Rgb8>(rendered.palette) : screen.colours,
                            static_cast<std::uint32_t*>(locked), target.w, target.h, pitch);
         sdl.UnlockTexture(sdl_->picture);
     }
@@ -188,7 +179,6 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     has_view_ = true;
     pump_events();
     if (presentation == Presentation::final_screen) {
-        final_screen_.emplace(screen);
         render(screen);
         return;
     }
@@ -222,41 +212,6 @@ void WindowDisplay::beep() {
 
 void WindowDisplay::pause(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
-}
-
-std::string text_screen_as_lines(const ScreenView& screen) {
-    const ColourDepth depth = features_from({}, TerminalEnvironment::from_process()).colours;
-    const CellGrid cells = text_cells(screen, screen.columns, screen.rows);
-    auto shows_something = [](const TerminalCell& cell) {
-        return cell.character != U' ' || !cell.background.terminal_default;
-    };
-    int rows = screen.cursor_row - 1;
-    for (int row = 0; row < cells.rows(); ++row) {
-        for (int column = 0; column < cells.columns(); ++column) {
-            if (shows_something(cells.at(row, column))) rows = std::max(rows, row + 1);
-        }
-    }
-    std::string out;
-    for (int row = 0; row < rows; ++row) {
-        int last = -1;
-        for (int column = 0; column < cells.columns(); ++column) {
-            if (shows_something(cells.at(row, column))) last = column;
-        }
-        std::optional<TerminalCell> set;  // the colours last set on this line
-        for (int column = 0; column <= last; ++column) {
-            const TerminalCell& cell = cells.at(row, column);
-            const bool foreground_matters = cell.character != U' ';
-            if (!set || !(set->background == cell.background) ||
-                (foreground_matters && !(set->foreground == cell.foreground))) {
-                out += "\x1b[" + colour_parameters(cell.foreground, depth, false) + ";" +
-                       colour_parameters(cell.background, depth, true) + "m";
-                set = cell;
-            }
-            append_utf8(cell.character, out);
-        }
-        out += set ? "\x1b[0m\n" : "\n";
-    }
-    return out;
 }
 
 }  // namespace zorblane

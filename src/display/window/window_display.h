@@ -1,7 +1,6 @@
 // The demo in a desktop window through SDL2: the screen at the 4:3 shape of a VGA monitor,
 // sharp at every size, paced by the program's own clock and shown with vsync where there is one;
-// keys from SDL, the bell as a PC-speaker tone. When the window closes the final text screen is
-// written to the terminal the program was started from.
+// keys from SDL, the bell as a PC-speaker tone.
 #pragma once
 
 #include <memory>
@@ -9,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "display/frame_pacer.h"
-#include "display/screen_snapshot.h"
+#include "display/common/frame_pacer.h"
 #include "screen/display.h"
+#include "screen/screen_snapshot.h"
 
 namespace zorblane {
 
@@ -43,13 +42,8 @@ class WindowDisplay : public Display {
 
     std::unique_ptr<Sdl> sdl_;
     FramePacer pacer_;
-    std::optional<ScreenSnapshot> final_screen_;
     ScreenView last_view_;
     bool has_view_ = false;
 };
-
-// The rows of a text screen down to the cursor or the last text, in the terminal's colours, as
-// plain lines; for the terminal after the window has gone.
-std::string text_screen_as_lines(const ScreenView& screen);
 
 }  // namespace zorblane

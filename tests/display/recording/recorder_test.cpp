@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "display/recording/png_file.h"
+#include "display/common/png_file.h"
 #include "screen/vga_adapter.h"
 
 namespace zorblane {

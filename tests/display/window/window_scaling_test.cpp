@@ -44,7 +44,7 @@ TEST(WindowScaling, StartsAtThreeTimesThePictureOrWhatFitsTheDesktop) {
 // A 320 x 200 picture of stripes: every pixel's colour says which source row and column it is.
 struct Stripes {
     std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200);
-    Palette palette{};
+    ColourTable palette{};
     Stripes() {
         for (int y = 0; y < 200; ++y) {
             for (int x = 0; x < 320; ++x)
@@ -52,9 +52,9 @@ struct Stripes {
                     static_cast<std::uint8_t>((x % 2) * 2 + y % 2);
         }
         palette[0] = {0, 0, 0};
-        palette[1] = {63, 0, 0};
-        palette[2] = {0, 63, 0};
-        palette[3] = {63, 63, 0};
+        palette[1] = {255, 0, 0};
+        palette[2] = {0, 255, 0};
+        palette[3] = {255, 255, 0};
     }
 };
 

@@ -1,5 +1,5 @@
 // Indexed PNG files: what is written reads back the same, and failures name the file.
-#include "display/recording/png_file.h"
+#include "display/common/png_file.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,13 @@
 // keys, and a restore that puts back what was found (termios, the alternate screen, the kitty
 // keyboard mode, colours, the cursor) on every way out: a normal end, SIGTERM, SIGHUP, SIGINT
 // and SIGQUIT from outside (after which the process dies of that signal), a crash as far as a
-// signal handler can, and a stop with SIGTSTP (raw mode comes back on SIGCONT).
+// signal handler can, and a stop with SIGTSTP (raw mode comes back on SIGCONT). The signal
+// handlers can serve one terminal only, so a process has at most one session at a time: a second
+// is refused, and whoever needs the terminal is handed the one there is.
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,9 +25,16 @@ enum class WriteResult { written, failed };
 enum class RestoreSequences { write, none };
 enum class ReadResult { nothing, data, ended };
 
+// Thrown when a session is opened while another is open.
+class SecondTerminalSession : public std::logic_error {
+  public:
+    SecondTerminalSession() : std::logic_error("a terminal session is already open") {}
+};
+
 class TerminalSession {
   public:
-    // input_fd is put into raw mode if it is a terminal; output goes to output_fd.
+    // input_fd is put into raw mode if it is a terminal; output goes to output_fd. Throws
+    // SecondTerminalSession while another session is open.
     TerminalSession(int input_fd, int output_fd,
                     RestoreSequences sequences = RestoreSequences::write);
     ~TerminalSession();

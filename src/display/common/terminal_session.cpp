@@ -1,6 +1,6 @@
 // Raw mode, restore strings and the signal handlers that use them. Everything a handler touches
 // is in the static state below and is used with async-signal-safe calls only.
-#include "display/terminal/terminal_session.h"
+#include "display/common/terminal_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,6 +29,7 @@ struct SignalState {
     volatile sig_atomic_t resumed = 0;
 };
 SignalState state;
+std::atomic<bool> session_open{false};
 
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -106,6 +107,7 @@ void install(int signal_number, void (*handler)(int)) {
 
 TerminalSession::TerminalSession(int input_fd, int output_fd, RestoreSequences sequences)
     : input_fd_(input_fd), output_fd_(output_fd), output_terminal_(isatty(output_fd) != 0) {
+    if (session_open.exchange(true)) throw SecondTerminalSession();
     state.input_fd = input_fd;
     state.output_fd = output_fd;
     state.write_sequences = sequences == RestoreSequences::write;
@@ -135,6 +137,7 @@ TerminalSession::~TerminalSession() {
     ::signal(SIGCONT, SIG_DFL);
     ::signal(SIGWINCH, SIG_DFL);
     state = SignalState{};
+    session_open = false;
 }
 
 void TerminalSession::restore() {

@@ -1,5 +1,5 @@
 // Frame pacing by the steady clock.
-#include "display/frame_pacer.h"
+#include "display/common/frame_pacer.h"
 
 #include <thread>
 

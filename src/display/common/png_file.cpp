@@ -1,5 +1,5 @@
 // PNG writing and reading with libspng.
-#include "display/recording/png_file.h"
+#include "display/common/png_file.h"
 
 #include <spng.h>
 

@@ -1,12 +1,12 @@
 // The screenshot key's files: the screen as an indexed PNG under the first free number.
-#include "display/recording/screenshot.h"
+#include "display/common/screenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "display/recording/png_file.h"
+#include "display/common/png_file.h"
 #include "screen/vga_adapter.h"
 
 namespace zorblane {

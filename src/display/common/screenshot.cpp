@@ -1,10 +1,10 @@
 // Screenshots.
-#include "display/recording/screenshot.h"
+#include "display/common/screenshot.h"
 
 #include <cstdio>
 
-#include "display/indexed_image.h"
-#include "display/recording/png_file.h"
+#include "display/common/png_file.h"
+#include "screen/indexed_image.h"
 
 namespace zorblane {
 

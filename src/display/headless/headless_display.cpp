@@ -1,5 +1,5 @@
 // The headless display.
-#include "display/headless_display.h"
+#include "display/headless/headless_display.h"
 
 #include <unistd.h>
 
@@ -8,10 +8,14 @@
 
 namespace zorblane {
 
-HeadlessDisplay::HeadlessDisplay(int frames_per_second) : pacer_(frames_per_second), keys_(0) {}
+HeadlessDisplay::HeadlessDisplay(int frames_per_second) : pacer_(frames_per_second), keys_(0) {
+    // Nothing but termios is restored: this display writes no escape sequences to undo.
+    if (isatty(0)) session_.emplace(0, 1, RestoreSequences::none);
+}
 
 Redirection HeadlessDisplay::redirection() const {
-    return keys_.is_terminal() && isatty(1) ? Redirection::none : Redirection::input_or_output;
+    return session_ && session_->input_is_terminal() && isatty(1) ? Redirection::none
+                                                                  : Redirection::input_or_output;
 }
 
 void HeadlessDisplay::present(const ScreenView&, Presentation presentation) {

@@ -1,9 +1,13 @@
 // The headless display: shows nothing, takes keys from standard input and writes console output
-// to standard output. Paced only when asked to be.
+// to standard output. Paced only when asked to be. A terminal as standard input is put into raw
+// mode and given back at the end and on the signals that end the program.
 #pragma once
 
-#include "display/frame_pacer.h"
-#include "display/stdin_keys.h"
+#include <optional>
+
+#include "display/common/frame_pacer.h"
+#include "display/common/stdin_keys.h"
+#include "display/common/terminal_session.h"
 #include "screen/display.h"
 
 namespace zorblane {
@@ -22,6 +26,7 @@ class HeadlessDisplay : public Display {
     void pause(std::chrono::milliseconds duration) override;
 
   private:
+    std::optional<TerminalSession> session_;  // when standard input is a terminal
     FramePacer pacer_;
     StdinKeys keys_;
 };

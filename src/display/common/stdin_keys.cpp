@@ -1,5 +1,5 @@
 // Reading standard input without waiting: poll(2) with no timeout, then read(2) what is there.
-#include "display/stdin_keys.h"
+#include "display/common/stdin_keys.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,10 +8,7 @@
 
 namespace zorblane {
 
-StdinKeys::StdinKeys(int descriptor) : descriptor_(descriptor) {
-    // Nothing but termios is restored: these displays write no escape sequences to undo.
-    if (isatty(descriptor_)) session_.emplace(descriptor_, 1, RestoreSequences::none);
-}
+StdinKeys::StdinKeys(int descriptor) : descriptor_(descriptor) {}
 
 // Reads what is waiting into the buffer; false when nothing is.
 bool StdinKeys::fill() {

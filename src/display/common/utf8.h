@@ -1,0 +1,10 @@
+// Writing Unicode characters as UTF-8, for terminals and text files.
+#pragma once
+
+#include <string>
+
+namespace zorblane {
+
+void append_utf8(char32_t character, std::string& out);
+
+}  // namespace zorblane
