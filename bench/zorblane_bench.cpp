@@ -16,6 +16,7 @@
 #include "display/terminal/sixel_picture.h"
 #include "display/terminal/symbol_picture.h"
 #include "display/window/sharp_scaler.h"
+#include "plain_demo.h"
 #include "screen/line.h"
 #include "screen/vga_adapter.h"
 
@@ -30,12 +31,7 @@ struct AnimatedScreen {
     float angle = 1;
 
     AnimatedScreen() {
-        adapter.set_screen_mode(13);
-        adapter.set_color(13);
-        adapter.locate(1, 5);
-        adapter.print_line(title_text);
-        adapter.set_palette(14, 0);
-        adapter.set_color(14);
+        prepare_graphics_screen(adapter);
         for (int frame = 0; frame < 300; ++frame) step();
     }
     void step() {
@@ -53,7 +49,27 @@ void frame_and_pulse_step(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(frame_and_pulse_step);
+BENCHMARK(frame_and_pulse_step)->Name("frame_and_pulse_step/fast");
+
+// The same frames by the rules written straight: the baseline.
+void plain_frame_and_pulse_step(benchmark::State& state) {
+    plain::Screen screen = plain::prepared_screen();
+    FrameGeometry previous;
+    PulseState pulse = pulse_start;
+    float angle = 1;
+    const auto step = [&] {
+        plain::frame_step(screen, previous, angle);
+        plain::pulse_step(screen, pulse);
+        angle = next_angle(angle, 0.125f);
+    };
+    for (int frame = 0; frame < 300; ++frame) step();
+    for (auto _ : state) {
+        step();
+        benchmark::DoNotOptimize(screen.pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(plain_frame_and_pulse_step)->Name("frame_and_pulse_step/plain");
 
 // The pyramid's edges at many angles: the lines the frame loop draws.
 std::vector<std::array<int, 4>> pyramid_lines() {

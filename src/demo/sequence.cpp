@@ -92,12 +92,7 @@ class Sequence {
 
     void graphics_setup() {
         stage_ = Stage::graphics_setup;
-        adapter_.set_screen_mode(13);
-        adapter_.set_color(13);
-        adapter_.locate(1, 5);
-        adapter_.print_line(title_text);
-        adapter_.set_palette(14, 0);
-        adapter_.set_color(14);
+        prepare_graphics_screen(adapter_);
     }
 
     void frame_loop() {
@@ -178,6 +173,15 @@ float speed_for_key(unsigned char code) {
 
 float next_angle(float angle, float speed) {
     return to_single(Extended{angle} + speed);
+}
+
+void prepare_graphics_screen(VgaAdapter& adapter) {
+    adapter.set_screen_mode(13);
+    adapter.set_color(13);
+    adapter.locate(1, 5);
+    adapter.print_line(title_text);
+    adapter.set_palette(14, 0);
+    adapter.set_color(14);
 }
 
 int run_demo(VgaAdapter& adapter, Display& display) {

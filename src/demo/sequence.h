@@ -22,6 +22,10 @@ float speed_for_key(unsigned char code);
 // The next angle of the frame loop, the sum rounded to single.
 float next_angle(float angle, float speed);
 
+// The graphics set-up: the 320 x 200 mode, the title in attribute 13, attribute 14 black and made
+// the colour of later text, as the frame loop finds the screen.
+void prepare_graphics_screen(VgaAdapter& adapter);
+
 // Runs the whole demo on the adapter, shown by the display, and returns the exit code (always 0).
 int run_demo(VgaAdapter& adapter, Display& display);
 

@@ -17,11 +17,7 @@ namespace {
 // The graphics screen as the demo prepares it before its first frame.
 VgaAdapter prepared_adapter() {
     VgaAdapter adapter;
-    adapter.set_screen_mode(13);
-    adapter.set_color(13);
-    adapter.locate(1, 5);
-    adapter.print_line("100% TELMIR");
-    adapter.set_color(14);
+    prepare_graphics_screen(adapter);
     return adapter;
 }
 
