@@ -45,15 +45,63 @@ void draw_edges(VgaAdapter& adapter, const FrameGeometry& geometry, Stroke strok
 
 }  // namespace
 
-FrameGeometry frame_geometry(float angle) {
+FrameGeometry frame_geometry_plain(float angle) {
     const Extended t = angle;
-    const SineCosine phase0 = sine_cosine(t), phase2 = sine_cosine(t + 2.0L), phase4 = sine_cosine(t + 4.0L);
+    const SineCosine phase0 = sine_cosine(t), phase2 = sine_cosine(t + 2.0L),
+                     phase4 = sine_cosine(t + 4.0L);
     FrameGeometry geometry;
     geometry.base0 = base_corner(phase0.cosine, phase0.sine);
     geometry.base1 = base_corner(phase2.cosine, phase2.sine);
     geometry.base2 = base_corner(phase4.cosine, phase4.sine);
     geometry.orbit = {to_single(phase0.cosine * 70.0L), to_single(phase0.sine * 20.0L)};
     return geometry;
+}
+
+// Error bound of the double values: glibc's sincos is within one ulp (2.3e-16 for results up to
+// 1); each rotated phase adds two products, a sum and the constants' rounding, under 1e-15 in
+// all; scaling by 75 and adding 150 makes that under 1e-13 with the two roundings of its own. The
+// rule's values (sincosl, 64-bit arithmetic) are within 1e-16 of the true ones. frame_value_error
+// is ten times the sum.
+FrameValues frame_values_in_double(float angle) {
+    // cos and sin of 2 and 4 radians, to the nearest double.
+    constexpr double cos_2 = -0.41614683654714238700, sin_2 = 0.90929742682568169540;
+    constexpr double cos_4 = -0.65364362086361191464, sin_4 = -0.75680249530792825137;
+    double sin_0, cos_0;
+    ::sincos(static_cast<double>(angle), &sin_0, &cos_0);
+    const double cos_phase_2 = cos_0 * cos_2 - sin_0 * sin_2,
+                 sin_phase_2 = sin_0 * cos_2 + cos_0 * sin_2;
+    const double cos_phase_4 = cos_0 * cos_4 - sin_0 * sin_4,
+                 sin_phase_4 = sin_0 * cos_4 + cos_0 * sin_4;
+    return {cos_0 * 75 + 150,
+            sin_0 * 20 + 150,
+            cos_phase_2 * 75 + 150,
+            sin_phase_2 * 20 + 150,
+            cos_phase_4 * 75 + 150,
+            sin_phase_4 * 20 + 150,
+            cos_0 * 70,
+            sin_0 * 20};
+}
+
+std::optional<FrameGeometry> frame_geometry_in_double(float angle) {
+    const FrameValues values = frame_values_in_double(angle);
+    float singles[8];
+    bool certain = true;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // Rounding is monotonic: when both ends of the interval round alike, all of it does.
+        singles[i] = static_cast<float>(values[i] - frame_value_error);
+        certain &= singles[i] == static_cast<float>(values[i] + frame_value_error);
+    }
+    if (!certain) return std::nullopt;
+    return FrameGeometry{{singles[0], singles[1]},
+                         {singles[2], singles[3]},
+                         {singles[4], singles[5]},
+                         {singles[6], singles[7]}};
+}
+
+FrameGeometry frame_geometry(float angle) {
+    if (const std::optional<FrameGeometry> geometry = frame_geometry_in_double(angle))
+        return *geometry;
+    return frame_geometry_plain(angle);
 }
 
 FramePoints frame_points(const FrameGeometry& geometry) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "screen/vga_adapter.h"
@@ -28,6 +29,22 @@ struct PyramidState {
     FrameGeometry previous;
 };
 
+// The frame for an angle by its rule: sine and cosine of each phase with a 64-bit mantissa, each
+// field rounded to single once.
+FrameGeometry frame_geometry_plain(float angle);
+
+// The eight values the fields round from, in the order base0.x, base0.y, base1.x, base1.y,
+// base2.x, base2.y, orbit.x, orbit.y, in double precision: one sincos of the angle, the phases
+// + 2 and + 4 by a fixed rotation of it. Each lies within frame_value_error of the rule's value.
+using FrameValues = std::array<double, 8>;
+FrameValues frame_values_in_double(float angle);
+inline constexpr double frame_value_error = 1e-12;
+
+// The frame from those values when every value within the error of each rounds to the same
+// single, so that the rule's value does too; nothing when one could round either way.
+std::optional<FrameGeometry> frame_geometry_in_double(float angle);
+
+// The rule's frame: from the double values where they are certain, else by the rule itself.
 FrameGeometry frame_geometry(float angle);
 
 // The screen points of a frame, each coordinate rounded to single: base corners 0, 1, 2, apex.

@@ -60,6 +60,23 @@ TEST(FrameGeometry, KeepsEveryPointOnScreenAndEveryEdgeLongerThanAPixel) {
     }
 }
 
+TEST(FrameGeometry, TakesTheDoubleValuesWhereCertainAndTheRuleWhereAValueCouldRoundEitherWay) {
+    const struct {
+        float angle;
+        bool declined;
+    } cases[] = {{1.0f, false},
+                 {100000.0f, false},
+                 {0x1.3f44dp+11f, true},
+                 {0x1.808dcep+12f, true},
+                 {0x1.0c9b2ep+13f, true}};
+    for (const auto& angle_case : cases) {
+        EXPECT_EQ(frame_geometry(angle_case.angle), frame_geometry_plain(angle_case.angle))
+            << angle_case.angle;
+        EXPECT_EQ(!frame_geometry_in_double(angle_case.angle), angle_case.declined)
+            << angle_case.angle;
+    }
+}
+
 TEST(FrameStep, DrawsTheFirstFrameEdgesAsWorkedOutByHand) {
     VgaAdapter adapter = prepared_adapter();
     PyramidState state;
