@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -44,7 +45,12 @@ TmuxSession::TmuxSession(int columns, int rows) {
               (std::to_string(getpid()) + "-" + std::to_string(sessions++));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    socket_ = (folder_ / "socket").string();
+    // A unix socket's path has at most 107 bytes: the socket goes into a short folder of its own,
+    // wherever the build folder is.
+    char socket_folder[] = "/tmp/zorblane-tmux-XXXXXX";
+    if (!mkdtemp(socket_folder)) throw std::runtime_error("cannot make a folder for tmux");
+    socket_folder_ = socket_folder;
+    socket_ = (socket_folder_ / "socket").string();
     // A plain shell with nothing of the caller's terminal in its environment.
     const std::string shell =
         "env -u DISPLAY -u WAYLAND_DISPLAY -u COLORTERM -u VTE_VERSION -u XTERM_VERSION -u "
@@ -59,6 +65,8 @@ TmuxSession::TmuxSession(int columns, int rows) {
 
 TmuxSession::~TmuxSession() {
     tmux("kill-server");
+    std::error_code ignored;
+    std::filesystem::remove_all(socket_folder_, ignored);
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {

@@ -38,6 +38,7 @@ class TmuxSession {
     std::string tmux(const std::string& arguments) const;
 
     std::filesystem::path folder_;
+    std::filesystem::path socket_folder_;
     std::string socket_;
 };
 

@@ -2,7 +2,6 @@
 #include "display/terminal/key_decoder.h"
 
 #include <array>
-#include <charconv>
 
 #include "screen/code_page_437.h"
 #include "screen/pc_keys.h"
@@ -56,28 +55,6 @@ std::string character_key(unsigned char byte) {
     return std::string(1, static_cast<char>(byte));
 }
 
-// The parameters of a CSI sequence: numbers separated by ';', each possibly with ':' parts of
-// which only the first is kept. Missing numbers are 0.
-std::vector<int> parameters_of(std::string_view text) {
-    std::vector<int> values;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t end = std::min(text.find(';', at), text.size());
-        std::string_view field = text.substr(at, end - at);
-        field = field.substr(0, field.find(':'));
-        int value = 0;
-        std::from_chars(field.data(), field.data() + field.size(), value);
-        values.push_back(value);
-        if (end >= text.size()) break;
-        at = end + 1;
-    }
-    return values;
-}
-
-int parameter(const std::vector<int>& values, std::size_t index, int fallback) {
-    return index < values.size() && values[index] != 0 ? values[index] : fallback;
-}
-
 // A kitty keyboard protocol key: CSI code ; modifiers u.
 std::optional<std::string> kitty_key(int code, KeyModifiers modifiers) {
     switch (code) {
@@ -102,6 +79,34 @@ std::optional<std::string> kitty_key(int code, KeyModifiers modifiers) {
         }
     }
     return std::string(1, static_cast<char>(character));
+}
+
+// The key a control sequence stands for, if any: cursor, editing and function keys with their
+// modifiers in the xterm and VTE encodings, and kitty's CSI u keys.
+std::optional<std::string> key_of(const ControlSequence& sequence) {
+    if (sequence.marker != '\0' || !sequence.intermediates.empty()) return std::nullopt;
+    const KeyModifiers modifiers = modifiers_from(sequence.parameter(1, 1));
+    if (auto text = letter_key(sequence.final_byte, modifiers)) return text;
+    switch (sequence.final_byte) {
+        case 'Z':
+            return extended(15);  // Shift+Tab
+        case 'u':
+            return kitty_key(sequence.parameter(0, 0), modifiers);
+        case '~': {
+            // CSI n ~ for n = 1 to 8: Home, Insert, Delete, End, PgUp, PgDn, Home, End.
+            constexpr PcKey tilde_keys[] = {PcKey::home, PcKey::insert,  PcKey::del,
+                                            PcKey::end,  PcKey::page_up, PcKey::page_down,
+                                            PcKey::home, PcKey::end};
+            const int number = sequence.parameter(0, 0);
+            if (number >= 1 && number <= 8) return pc_key(tilde_keys[number - 1], modifiers);
+            if (number >= 11 && number <= 15) return function_key(number - 10, modifiers);
+            if (number >= 17 && number <= 21) return function_key(number - 11, modifiers);
+            if (number == 23 || number == 24) return function_key(number - 12, modifiers);
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -204,84 +209,27 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
         consume(start + 2);
         return Parse::complete;
     }
-    std::size_t at = start;
-    while (at < bytes_.size()) {
-        const auto byte = static_cast<unsigned char>(bytes_[at]);
-        if (byte >= 0x40 && byte <= 0x7E) break;
-        if (byte < 0x20 || byte > 0x3F) {
+    const ScannedSequence scanned = scan_control_sequence(bytes_, start);
+    switch (scanned.scan) {
+        case Scan::incomplete:
+            return Parse::incomplete;
+        case Scan::not_a_sequence:
             // Not a sequence after all: drop what came so far, keep the stray byte for later.
-            consume(at);
+            consume(scanned.length);
             return Parse::complete;
-        }
-        ++at;
+        case Scan::complete:
+            interpret(scanned.sequence);
+            consume(scanned.length);
+            return Parse::complete;
     }
-    if (at >= bytes_.size()) return Parse::incomplete;
-    const char final_byte = bytes_[at];
-    std::string_view body(bytes_.data() + start, at - start);
-    const char marker =
-        !body.empty() && (body[0] == '?' || body[0] == '>' || body[0] == '<' || body[0] == '=')
-            ? body[0]
-            : '\0';
-    if (marker) body.remove_prefix(1);
-    std::string_view intermediate;
-    if (const auto cut = body.find_first_of(" !\"#$%&'()*+,-./"); cut != std::string_view::npos) {
-        intermediate = body.substr(cut);
-        body = body.substr(0, cut);
-    }
-    const std::vector<int> values = parameters_of(body);
-    const KeyModifiers modifiers = modifiers_from(parameter(values, 1, 1));
-
-    if (marker == '?') {
-        if (final_byte == 'c')
-            answers_.device_attributes = std::vector<int>(values.begin() + 1, values.end());
-        if (final_byte == 'u') answers_.kitty_keyboard_flags = parameter(values, 0, 0);
-        if (final_byte == 'y' && intermediate == "$" && parameter(values, 0, 0) == 2026) {
-            answers_.synchronized_output = parameter(values, 1, 0);
-        }
-    } else if (marker == '\0' && intermediate.empty()) {
-        if (auto text = letter_key(final_byte, modifiers)) {
-            key(*text);
-        } else {
-            switch (final_byte) {
-                case 'Z':
-                    key(extended(15));
-                    break;  // Shift+Tab
-                case 'u':
-                    if (auto text = kitty_key(parameter(values, 0, 0), modifiers)) key(*text);
-                    break;
-                case 't':
-                    if (values.size() >= 3 && values[0] == 6) {
-                        answers_.cell_height = values[1];
-                        answers_.cell_width = values[2];
-                    } else if (values.size() >= 3 && values[0] == 4) {
-                        answers_.text_area_height = values[1];
-                        answers_.text_area_width = values[2];
-                    }
-                    break;
-                case '~': {
-                    // CSI n ~ for n = 1 to 8: Home, Insert, Delete, End, PgUp, PgDn, Home, End.
-                    const PcKey tilde_keys[] = {PcKey::home, PcKey::insert,  PcKey::del,
-                                                PcKey::end,  PcKey::page_up, PcKey::page_down,
-                                                PcKey::home, PcKey::end};
-                    const int number = parameter(values, 0, 0);
-                    if (number >= 1 && number <= 8) {
-                        key(pc_key(tilde_keys[number - 1], modifiers));
-                    } else if (number >= 11 && number <= 15) {
-                        key(function_key(number - 10, modifiers));
-                    } else if (number >= 17 && number <= 21) {
-                        key(function_key(number - 11, modifiers));
-                    } else if (number == 23 || number == 24) {
-                        key(function_key(number - 12, modifiers));
-                    }
-                    break;
-                }
-                default:
-                    break;  // focus reports, the keypad's centre key and the like
-            }
-        }
-    }
-    consume(at + 1);
     return Parse::complete;
+}
+
+// A whole control sequence: an answer to a start-up query, or a key; anything else is
+// swallowed (focus reports, the keypad's centre key and the like).
+void KeyDecoder::interpret(const ControlSequence& sequence) {
+    if (read_answer(sequence, answers_)) return;
+    if (auto text = key_of(sequence)) key(*text);
 }
 
 KeyDecoder::Parse KeyDecoder::decode_ss3() {
@@ -314,13 +262,7 @@ KeyDecoder::Parse KeyDecoder::decode_string() {
             bytes_[at] == escape && at + 1 < bytes_.size() && bytes_[at + 1] == '\\';
         if (bytes_[at] == escape && at + 1 >= bytes_.size()) return Parse::incomplete;
         if (bell_end || st_end) {
-            if (kind == '_' && at > 2 && bytes_[2] == 'G') {
-                const std::string_view body(bytes_.data() + 3, at - 3);
-                const auto semicolon = body.find(';');
-                if (semicolon != std::string_view::npos) {
-                    answers_.kitty_graphics = body.substr(semicolon + 1) == "OK";
-                }
-            }
+            read_string_answer(kind, std::string_view(bytes_).substr(2, at - 2), answers_);
             consume(at + (st_end ? 2 : 1));
             return Parse::complete;
         }

@@ -16,17 +16,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zorblane {
+#include "display/terminal/terminal_answers.h"
 
-// What the terminal said of itself in answer to the start-up queries.
-struct TerminalAnswers {
-    std::optional<std::vector<int>> device_attributes;  // primary DA: 4 means sixels
-    std::optional<int> kitty_keyboard_flags;            // CSI ? flags u
-    std::optional<int> synchronized_output;             // DECRPM for mode 2026: 1 or 2 = supported
-    std::optional<bool> kitty_graphics;                 // the graphics query's OK (or an error)
-    std::optional<int> cell_height, cell_width;         // CSI 6 ; h ; w t, in pixels
-    std::optional<int> text_area_height, text_area_width;  // CSI 4 ; h ; w t, in pixels
-};
+namespace zorblane {
 
 class KeyDecoder {
   public:
@@ -56,6 +48,7 @@ class KeyDecoder {
     Parse decode_one();
     Parse decode_escape();
     Parse decode_csi(std::size_t start);
+    void interpret(const ControlSequence& sequence);
     Parse decode_ss3();
     Parse decode_string();
     Parse decode_utf8();

@@ -12,6 +12,7 @@ struct PictureLayout {
     int left = 0, top = 0;  // counted from 0
     int columns = 1, rows = 1;
     int pixel_width = 0, pixel_height = 0;  // the rectangle in the terminal's pixels
+    friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
 };
 
 // bottom_margin rows at the bottom stay free (sixels scroll the screen when they reach it).

@@ -6,6 +6,7 @@ namespace zorblane {
 
 struct WindowRect {
     int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
 
 // The picture's rectangle in a window of this size.

@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace zorblane {
+
+void PrintTo(const PictureLayout& layout, std::ostream* out) {
+    *out << layout.columns << " x " << layout.rows << " cells at (" << layout.left << ", "
+         << layout.top << "), " << layout.pixel_width << " x " << layout.pixel_height << " px";
+}
+
 namespace {
 
 TEST(PictureLayout, FillsTheHeightOrTheWidthAndCentres) {
@@ -22,14 +30,7 @@ TEST(PictureLayout, FillsTheHeightOrTheWidthAndCentres) {
     for (const auto& test : cases) {
         const PictureLayout layout =
             lay_out_picture(test.columns, test.rows, test.cell, test.bottom_margin);
-        EXPECT_EQ(layout.left, test.expected.left) << test.columns << " x " << test.rows;
-        EXPECT_EQ(layout.top, test.expected.top) << test.columns << " x " << test.rows;
-        EXPECT_EQ(layout.columns, test.expected.columns) << test.columns << " x " << test.rows;
-        EXPECT_EQ(layout.rows, test.expected.rows) << test.columns << " x " << test.rows;
-        EXPECT_EQ(layout.pixel_width, test.expected.pixel_width)
-            << test.columns << " x " << test.rows;
-        EXPECT_EQ(layout.pixel_height, test.expected.pixel_height)
-            << test.columns << " x " << test.rows;
+        EXPECT_EQ(layout, test.expected) << test.columns << " x " << test.rows;
     }
 }
 

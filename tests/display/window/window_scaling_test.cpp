@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <vector>
 
 #include "display/window/sharp_scaler.h"
 
 namespace zorblane {
+
+void PrintTo(const WindowRect& rect, std::ostream* out) {
+    *out << rect.width << " x " << rect.height << " at (" << rect.x << ", " << rect.y << ")";
+}
+
 namespace {
 
 TEST(WindowScaling, KeepsFourByThreeWithBars) {
@@ -23,12 +29,7 @@ TEST(WindowScaling, KeepsFourByThreeWithBars) {
     };
     for (const auto& test : cases) {
         const WindowRect picture = picture_rect(test.window_width, test.window_height);
-        EXPECT_EQ(picture.x, test.picture.x) << test.window_width << " x " << test.window_height;
-        EXPECT_EQ(picture.y, test.picture.y) << test.window_width << " x " << test.window_height;
-        EXPECT_EQ(picture.width, test.picture.width)
-            << test.window_width << " x " << test.window_height;
-        EXPECT_EQ(picture.height, test.picture.height)
-            << test.window_width << " x " << test.window_height;
+        EXPECT_EQ(picture, test.picture) << test.window_width << " x " << test.window_height;
     }
 }
 

@@ -1,0 +1,29 @@
+// What a terminal says of itself in answer to the start-up queries, read from the control
+// sequences and control strings it sends back.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "display/terminal/control_sequence.h"
+
+namespace zorblane {
+
+struct TerminalAnswers {
+    std::optional<std::vector<int>> device_attributes;  // primary DA: 4 means sixels
+    std::optional<int> kitty_keyboard_flags;            // CSI ? flags u
+    std::optional<int> synchronized_output;             // DECRPM for mode 2026: 1 or 2 = supported
+    std::optional<bool> kitty_graphics;                 // the graphics query's OK (or an error)
+    std::optional<int> cell_height, cell_width;         // CSI 6 ; h ; w t, in pixels
+    std::optional<int> text_area_height, text_area_width;  // CSI 4 ; h ; w t, in pixels
+};
+
+// Takes what an answer sequence says into answers; false when the sequence is no answer.
+bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers);
+
+// The same for a control string: kind is the byte after ESC ('_' for APC, 'P' for DCS, ...),
+// body what stands between it and the string terminator.
+bool read_string_answer(char kind, std::string_view body, TerminalAnswers& answers);
+
+}  // namespace zorblane
