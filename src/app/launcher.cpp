@@ -90,10 +90,13 @@ int launch(int argc, char** argv) {
     }
 
     std::vector<std::unique_ptr<Recorder>> recorders;
+    RecordingSettings settings;
+    settings.frames_per_second =
+        pace_of(options) > 0 ? pace_of(options) : default_frames_per_second;
+    settings.gif_plays = options.gif_plays;
     for (const std::string& destination : options.record) {
         try {
-            recorders.push_back(open_recorder(
-                destination, pace_of(options) > 0 ? pace_of(options) : default_frames_per_second));
+            recorders.push_back(open_recorder(destination, settings));
         } catch (const RecordingError& error) {
             std::fprintf(stderr, "zorblane: %s\n", error.what());
             return 1;

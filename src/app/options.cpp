@@ -126,6 +126,8 @@ Options parse_options(std::span<const std::string_view> arguments) {
         } else if (name == "--fps") {
             options.frames_per_second =
                 parse_whole_number(name, take_value(), max_frames_per_second);
+        } else if (name == "--gif-loop") {
+            options.gif_plays = parse_whole_number(name, take_value(), max_gif_plays);
 
         } else if (name == "--record") {
             add_recording(options.record, take_value());
@@ -160,6 +162,7 @@ std::string help_text() {
            "                   .webm, .mkv, .mov or .avi (through ffmpeg), or a FOLDER (no\n"
            "                   ending, or ending in '/') of numbered PNG files (000001.png,\n"
            "                   ...); endings in any case; may be given more than once\n"
+           "  --gif-loop=N     play a recorded GIF N times (default 0: for ever)\n"
 
            "  --no-graphics    run on an adapter without the graphics modes\n"
            "  --terminal-graphics=auto|kitty|sixel|symbols\n"

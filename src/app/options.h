@@ -19,12 +19,15 @@ enum class Request { run, help, version };
 
 inline constexpr int default_frames_per_second = vga_refresh_rate;
 inline constexpr int max_frames_per_second = 1000;
+// A GIF's loop count is 16 bits and counts the plays after the first.
+inline constexpr int max_gif_plays = 65536;
 
 struct Options {
     Request request = Request::run;
     DisplayChoice display = DisplayChoice::automatic;
     std::optional<int> frames_per_second;  // unset: the display's own default
     std::vector<std::string> record;       // each a folder, a GIF or a video, none twice
+    int gif_plays = 0;                     // how often a GIF plays; 0: for ever
     bool fullscreen = false;
     GraphicsModes graphics = GraphicsModes::available;
     TerminalGraphics terminal_graphics = TerminalGraphics::automatic;

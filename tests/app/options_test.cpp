@@ -34,6 +34,9 @@ TEST(Options, TakeValuesAfterAnEqualsSignOrAsTheNextArgument) {
     EXPECT_EQ(given.graphics, GraphicsModes::absent);
 
     EXPECT_EQ(parse({"--fps=1000"}).frames_per_second, 1000);
+    EXPECT_EQ(defaults.gif_plays, 0) << "for ever";
+    EXPECT_EQ(parse({"--gif-loop", "3"}).gif_plays, 3);
+    EXPECT_EQ(parse({"--gif-loop=65536"}).gif_plays, 65536);
     EXPECT_EQ(parse({"--record=out", "--"}).record, (std::vector<std::string>{"out"}));
     EXPECT_EQ(parse({"--help"}).request, Request::help);
     EXPECT_EQ(parse({"-h"}).request, Request::help);
@@ -68,6 +71,8 @@ TEST(Options, RefuseWhatTheyCannotUseNamingIt) {
         {{"--terminal-symbols=braille"}, "'braille'"},
         {{"--record="}, "--record"},
         {{"--no-graphics=yes"}, "'--no-graphics' takes no value"},
+        {{"--gif-loop=-1"}, "'-1'"},
+        {{"--gif-loop=65537"}, "from 0 to 65536"},
         {{"--record=run.txt"}, "'run.txt': unknown ending"},
         {{"--record=run.txt"}, ".gif, .mp4, .webm, .mkv, .mov, .avi"},
         {{"--record=a.gif", "--record=./a.gif"}, "--record=./a.gif names the same path"},

@@ -3,11 +3,14 @@
 
 #include <gif_lib.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace zorblane::testing {
 
-std::vector<GifFrame> read_gif(const std::filesystem::path& path) {
+namespace {
+
+GifFileType* slurp(const std::filesystem::path& path) {
     int error = 0;
     GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
     if (!gif)
@@ -16,6 +19,34 @@ std::vector<GifFrame> read_gif(const std::filesystem::path& path) {
         DGifCloseFile(gif, &error);
         throw std::runtime_error("cannot read " + path.string());
     }
+    return gif;
+}
+
+}  // namespace
+
+std::optional<int> read_gif_loop_count(const std::filesystem::path& path) {
+    GifFileType* gif = slurp(path);
+    std::optional<int> count;
+    // giflib hands the extensions before an image to that image; the loop block's data follows
+    // its name as a continuation block.
+    const SavedImage* first = gif->ImageCount > 0 ? &gif->SavedImages[0] : nullptr;
+    for (int i = 0; first && i + 1 < first->ExtensionBlockCount; ++i) {
+        const ExtensionBlock& name = first->ExtensionBlocks[i];
+        const ExtensionBlock& data = first->ExtensionBlocks[i + 1];
+        if (name.Function == APPLICATION_EXT_FUNC_CODE && name.ByteCount == 11 &&
+            std::memcmp(name.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount == 3 &&
+            data.Bytes[0] == 1) {
+            count = data.Bytes[1] | data.Bytes[2] << 8;
+        }
+    }
+    int error = 0;
+    DGifCloseFile(gif, &error);
+    return count;
+}
+
+std::vector<GifFrame> read_gif(const std::filesystem::path& path) {
+    GifFileType* gif = slurp(path);
+    int error = 0;
     std::vector<GifFrame> frames;
     for (int i = 0; i < gif->ImageCount; ++i) {
         const SavedImage& saved = gif->SavedImages[i];

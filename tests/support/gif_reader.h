@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "screen/indexed_image.h"
@@ -15,5 +16,8 @@ struct GifFrame {
 };
 
 std::vector<GifFrame> read_gif(const std::filesystem::path& path);
+// The loop count of the NETSCAPE2.0 block before the first image (0: for ever); nothing when the
+// file has none, so that it plays once.
+std::optional<int> read_gif_loop_count(const std::filesystem::path& path);
 
 }  // namespace zorblane::testing

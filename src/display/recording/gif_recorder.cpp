@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -18,7 +19,7 @@ long centiseconds(double seconds) {
     return std::lround(seconds * 100.0);
 }
 
-GifRecorder::GifRecorder(std::filesystem::path path, int frames_per_second)
+GifRecorder::GifRecorder(std::filesystem::path path, int frames_per_second, int plays)
     : path_(std::move(path)),
       frame_centiseconds_(std::max(2, static_cast<int>(std::lround(100.0 / frames_per_second)))) {
     partial_ = path_;
@@ -35,6 +36,21 @@ GifRecorder::GifRecorder(std::filesystem::path path, int frames_per_second)
     }
     EGifSetGifVersion(gif_, true);
     if (EGifPutScreenDesc(gif_, canvas_width, canvas_height, 8, 0, nullptr) == GIF_ERROR) {
+        fail(GifErrorString(gif_->Error));
+    }
+    if (plays != 1) write_loop_block(plays);
+}
+
+// The application extension browsers and viewers read the loop count from; it must come before
+// the first image. The count is the repeats after the first play, 0 for ever.
+void GifRecorder::write_loop_block(int plays) {
+    const int repeats = plays == 0 ? 0 : std::min(plays - 1, 0xFFFF);
+    const GifByteType loop[3] = {1, static_cast<GifByteType>(repeats & 0xFF),
+                                 static_cast<GifByteType>(repeats >> 8)};
+    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
         fail(GifErrorString(gif_->Error));
     }
 }
@@ -85,18 +101,25 @@ void GifRecorder::write_pending(int delay) {
 void GifRecorder::record(const ScreenView& screen, double seconds) {
     if (!gif_) return;
     IndexedImage image = canvas_of(screen);
-    const long now = centiseconds(seconds);
+    const long now = centiseconds(seconds) + delayed_;
     if (!pending_) {
         pending_ = std::move(image);
+        pending_mode_ = screen.mode;
         pending_start_ = now;
         return;
     }
     if (image.pixels == pending_->pixels && image.palette == pending_->palette) return;
-    if (now - pending_start_ >= 2) {
+    if (now - pending_start_ < 2 && screen.mode != pending_mode_) {
+        delayed_ += 2 - (now - pending_start_);
+        write_pending(2);
+        pending_start_ += 2;
+    } else if (now - pending_start_ >= 2) {
         write_pending(static_cast<int>(now - pending_start_));
         pending_start_ = now;
     }
-    pending_ = std::move(image);  // too soon for a frame of its own: it replaces the pending one
+    // Too soon for a frame of its own, the new picture replaces the pending one.
+    pending_ = std::move(image);
+    pending_mode_ = screen.mode;
 }
 
 void GifRecorder::finish(const ScreenView& screen, double seconds) {
@@ -104,7 +127,8 @@ void GifRecorder::finish(const ScreenView& screen, double seconds) {
     finished_ = true;
     record(screen, seconds);
     // The last picture stays up for one frame of the run's rate after it was shown.
-    const long end = std::max(centiseconds(seconds), pending_start_) + frame_centiseconds_;
+    const long end =
+        std::max(centiseconds(seconds) + delayed_, pending_start_) + frame_centiseconds_;
     write_pending(static_cast<int>(end - pending_start_));
     int error = 0;
     const int closed = EGifCloseFile(gif_, &error);

@@ -1,7 +1,10 @@
 // An animated GIF of the run through giflib: lossless 640 x 400 frames, each with its own
 // palette so the pulse is exact, and delays from the run's clock. GIF players slow down delays
 // under 2 centiseconds, so frames that come sooner are merged (the newest picture is kept) and
-// the delays still add up to the run's length; unchanged presents only lengthen the delay. The
+// the delays still add up to the run's length; unchanged presents only lengthen the delay. A
+// screen of another mode never replaces one (the intro is kept however briefly it was shown):
+// the earlier one gets its 2 centiseconds and the rest of the GIF starts that much later. The
+// animation loops for ever unless told how many times it plays (NETSCAPE2.0 loop block). The
 // file is written under a temporary name and renamed when complete.
 #pragma once
 
@@ -17,13 +20,15 @@ namespace zorblane {
 
 class GifRecorder : public Recorder {
   public:
-    GifRecorder(std::filesystem::path path, int frames_per_second);
+    // plays 0: for ever; 1: once, with no loop block; n: the first play and n - 1 repeats.
+    GifRecorder(std::filesystem::path path, int frames_per_second, int plays = 0);
     ~GifRecorder() override;
 
     void record(const ScreenView& screen, double seconds) override;
     void finish(const ScreenView& screen, double seconds) override;
 
   private:
+    void write_loop_block(int plays);
     void write_pending(int delay_centiseconds);
     [[noreturn]] void fail(const std::string& reason);
 
@@ -31,7 +36,9 @@ class GifRecorder : public Recorder {
     GifFileType* gif_ = nullptr;
     int frame_centiseconds_;               // one frame at the run's rate, at least 2
     std::optional<IndexedImage> pending_;  // shown from pending_start_ until the next change
-    long pending_start_ = 0;               // in centiseconds from the first present
+    ScreenMode pending_mode_{};
+    long pending_start_ = 0;  // in centiseconds from the first present
+    long delayed_ = 0;        // added to the run's times to keep brief screens
     bool finished_ = false;
 };
 

@@ -27,22 +27,34 @@ class Recorder {
     virtual void finish(const ScreenView& screen, double seconds) { record(screen, seconds); }
 };
 
+// Numbered frames 000001.png, 000002.png, ... A folder used before holds only this run's frames
+// once it finishes or fails: numbered frames beyond the last one written are removed, and no
+// other file is touched.
 class FrameDirectoryRecorder : public Recorder {
   public:
     // Creates the directory if need be and checks that files can be written into it.
     explicit FrameDirectoryRecorder(std::filesystem::path directory);
 
     void record(const ScreenView& screen, double seconds = 0) override;
+    void finish(const ScreenView& screen, double seconds = 0) override;
     int frames_written() const { return frames_written_; }
 
   private:
+    void remove_later_frames() const;
+
     std::filesystem::path directory_;
     std::optional<ScreenSnapshot> last_;
     int frames_written_ = 0;
 };
 
-// The recorder a --record destination names by its ending: .gif, .mp4 or .webm, else a folder.
-// frames_per_second is the run's rate, which videos keep.
-std::unique_ptr<Recorder> open_recorder(const std::string& destination, int frames_per_second);
+struct RecordingSettings {
+    int frames_per_second = 70;  // the run's rate, which videos keep
+    int gif_plays = 0;           // how often a GIF plays, 0 for ever
+};
+
+// The recorder a --record destination names by its ending (recording_format.h); the caller has
+// refused unknown endings already, which make a folder here.
+std::unique_ptr<Recorder> open_recorder(const std::string& destination,
+                                        const RecordingSettings& settings);
 
 }  // namespace zorblane

@@ -71,6 +71,51 @@ TEST(GifRecorder, StretchesTheDelayOverUnchangedPresents) {
     EXPECT_EQ(frames[0].image.palette.size(), 16u);
 }
 
+TEST(GifRecorder, LoopsForEverUnlessToldHowOftenToPlay) {
+    const struct {
+        int plays;
+        std::optional<int> loop_count;
+    } cases[] = {{0, 0}, {1, std::nullopt}, {2, 1}, {3, 2}, {65536, 65535}};
+    for (const auto& test : cases) {
+        const fs::path path = scratch("loop") / "run.gif";
+        VgaAdapter adapter;
+        {
+            GifRecorder recorder(path, 70, test.plays);
+            recorder.record(adapter.view(), 0);
+            adapter.print_item("x");
+            recorder.finish(adapter.view(), 0.5);
+        }
+        EXPECT_EQ(testing::read_gif_loop_count(path), test.loop_count) << test.plays << " plays";
+        EXPECT_EQ(testing::read_gif(path).size(), 2u);
+    }
+}
+
+TEST(GifRecorder, KeepsAScreenOfAnotherModeHoweverBrieflyItWasShown) {
+    const fs::path path = scratch("brief") / "run.gif";
+    VgaAdapter adapter;
+    {
+        GifRecorder recorder(path, 70);
+        recorder.record(adapter.view(), 0);  // the intro, shown for one frame at 70 a second
+        adapter.set_screen_mode(13);
+        for (int frame = 1; frame <= 70; ++frame) {
+            adapter.set_palette(5, frame % 64);
+            adapter.draw_line(0, 0, 0, 0, 5);
+            recorder.record(adapter.view(), frame / 70.0);
+        }
+        recorder.finish(adapter.view(), 71 / 70.0);
+    }
+    const auto frames = testing::read_gif(path);
+    ASSERT_GT(frames.size(), 20u);
+    EXPECT_EQ(frames[0].image.palette.size(), 16u) << "the text screen comes first";
+    EXPECT_EQ(frames[0].delay_centiseconds, 2);
+    EXPECT_EQ(frames[1].image.palette.size(), 256u);
+    EXPECT_EQ(frames[1].image.palette[5], (Rgb8{4, 0, 0})) << "the first frame (red 1 of 63)";
+    EXPECT_EQ(frames[1].delay_centiseconds, 2) << "starting 2 cs late, up to the next at 3 + 1";
+    for (const auto& frame : frames) EXPECT_GE(frame.delay_centiseconds, 2);
+    // The run's 101 cs plus the last frame's 2, and the 1 cs the intro was lengthened by.
+    EXPECT_EQ(total(frames), 101 + 2 + 1);
+}
+
 TEST(GifRecorder, LeavesNoFileWhenTheRunNeverFinishes) {
     const fs::path path = scratch("unfinished") / "run.gif";
     {
@@ -105,6 +150,7 @@ TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
                                 "' --display=headless --fps=25 --record=run.gif --record=frames";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto frames = testing::read_gif(folder / "run.gif");
+    EXPECT_EQ(testing::read_gif_loop_count(folder / "run.gif"), 0) << "loops for ever";
     std::vector<fs::path> pngs;
     for (const auto& entry : fs::directory_iterator(folder / "frames"))
         pngs.push_back(entry.path());
@@ -118,6 +164,20 @@ TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
     }
     // 42 presents 4 cs apart, the last picture shown for one frame more: 41 x 4 + 4.
     EXPECT_NEAR(total(frames), 41 * 4 + 4, 8);
+}
+
+TEST(GifRecorder, KeepsTheIntroOfAnUnpacedHeadlessRunAndPlaysAsOftenAsAsked) {
+    const fs::path folder = scratch("headless");
+    const std::string command = "cd '" + folder.string() +
+                                "' && printf '5%9s\\033' '' | '" ZORBLANE_BINARY
+                                "' --display=headless --record=Run.GIF --gif-loop=2";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto frames = testing::read_gif(folder / "Run.GIF");
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames.front().image.palette.size(), 16u) << "the intro";
+    EXPECT_EQ(frames[1].image.palette.size(), 256u);
+    EXPECT_EQ(frames.back().image.palette.size(), 16u) << "the farewell";
+    EXPECT_EQ(testing::read_gif_loop_count(folder / "Run.GIF"), 1) << "one repeat";
 }
 
 }  // namespace

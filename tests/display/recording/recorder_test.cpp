@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "display/common/png_file.h"
 #include "screen/vga_adapter.h"
@@ -44,6 +45,33 @@ TEST(FrameDirectoryRecorder, WritesEachDistinctScreenOnceInOrder) {
     EXPECT_EQ(graphics.palette[13], (Rgb8{255, 85, 255}));
     EXPECT_EQ(read_png(folder / "000003.png").palette[0], (Rgb8{255, 0, 0}));
     EXPECT_FALSE(std::filesystem::exists(folder / "000004.png"));
+}
+
+TEST(FrameDirectoryRecorder, LeavesOnlyThisRunsFramesInAFolderUsedBefore) {
+    const auto folder = scratch("reused");
+    std::filesystem::create_directories(folder);
+    for (int number = 1; number <= 12; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%06d.png", number);
+        std::ofstream(folder / name) << "an older run";
+    }
+    const char* others[] = {"notes.txt",   "000009.png.bak", "12.png",
+                            "0000011.png", "00000a.png",     "000010.PNG"};
+    for (const char* name : others) std::ofstream(folder / name) << "not a frame of ours";
+    {
+        FrameDirectoryRecorder recorder(folder);
+        VgaAdapter adapter;
+        recorder.record(adapter.view());
+        adapter.print_item("x");
+        recorder.finish(adapter.view());
+    }
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.insert(entry.path().filename().string());
+    std::set<std::string> expected(std::begin(others), std::end(others));
+    expected.insert({"000001.png", "000002.png"});
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(read_png(folder / "000002.png").width, 720) << "this run's frame";
 }
 
 TEST(FrameDirectoryRecorder, RefusesAFolderItCannotCreateOrWrite) {
