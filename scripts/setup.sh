@@ -10,10 +10,12 @@ zorblane_packages=(
     console-setup-linux console-data
 )
 # And what the tests need besides: a terminal emulator, an X server to open windows on, tools to
-# drive and photograph it, and ffmpeg for video recordings.
+# drive and photograph it, ffmpeg for video recordings, and man and bash-completion to check the
+# manual page and the completion script.
 zorblane_test_packages=(
     libgtest-dev libgmock-dev
     tmux xvfb xdotool imagemagick x11-utils ffmpeg
+    man-db bsdextrautils bash-completion
 )
 
 ensure_packages() {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/help_text.h"
 #include "app/options.h"
 #include "demo/sequence.h"
 #include "display/headless/headless_display.h"

@@ -1,8 +1,10 @@
-// Parsing the command line.
+// Parsing the command line through the option list.
 #include "app/options.h"
 
+#include <array>
 #include <charconv>
 #include <filesystem>
+#include <utility>
 
 #include "display/recording/recording_format.h"
 
@@ -53,10 +55,13 @@ void add_recording(std::vector<std::string>& record, std::string_view destinatio
     record.emplace_back(destination);
 }
 
+template <typename Value, std::size_t count>
+using ChoiceTable = std::pair<std::string_view, Value>[count];
+
 // A value from a fixed list of names.
 template <typename Value, std::size_t count>
 Value parse_choice(std::string_view option, std::string_view value,
-                   const std::pair<std::string_view, Value> (&choices)[count]) {
+                   const ChoiceTable<Value, count>& choices) {
     std::string names;
     for (const auto& [name, choice] : choices) {
         if (value == name) return choice;
@@ -66,22 +71,121 @@ Value parse_choice(std::string_view option, std::string_view value,
                      ": expected one of " + names);
 }
 
-constexpr std::pair<std::string_view, DisplayChoice> display_names[] = {
+template <typename Value, std::size_t count>
+constexpr std::array<std::string_view, count> names_of(const ChoiceTable<Value, count>& choices) {
+    std::array<std::string_view, count> names;
+    for (std::size_t i = 0; i < count; ++i) names[i] = choices[i].first;
+    return names;
+}
+
+constexpr std::pair<std::string_view, DisplayChoice> display_choices[] = {
     {"auto", DisplayChoice::automatic},
     {"window", DisplayChoice::window},
     {"terminal", DisplayChoice::terminal},
     {"headless", DisplayChoice::headless}};
-constexpr std::pair<std::string_view, TerminalGraphics> graphics_names[] = {
+constexpr std::pair<std::string_view, TerminalGraphics> graphics_choices[] = {
     {"auto", TerminalGraphics::automatic},
     {"kitty", TerminalGraphics::kitty},
     {"sixel", TerminalGraphics::sixel},
     {"symbols", TerminalGraphics::symbols}};
-constexpr std::pair<std::string_view, SymbolSet> symbol_names[] = {
+constexpr std::pair<std::string_view, SymbolSet> symbol_choices[] = {
     {"quadrants", SymbolSet::quadrants},
     {"sextants", SymbolSet::sextants},
     {"halves", SymbolSet::halves}};
 
+constexpr auto display_names = names_of(display_choices);
+constexpr auto graphics_names = names_of(graphics_choices);
+constexpr auto symbol_names = names_of(symbol_choices);
+
+// Sets an option chosen from a list of names.
+template <auto member, const auto& choices>
+void set_choice(Options& options, std::string_view name, std::string_view value) {
+    options.*member = parse_choice(name, value, choices);
+}
+
+// Sets an option that takes no value.
+template <auto member, auto setting>
+void set_to(Options& options, std::string_view, std::string_view) {
+    options.*member = setting;
+}
+
+// To add an option: one entry here, and its field in Options. --help, the manual page and the
+// bash completion follow from this list.
+constexpr OptionEntry options_table[] = {
+    {.name = "--display",
+     .value = OptionValue::choice,
+     .choices = display_names,
+     .description = "where to show the demo: auto (the default) opens a window in a graphical "
+                    "session, else uses the terminal when standard output is one, else runs "
+                    "headless",
+     .apply = set_choice<&Options::display, display_choices>},
+    {.name = "--fullscreen",
+     .description = "start the window full screen (Alt+Enter or F11 toggle it)",
+     .apply = set_to<&Options::fullscreen, true>},
+    {.name = "--fps",
+     .value = OptionValue::number,
+     .value_name = "N",
+     .description = "show at most N frames a second (default 70, the refresh rate of the "
+                    "320 x 200 mode; 0 for no pacing); headless is unpaced unless this is given",
+     .apply =
+         [](Options& options, std::string_view name, std::string_view value) {
+             options.frames_per_second = parse_whole_number(name, value, max_frames_per_second);
+         }},
+    {.name = "--record",
+     .value = OptionValue::path,
+     .value_name = "PATH",
+     .description = "record what is shown: FILE.gif (animated GIF), FILE.mp4, .webm, .mkv, "
+                    ".mov or .avi (through ffmpeg), or a FOLDER (no ending, or ending in '/') of "
+                    "numbered PNG files (000001.png, ...); endings in any case; may be given "
+                    "more than once",
+     .apply = [](Options& options, std::string_view,
+                 std::string_view value) { add_recording(options.record, value); }},
+    {.name = "--gif-loop",
+     .value = OptionValue::number,
+     .value_name = "N",
+     .description = "play a recorded GIF N times (default 0: for ever)",
+     .apply =
+         [](Options& options, std::string_view name, std::string_view value) {
+             options.gif_plays = parse_whole_number(name, value, max_gif_plays);
+         }},
+    {.name = "--no-graphics",
+     .description = "run on an adapter without the graphics modes: the demo reports \"Illegal "
+                    "function call\"",
+     .apply = set_to<&Options::graphics, GraphicsModes::absent>},
+    {.name = "--terminal-graphics",
+     .value = OptionValue::choice,
+     .choices = graphics_names,
+     .description = "how the terminal shows the 320 x 200 picture (auto: the best it answers "
+                    "to, block symbols when it offers no graphics)",
+     .apply = set_choice<&Options::terminal_graphics, graphics_choices>},
+    {.name = "--terminal-symbols",
+     .value = OptionValue::choice,
+     .choices = symbol_names,
+     .description = "the block symbols to draw it with: 2 x 2, 2 x 3 or 2 x 1 sub-blocks a cell "
+                    "(by default sextants where the terminal draws them, else quadrants)",
+     .apply = set_choice<&Options::terminal_symbols, symbol_choices>},
+    {.name = "--help",
+     .short_name = "-h",
+     .description = "show a summary of the options and exit",
+     .apply = set_to<&Options::request, Request::help>},
+    {.name = "--version",
+     .description = "show the version and exit",
+     .apply = set_to<&Options::request, Request::version>},
+};
+
+const OptionEntry* find_option(std::string_view name) {
+    for (const OptionEntry& entry : options_table) {
+        if (name == entry.name || (!entry.short_name.empty() && name == entry.short_name))
+            return &entry;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+std::span<const OptionEntry> option_list() {
+    return options_table;
+}
 
 Options parse_options(std::span<const std::string_view> arguments) {
     Options options;
@@ -101,87 +205,30 @@ Options parse_options(std::span<const std::string_view> arguments) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
-        // Options with a value take it after '=' or as the next argument.
-        auto take_value = [&]() -> std::string_view {
-            if (value) return *value;
-            if (i + 1 >= arguments.size())
-                throw UsageError("option '" + std::string(name) + "' needs a value");
-            return arguments[++i];
-        };
-        auto no_value = [&] {
-            if (value) throw UsageError("option '" + std::string(name) + "' takes no value");
-        };
-        if (name == "--help" || name == "-h") {
-            no_value();
-            options.request = Request::help;
-        } else if (name == "--version") {
-            no_value();
-            options.request = Request::version;
-        } else if (name == "--display") {
-            options.display = parse_choice(name, take_value(), display_names);
-        } else if (name == "--terminal-graphics") {
-            options.terminal_graphics = parse_choice(name, take_value(), graphics_names);
-        } else if (name == "--terminal-symbols") {
-            options.terminal_symbols = parse_choice(name, take_value(), symbol_names);
-        } else if (name == "--fps") {
-            options.frames_per_second =
-                parse_whole_number(name, take_value(), max_frames_per_second);
-        } else if (name == "--gif-loop") {
-            options.gif_plays = parse_whole_number(name, take_value(), max_gif_plays);
-
-        } else if (name == "--record") {
-            add_recording(options.record, take_value());
-        } else if (name == "--fullscreen") {
-            no_value();
-            options.fullscreen = true;
-        } else if (name == "--no-graphics") {
-            no_value();
-            options.graphics = GraphicsModes::absent;
-        } else if (argument.starts_with("-")) {
-            throw UsageError("unknown option '" + std::string(argument) + "'");
-        } else {
+        const OptionEntry* entry = find_option(name);
+        if (!entry) {
+            if (argument.starts_with("-"))
+                throw UsageError("unknown option '" + std::string(argument) + "'");
             throw UsageError("unexpected argument '" + std::string(argument) + "'");
         }
+        if (entry->value == OptionValue::none) {
+            if (value) throw UsageError("option '" + std::string(name) + "' takes no value");
+            entry->apply(options, name, {});
+            continue;
+        }
+        // Options with a value take it after '=' or as the next argument.
+        if (!value) {
+            if (i + 1 >= arguments.size())
+                throw UsageError("option '" + std::string(name) + "' needs a value");
+            value = arguments[++i];
+        }
+        entry->apply(options, name, *value);
     }
     return options;
 }
 
-std::string help_text() {
-    return "Usage: zorblane [OPTION]...\n"
-           "A wire-frame pyramid turning on the 320 x 200 VGA screen, on an emulated adapter.\n"
-           "Press a digit 1 to 9 at the prompt to set the speed, and Escape to end the animation.\n"
-           "\n"
-           "  --display=NAME   where to show the demo: auto (the default), window, terminal\n"
-           "                   or headless; auto opens a window in a graphical session, else\n"
-           "                   uses the terminal when standard output is one, else headless\n"
-           "  --fullscreen     start the window full screen (Alt+Enter or F11 toggle it)\n"
-           "  --fps=N          show at most N frames a second (default 70, the refresh rate of\n"
-           "                   the 320 x 200 mode; 0 for no pacing); headless is unpaced unless\n"
-           "                   this is given\n"
-           "  --record=PATH    record what is shown: FILE.gif (animated GIF), FILE.mp4,\n"
-           "                   .webm, .mkv, .mov or .avi (through ffmpeg), or a FOLDER (no\n"
-           "                   ending, or ending in '/') of numbered PNG files (000001.png,\n"
-           "                   ...); endings in any case; may be given more than once\n"
-           "  --gif-loop=N     play a recorded GIF N times (default 0: for ever)\n"
-
-           "  --no-graphics    run on an adapter without the graphics modes\n"
-           "  --terminal-graphics=auto|kitty|sixel|symbols\n"
-           "                   how the terminal shows the 320 x 200 picture (auto: the best it\n"
-           "                   answers to, block symbols when it offers no graphics)\n"
-           "  --terminal-symbols=quadrants|sextants|halves\n"
-           "                   the block symbols to draw it with (auto: sextants where the\n"
-           "                   terminal draws them, else quadrants)\n"
-           "  -h, --help       show this help and exit\n"
-           "      --version    show the version and exit\n"
-           "\n"
-           "Keys from a file or pipe are taken one byte a key; the demo ends when they run out.\n"
-           "Ctrl+F5 saves the screen as zorblane-NNNN.png in the current directory.\n"
-           "Exit status: 0 when the demo ran (however it ended) and every recording is complete,\n"
-           "1 when a recording could not be made or completed, 2 for a bad command line.\n";
-}
-
 std::string version_text() {
-    return "zorblane 0.1.0\n";
+    return "zorblane " ZORBLANE_VERSION "\n";
 }
 
 }  // namespace zorblane

@@ -1,5 +1,6 @@
 // The command line: which display, how fast it presents, where to record, and whether the
-// graphics modes are there.
+// graphics modes are there. Every option is one entry of option_list(), from which the parser,
+// --help, the manual page and the bash completion are all made.
 #pragma once
 
 #include <optional>
@@ -40,8 +41,24 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What an option's value is, which is also what a shell completes for it.
+enum class OptionValue { none, number, path, choice };
+
+struct OptionEntry {
+    std::string_view name{};        // "--display"
+    std::string_view short_name{};  // "-h", or empty
+    OptionValue value = OptionValue::none;
+    std::string_view value_name{};                // "N", "PATH"; choices are listed instead
+    std::span<const std::string_view> choices{};  // the accepted values of a choice
+    std::string_view description{};               // one paragraph of plain text
+    // Sets the option in options; name is the option as given, for messages.
+    void (*apply)(Options& options, std::string_view name, std::string_view value) = nullptr;
+};
+
+// Every option, in the order --help and the manual list them.
+std::span<const OptionEntry> option_list();
+
 Options parse_options(std::span<const std::string_view> arguments);
-std::string help_text();
 std::string version_text();
 
 }  // namespace zorblane

@@ -1,0 +1,157 @@
+// The manual page and the bash completion written at build time: they list exactly the options
+// --help lists, the manual renders without a warning, and the completion offers the options and
+// their values as bash would show them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "app/help_text.h"
+#include "support/command_output.h"
+
+namespace zorblane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::output_of;
+
+const fs::path generated = ZORBLANE_GENERATED;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The option names (long and short) in the headings of a list of options.
+std::set<std::string> option_names(const std::vector<std::string>& headings) {
+    std::set<std::string> names;
+    const std::regex name("(^|[ ,`])(--?[a-z][a-z-]*)");
+    for (const std::string& heading : headings) {
+        for (auto match = std::sregex_iterator(heading.begin(), heading.end(), name);
+             match != std::sregex_iterator(); ++match) {
+            names.insert((*match)[2]);
+        }
+    }
+    return names;
+}
+
+// The lines of text that start with start, each cut before the first end after it.
+std::vector<std::string> headings(const std::string& text, const std::string& start,
+                                  const std::string& end) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.starts_with(start)) found.push_back(line.substr(0, line.find(end, start.size())));
+    }
+    return found;
+}
+
+std::string section(const std::string& text, const std::string& heading) {
+    const std::size_t start = text.find(heading);
+    if (start == std::string::npos) return "";
+    return text.substr(start, text.find("\n\n#", start + heading.size()) - start);
+}
+
+std::string rendered_manual() {
+    return output_of("MANWIDTH=200 LC_ALL=C.UTF-8 man -l '" + (generated / "zorblane.6").string() +
+                     "' 2>&1 | col -b");
+}
+
+TEST(OptionDocuments, TheManualTheCompletionAndTheReadmeListTheOptionsHelpLists) {
+    std::set<std::string> listed;
+    for (const OptionEntry& entry : option_list()) {
+        listed.insert(std::string(entry.name));
+        if (!entry.short_name.empty()) listed.insert(std::string(entry.short_name));
+    }
+    // --help: the headings, before the spaces that lead to a description.
+    std::vector<std::string> help = headings(help_text(), "  -", "  ");
+    for (const std::string& heading : headings(help_text(), "      -", "  "))
+        help.push_back(heading);
+    EXPECT_EQ(option_names(help), listed);
+
+    // The manual: in its OPTIONS section, each heading stands alone, indented by seven.
+    const std::string manual = rendered_manual();
+    const std::size_t options_start = manual.find("\nOPTIONS\n");
+    const std::size_t options_end = manual.find("\nKEYS\n");
+    ASSERT_NE(options_start, std::string::npos) << manual;
+    ASSERT_NE(options_end, std::string::npos) << manual;
+    EXPECT_EQ(option_names(headings(manual.substr(options_start, options_end - options_start),
+                                    "       -", "\n")),
+              listed);
+
+    // The completion: the words it offers after a hyphen.
+    const std::string completion = slurp(generated / "zorblane.bash-completion");
+    std::smatch words;
+    ASSERT_TRUE(std::regex_search(completion, words, std::regex("compgen -W '(--[^']*)'")));
+    EXPECT_EQ(option_names({words[1]}), listed);
+
+    // The README's table of options, by its first column; it writes -h only in --help.
+    const std::string readme = slurp(fs::path(ZORBLANE_SOURCE_DIR) / "README.md");
+    std::set<std::string> in_readme =
+        option_names(headings(section(readme, "\n## Options\n"), "| `-", " | "));
+    in_readme.insert("-h");
+    EXPECT_EQ(in_readme, listed);
+}
+
+TEST(OptionDocuments, TheManualRendersWithoutAWarningAndCarriesTheVersion) {
+    // As lintian renders manual pages.
+    const std::string warnings = output_of(
+        "LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z '" +
+        (generated / "zorblane.6").string() + "' 2>&1 >/dev/null");
+    EXPECT_EQ(warnings, "");
+    EXPECT_NE(rendered_manual().find("zorblane " ZORBLANE_VERSION), std::string::npos);
+}
+
+// What the completion offers for the words bash hands it, one a line. Bash splits at '=', so
+// "--display=te" arrives as three words. compopt works only inside a real completion, so it is
+// stood in for by a function that says when it is asked for no space after the word.
+std::string completions(const std::vector<std::string>& words) {
+    std::string array, line;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        array += " '" + words[i] + "'";
+        line += words[i];
+        if (i + 1 < words.size() && words[i] != "=" && words[i + 1] != "=") line += ' ';
+    }
+    const fs::path script = generated / "complete.sh";
+    std::ofstream(script) << "source /usr/share/bash-completion/bash_completion\n"
+                          << "source '" << (generated / "zorblane.bash-completion").string()
+                          << "'\ncompopt() { [[ $* != '-o nospace' ]] || echo '[no space]'; }\n"
+                          << "COMP_WORDS=(" << array << ")\n"
+                          << "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                          << "COMP_LINE='" << line << "'\nCOMP_POINT=${#COMP_LINE}\n"
+                          << "_zorblane\n"
+                          << "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    return output_of("cd '" + generated.string() + "' && bash complete.sh 2>&1");
+}
+
+TEST(OptionDocuments, TheCompletionOffersTheOptionsAndTheirValues) {
+    const struct {
+        std::vector<std::string> words;
+        const char* offered;
+    } cases[] = {
+        {{"zorblane", "--di"}, "[no space]\n--display=\n"},
+        {{"zorblane", "--terminal-"}, "[no space]\n--terminal-graphics=\n--terminal-symbols=\n"},
+        {{"zorblane", "--display", "=", ""}, "auto\nwindow\nterminal\nheadless\n"},
+        {{"zorblane", "--display", "=", "h"}, "headless\n"},
+        {{"zorblane", "--display", "t"}, "terminal\n"},
+        {{"zorblane", "--terminal-symbols", "=", "s"}, "sextants\n"},
+        {{"zorblane", "--terminal-graphics", "=", "k"}, "kitty\n"},
+        {{"zorblane", "--fps", "=", ""}, "\n"},
+        {{"zorblane", "--record", "=", "zorblane.bash-"}, "zorblane.bash-completion\n"},
+        {{"zorblane", "--fullscreen", "--no-g"}, "--no-graphics\n"},
+    };
+    for (const auto& test : cases) {
+        std::string shown;
+        for (const std::string& word : test.words) shown += word + " ";
+        EXPECT_EQ(completions(test.words), test.offered) << shown;
+    }
+}
+
+}  // namespace
+}  // namespace zorblane
