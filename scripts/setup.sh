@@ -9,12 +9,13 @@ zorblane_packages=(
     libspng-dev zlib1g-dev libsixel-dev libncurses-dev libgif-dev libsdl2-dev
     console-setup-linux console-data
 )
-# And what the tests need besides: a terminal emulator, an X server to open windows on, tools to
-# drive and photograph it, ffmpeg for video recordings, and man and bash-completion to check the
-# manual page and the completion script.
+# And what the tests need besides: the terminal emulators and multiplexers the program is tried
+# in, with the X fonts a desktop has, an X server to open windows on, tools to drive and
+# photograph it, ffmpeg for video recordings, and man and bash-completion to check the manual
+# page and the completion script.
 zorblane_test_packages=(
     libgtest-dev libgmock-dev
-    tmux xvfb xdotool imagemagick x11-utils ffmpeg
+    tmux screen xterm mlterm kitty xfonts-base xvfb xdotool imagemagick x11-utils ffmpeg
     man-db bsdextrautils bash-completion
 )
 

@@ -1,0 +1,229 @@
+// The program in the terminal emulators people use, photographed on light and dark terminals:
+// the intro, the picture inside its 4:3 rectangle with the pyramid's two blues and the pulsing
+// red and nothing drawn outside it, a later frame differing, the farewell in yellow on row 1,
+// and the terminal given back (its settings, the cursor).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <thread>
+
+#include "support/emulator_session.h"
+
+namespace zorblane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Emulator;
+using testing::EmulatorOptions;
+using testing::EmulatorSession;
+using testing::PixelRect;
+using testing::Rgb;
+using testing::Screenshot;
+using testing::Theme;
+
+struct SpanColours {
+    Rgb background, foreground;
+    double contrast = 1;
+};
+
+// The commonest colour of a run of cells is their background; the pixel that stands out most
+// from it is the text's colour (anti-aliased glyphs have shades in between).
+SpanColours colours_of(const Screenshot& shot, const EmulatorSession& session, int row,
+                       int first_column, int last_column) {
+    const PixelRect first = session.cell_rect(row, first_column);
+    const PixelRect last = session.cell_rect(row, last_column);
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int y = first.y; y < first.y + first.height; ++y) {
+        for (int x = first.x; x < last.x + last.width; ++x) {
+            const Rgb colour = testing::pixel(shot, x, y);
+            ++counts[{colour.red, colour.green, colour.blue}];
+        }
+    }
+    const auto commonest =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    SpanColours colours;
+    colours.background = {std::get<0>(commonest->first), std::get<1>(commonest->first),
+                          std::get<2>(commonest->first)};
+    colours.foreground = colours.background;
+    for (const auto& [key, count] : counts) {
+        const Rgb colour{std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+        const double ratio = testing::contrast(colour, colours.background);
+        if (ratio > colours.contrast) {
+            colours.contrast = ratio;
+            colours.foreground = colour;
+        }
+    }
+    return colours;
+}
+
+// Whether anything at all is written in those cells, however faint.
+bool written(const Screenshot& shot, const EmulatorSession& session, int row, int first_column,
+             int last_column) {
+    return colours_of(shot, session, row, first_column, last_column).contrast > 1.01;
+}
+
+struct PictureColours {
+    int light_blue = 0, dark_blue = 0, red = 0, highest_red = 0;
+    int outside = 0;  // pixels drawn outside the expected rectangle
+    PixelRect drawn;  // the bounds of everything differing from the terminal's background
+};
+
+// The largest 4:3 rectangle the text area holds, centred: where the picture belongs.
+PixelRect expected_picture(const testing::TextArea& area) {
+    int width = area.width(), height = area.height();
+    if (width * 3 > height * 4) {
+        width = height * 4 / 3;
+    } else {
+        height = width * 3 / 4;
+    }
+    return {area.x + (area.width() - width) / 2, area.y + (area.height() - height) / 2, width,
+            height};
+}
+
+PictureColours picture_colours(const Screenshot& shot, const EmulatorSession& session) {
+    const testing::TextArea& area = session.text_area();
+    const PixelRect expected = expected_picture(area);
+    // Whole cells: the picture may start or end up to a cell from the exact rectangle.
+    const PixelRect allowed{expected.x - area.cell_width, expected.y - area.cell_height,
+                            expected.width + 2 * area.cell_width,
+                            expected.height + 2 * area.cell_height};
+    PictureColours colours;
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    for (int y = area.y; y < area.y + area.height(); ++y) {
+        for (int x = area.x; x < area.x + area.width(); ++x) {
+            const Rgb colour = testing::pixel(shot, x, y);
+            if (colour == area.background) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+            if (!allowed.contains(x, y)) ++colours.outside;
+            if (colour.blue > 200 && colour.red > 50 && colour.red < 130 && colour.green > 50 &&
+                colour.green < 130)
+                ++colours.light_blue;
+            if (colour.blue > 120 && colour.blue < 200 && colour.red < 40 && colour.green < 40)
+                ++colours.dark_blue;
+            if (colour.red > 40 && colour.green < 30 && colour.blue < 30) {
+                ++colours.red;
+                colours.highest_red = std::max(colours.highest_red, colour.red);
+            }
+        }
+    }
+    if (right >= 0) colours.drawn = {left, top, right - left + 1, bottom - top + 1};
+    return colours;
+}
+
+int differing_pixels(const Screenshot& first, const Screenshot& second, const PixelRect& rect) {
+    int count = 0;
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        for (int x = rect.x; x < rect.x + rect.width; ++x) {
+            if (!(testing::pixel(first, x, y) == testing::pixel(second, x, y))) ++count;
+        }
+    }
+    return count;
+}
+
+// The cursor stands out from the terminal's background in its cell.
+bool cursor_at(const Screenshot& shot, const EmulatorSession& session, int row, int column) {
+    const PixelRect cell = session.cell_rect(row, column);
+    int differing = 0;
+    for (int y = cell.y; y < cell.y + cell.height; ++y) {
+        for (int x = cell.x; x < cell.x + cell.width; ++x) {
+            if (!(testing::pixel(shot, x, y) == session.text_area().background)) ++differing;
+        }
+    }
+    // A block, or the outline an unfocused terminal draws.
+    return differing >= cell.width + cell.height;
+}
+
+struct Case {
+    const char* name;
+    Emulator emulator;
+    Theme theme;
+    bool light;  // the terminal's own background is light
+};
+
+class TerminalEmulators : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TerminalEmulators, ShowEveryScreenAndGiveTheTerminalBack) {
+    const Case& test = GetParam();
+    EmulatorOptions options;
+    options.emulator = test.emulator;
+    options.theme = test.theme;
+    options.program_arguments = {"--display=terminal"};
+    EmulatorSession session(options);
+    ASSERT_EQ(session.failure(), "");
+    const std::string name = test.name;
+
+    Screenshot shot;
+    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        return written(s, session, 7, 25, 52);
+    })) << session.keep(shot, name + ".intro");
+    session.key("5");
+    PictureColours first;
+    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        first = picture_colours(s, session);
+        return first.light_blue > 100 && first.dark_blue > 100;
+    })) << session.keep(shot, name + ".picture");
+    std::this_thread::sleep_for(300ms);
+    const Screenshot later = session.screenshot();
+    const PictureColours second = picture_colours(later, session);
+    const PixelRect expected = expected_picture(session.text_area());
+    EXPECT_GT(first.red + second.red, 50)
+        << "the credit lines glow red, " << session.keep(shot, name + ".picture");
+    EXPECT_EQ(first.outside, 0) << session.keep(shot, name + ".picture");
+    if (test.light) {
+        // The picture's black shows against the terminal's light background: its bounds are
+        // 4:3 and fill the rectangle, give or take whole cells (sixels keep the bottom row free).
+        const PixelRect& drawn = first.drawn;
+        const testing::TextArea& area = session.text_area();
+        EXPECT_TRUE(std::abs(drawn.width * 3 - drawn.height * 4) <= 4 * area.cell_height &&
+                    drawn.height >= expected.height - 2 * area.cell_height)
+            << "drawn " << drawn.width << " x " << drawn.height << " at " << drawn.x << ", "
+            << drawn.y << "; expected " << expected.width << " x " << expected.height << " at "
+            << expected.x << ", " << expected.y << "; " << session.keep(shot, name + ".picture");
+    }
+    EXPECT_GT(differing_pixels(shot, later, expected), 50)
+        << "a later frame differs, " << session.keep(later, name + ".later");
+
+    session.key("Escape");
+    ASSERT_EQ(session.exit_status(), 0);
+    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        return written(s, session, 1, 2, 45);
+    })) << session.keep(shot, name + ".farewell");
+    const SpanColours farewell = colours_of(shot, session, 1, 2, 45);
+    EXPECT_TRUE(farewell.foreground.red > 180 && farewell.foreground.green > 180 &&
+                farewell.foreground.blue < 140)
+        << "yellow, " << session.keep(shot, name + ".farewell");
+    // The rest is the terminal's own again, the cursor shown below the farewell.
+    EXPECT_EQ(colours_of(shot, session, 3, 1, 80).background, session.text_area().background)
+        << session.keep(shot, name + ".farewell");
+    bool cursor = false;
+    for (int tries = 0; tries < 5 && !cursor; ++tries) {
+        cursor = cursor_at(session.screenshot(), session, 2, 1);
+        if (!cursor) std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(cursor) << "no cursor at row 2, column 1, "
+                        << session.keep(shot, name + ".farewell");
+    EXPECT_EQ(session.terminal_settings_after(), session.terminal_settings_before());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TerminalEmulators,
+    ::testing::Values(Case{"xterm", Emulator::xterm, Theme::emulator_default, true},
+                      Case{"xterm_dark", Emulator::xterm, Theme::dark, false},
+                      Case{"xterm_vt340", Emulator::xterm_vt340, Theme::emulator_default, true},
+                      Case{"mlterm", Emulator::mlterm, Theme::emulator_default, true},
+                      Case{"kitty", Emulator::kitty, Theme::emulator_default, false},
+                      Case{"kitty_light", Emulator::kitty, Theme::light, true},
+                      Case{"tmux_in_xterm", Emulator::tmux_in_xterm, Theme::emulator_default,
+                           true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zorblane

@@ -1,0 +1,109 @@
+// Runs the real program in a real terminal emulator on a private X server (xterm, mlterm, kitty,
+// GNU screen and tmux inside xterm) or a headless Wayland compositor (foot under sway), and
+// photographs it: where its text cells lie on the screen, keys typed into it, how it was left.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/xvfb_session.h"
+
+namespace zorblane::testing {
+
+enum class Emulator { xterm, xterm_vt340, mlterm, kitty, screen_in_xterm, tmux_in_xterm, foot };
+enum class Theme { emulator_default, light, dark };
+
+std::string name_of(Emulator emulator);
+
+struct Rgb {
+    int red = 0, green = 0, blue = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// The text cells' place on the screen, found from two marked cells before the program starts.
+struct TextArea {
+    int x = 0, y = 0;  // the top left of row 1, column 1
+    int cell_width = 0, cell_height = 0;
+    int columns = 0, rows = 0;
+    Rgb background;  // the terminal's own, before the program ran
+    int width() const { return columns * cell_width; }
+    int height() const { return rows * cell_height; }
+};
+
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool contains(int px, int py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
+};
+
+Rgb pixel(const Screenshot& shot, int x, int y);
+// WCAG's contrast ratio, 1 (none) to 21 (black on white).
+double contrast(Rgb first, Rgb second);
+
+struct EmulatorOptions {
+    Emulator emulator = Emulator::xterm;
+    Theme theme = Theme::emulator_default;
+    int columns = 80, rows = 25;
+    std::vector<std::string> program_arguments;  // after the program's own path
+    std::vector<std::string> environment;        // NAME=value, added for the emulator
+    int screen_width = 1024, screen_height = 768;
+};
+
+class WaylandSession;
+
+class EmulatorSession {
+  public:
+    explicit EmulatorSession(const EmulatorOptions& options);
+    ~EmulatorSession();
+    EmulatorSession(const EmulatorSession&) = delete;
+    EmulatorSession& operator=(const EmulatorSession&) = delete;
+
+    // Empty when the program is running in the emulator; otherwise what went wrong.
+    const std::string& failure() const { return failure_; }
+    const TextArea& text_area() const { return area_; }
+    PixelRect cell_rect(int row, int column) const;  // counted from 1
+
+    Screenshot screenshot() const;
+    // Polls screenshots until the condition holds; false after the timeout.
+    bool wait_for(const std::function<bool(const Screenshot&)>& condition,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
+    // A key typed on the keyboard: an X keysym name as xdotool takes it (5, Escape, Up).
+    void key(const std::string& name) const;
+
+    // The program's exit status once it has ended, waiting up to the timeout.
+    std::optional<int> exit_status(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The terminal's settings (stty -g) before the program started and after it ended.
+    std::string terminal_settings_before() const;
+    std::string terminal_settings_after() const;
+    // The title tmux keeps for the program's pane (tmux_in_xterm only).
+    std::string pane_title() const;
+    const std::string& pane_title_before() const { return pane_title_before_; }
+
+    // Writes a screenshot as a PNG into the test output folder and says where.
+    std::string keep(const Screenshot& shot, const std::string& name) const;
+
+  private:
+    bool start(const EmulatorOptions& options);
+    bool calibrate(std::chrono::milliseconds timeout);
+    std::string read_file(const std::string& name) const;
+
+    std::filesystem::path folder_;
+    std::unique_ptr<XvfbSession> x_;
+    std::unique_ptr<WaylandSession> wayland_;
+    Emulator emulator_ = Emulator::xterm;
+    pid_t terminal_ = -1;
+    std::string multiplexer_name_;
+    TextArea area_;
+    std::string pane_title_before_;
+    std::string failure_;
+};
+
+}  // namespace zorblane::testing
