@@ -145,6 +145,10 @@ struct Case {
     bool light;  // the terminal's own background is light
 };
 
+void PrintTo(const Case& test, std::ostream* out) {
+    *out << test.name;
+}
+
 class TerminalEmulators : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TerminalEmulators, ShowEveryScreenAndGiveTheTerminalBack) {
