@@ -113,6 +113,9 @@ void ModelTerminal::control_sequence(std::string_view parameters, char final_byt
         case 'm':
             colours(parameters);
             return;
+        case 'c':  // device attribute and window reports are queries: nothing shows
+        case 't':
+            return;
         default:
             throw std::runtime_error("unexpected control sequence final " +
                                      std::string(1, final_byte));

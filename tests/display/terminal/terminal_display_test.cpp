@@ -1,0 +1,124 @@
+// The terminal display on a pseudo-terminal the test holds the other end of, its output replayed
+// into a model terminal: the intro, a bell, the picture, the farewell, and termios given back.
+#include "display/terminal/terminal_display.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "demo/sequence.h"
+#include "screen/vga_adapter.h"
+#include "support/model_terminal.h"
+
+namespace zorblane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The terminal's side of the pair: everything the display writes is collected by a thread, so
+// that the display never blocks on a full pseudo-terminal.
+class PseudoTerminal {
+  public:
+    PseudoTerminal(int columns, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        if (openpty(&terminal_, &program_, nullptr, nullptr, &size) != 0) return;
+        reader_ = std::thread([this] {
+            char buffer[4096];
+            while (!stop_) {
+                pollfd request{terminal_, POLLIN, 0};
+                if (::poll(&request, 1, 20) <= 0) continue;
+                const ssize_t count = ::read(terminal_, buffer, sizeof buffer);
+                if (count <= 0) continue;
+                const std::lock_guard lock(mutex_);
+                output_.append(buffer, static_cast<std::size_t>(count));
+            }
+        });
+    }
+    ~PseudoTerminal() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        close(program_);
+        close(terminal_);
+    }
+
+    int program_side() const { return program_; }
+    void type(const std::string& bytes) const {
+        ASSERT_EQ(::write(terminal_, bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    std::string output() {
+        const std::lock_guard lock(mutex_);
+        return output_;
+    }
+    bool wait_for(const std::string& text) {
+        for (auto waited = 0ms; waited < 10s; waited += 10ms) {
+            if (output().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    tcflag_t local_modes() const {
+        termios settings{};
+        tcgetattr(program_, &settings);
+        return settings.c_lflag;
+    }
+
+  private:
+    int terminal_ = -1, program_ = -1;
+    std::thread reader_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string output_;
+};
+
+TEST(TerminalDisplay, RunsTheDemoOnAPseudoTerminalAndLeavesTheFarewell) {
+    PseudoTerminal terminal(80, 25);
+    ASSERT_GE(terminal.program_side(), 0);
+    const tcflag_t modes_before = terminal.local_modes();
+    // The answer to the start-up queries is waiting already: primary device attributes, no sixels.
+    terminal.type("\x1b[?62;22c");
+    std::thread keys([&] {
+        ASSERT_TRUE(terminal.wait_for("SPEED"));
+        terminal.type("x");  // beeps
+        terminal.type("5");
+        ASSERT_TRUE(terminal.wait_for("\x1b[?1049h"));
+        std::this_thread::sleep_for(300ms);
+        terminal.type("\x1b");
+    });
+    {
+        TerminalOptions options;
+        options.graphics = TerminalGraphics::symbols;
+        TerminalDisplay display(options, terminal.program_side(), terminal.program_side());
+        EXPECT_EQ(display.redirection(), Redirection::none);
+        VgaAdapter adapter;
+        EXPECT_EQ(run_demo(adapter, display), 0);
+    }
+    keys.join();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(terminal.local_modes(), modes_before) << "termios given back";
+
+    const std::string output = terminal.output();
+    testing::ModelTerminal model(80, 25);
+    model.feed(output);
+    EXPECT_EQ(model.bells(), 1);
+    EXPECT_NE(output.find("\u2580"), std::string::npos) << "the picture in block symbols";
+    EXPECT_EQ(model.row_text(0), " THANX FOR YOU...BRELKOWN SOFTWARE RULEZ.....");
+    const std::string yellow = model.at(0, 1).foreground;
+    EXPECT_TRUE(yellow == "93" || yellow == "38;2;255;255;85") << yellow;
+    EXPECT_EQ(model.row_text(1), "");
+    EXPECT_EQ(model.cursor_row(), 1);
+    EXPECT_EQ(model.cursor_column(), 0);
+}
+
+}  // namespace
+}  // namespace zorblane
