@@ -1,0 +1,52 @@
+// Sixels decoded back by libsixel's own decoder must give the picture they were made from.
+#include "display/terminal/sixel_picture.h"
+
+#include <gtest/gtest.h>
+#include <sixel.h>
+
+#include <cstdlib>
+
+#include "display/terminal/picture_sampling.h"
+#include "screen/vga_adapter.h"
+
+namespace zorblane {
+namespace {
+
+// Sixel colours are given in whole per cent, so a component comes back within 255/200 of itself.
+bool near(int got, int want) {
+    return std::abs(got - want) <= 2;
+}
+
+TEST(SixelPicture, DecodesBackToThePicture) {
+    VgaAdapter adapter;
+    adapter.set_screen_mode(13);
+    adapter.draw_line(10, 10, 300, 190, 9);
+    adapter.draw_line(150, 50, 20, 150, 1);
+    adapter.set_palette(14, 0x20);
+    adapter.locate(14, 10);
+    adapter.set_color(14);
+    adapter.print_item("DRUVO");
+    const IndexedImage image = resample(adapter.view(), 536, 400);
+    std::string sixels = encode_sixels(image);
+
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int width = 0, height = 0, colours = 0;
+    ASSERT_TRUE(SIXEL_SUCCEEDED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixels.data()),
+                                                 static_cast<int>(sixels.size()), &pixels, &width,
+                                                 &height, &palette, &colours, nullptr)));
+    ASSERT_EQ(width, image.width);
+    ASSERT_EQ(height, image.height);
+    for (int i = 0; i < width * height; ++i) {
+        const Rgb8& want = image.palette[image.pixels[static_cast<std::size_t>(i)]];
+        const unsigned char* got = palette + 3 * pixels[i];
+        ASSERT_TRUE(near(got[0], want.red) && near(got[1], want.green) && near(got[2], want.blue))
+            << "first differing pixel (" << i % width << ", " << i / width << "): got " << +got[0]
+            << "," << +got[1] << "," << +got[2];
+    }
+    std::free(pixels);
+    std::free(palette);
+}
+
+}  // namespace
+}  // namespace zorblane
