@@ -90,6 +90,11 @@ int launch(int argc, char** argv) {
         return 0;
     }
 
+    // A closed output, or a recording past the file size limit, must end the program through a
+    // failed write, not kill it on the spot; set before ffmpeg starts, so that it inherits that.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+
     std::vector<std::unique_ptr<Recorder>> recorders;
     RecordingSettings settings;
     settings.frames_per_second =
@@ -103,11 +108,6 @@ int launch(int argc, char** argv) {
             return 1;
         }
     }
-
-    // A closed output, or a recording past the file size limit, must end the program through a
-    // failed write, not kill it on the spot.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
 
     std::vector<std::string> recording_errors;
     int exit_code = 0;

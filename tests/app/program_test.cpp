@@ -94,23 +94,85 @@ TEST(Program, ReportsTheMissingGraphicsModeAndExitsWithZero) {
     EXPECT_EQ(result.err, "");
 }
 
-TEST(Program, RecordsAVideoThroughFfmpegAtTheRunsRateAndShape) {
-    const fs::path folder = scratch("video");
-    const Result result =
-        run(folder, "--display=headless --record=run.mp4", "5" + std::string(19, ' ') + "\x1b");
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    const std::string probe =
+std::string probe_video(const fs::path& video) {
+    const fs::path probe = video.string() + ".probe";
+    const std::string command =
         "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
         "stream=width,height,display_aspect_ratio,r_frame_rate,nb_read_frames -of compact '" +
-        (folder / "run.mp4").string() + "' > '" + (folder / "probe").string() + "'";
-    ASSERT_EQ(std::system(probe.c_str()), 0);
-    EXPECT_EQ(slurp(folder / "probe"),
-              "stream|width=640|height=400|display_aspect_ratio=4:3|r_frame_rate=70/"
-              "1|nb_read_frames=22\n")
-        << "intro, 20 frames, farewell";
-    EXPECT_FALSE(fs::exists(folder / "run.mp4.partial"));
-    EXPECT_FALSE(fs::exists(folder / "run.mp4.ffmpeg-log"));
+        video.string() + "' > '" + probe.string() + "'";
+    return std::system(command.c_str()) == 0 ? slurp(probe) : "ffprobe failed";
+}
+
+TEST(Program, RecordsVideosInEveryContainerAtTheRunsRateAndAFourByThreeShape) {
+    const fs::path folder = scratch("video");
+    const Result result = run(folder,
+                              "--display=headless --record=run.mp4 --record=run.webm "
+                              "--record=run.MKV --record=run.mov --record=run.avi",
+                              "5" + std::string(19, ' ') + "\x1b");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const struct {
+        const char* name;
+        const char* size;
+    } cases[] = {{"run.mp4", "width=640|height=400"},
+                 {"run.webm", "width=960|height=600"},  // WebM's display size is whole pixels
+                 {"run.MKV", "width=640|height=400"},
+                 {"run.mov", "width=640|height=400"},
+                 {"run.avi", "width=640|height=400"}};
+    for (const auto& test : cases) {
+        EXPECT_EQ(probe_video(folder / test.name),
+                  "stream|" + std::string(test.size) +
+                      "|display_aspect_ratio=4:3|r_frame_rate=70/1|nb_read_frames=22\n")
+            << test.name << ": intro, 20 frames, farewell";
+        EXPECT_FALSE(fs::exists(folder / (std::string(test.name) + ".partial")));
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().string().ends_with("log")) << entry.path();
+}
+
+// Whether this machine lets a test mount a small file system of its own.
+bool can_mount_small_disks() {
+    return std::system(
+               "unshare --user --map-root-user --mount sh -c "
+               "'mount -t tmpfs -o size=64k tmpfs /mnt' 2>/dev/null") == 0;
+}
+
+TEST(Program, AVideoThatRunsOutOfRoomSaysWhyInOneLineAndLeavesNoFile) {
+    const bool small_disks = can_mount_small_disks();
+    const struct {
+        const char* name;
+        const char* limit;  // a shell command that makes the room small
+        const char* reason;
+    } cases[] = {
+        {"limit.mp4", "ulimit -f 20", "File too large"},
+        {"full.mp4", "mount -t tmpfs -o size=64k tmpfs .", "No space left on device"},
+        {"full.webm", "mount -t tmpfs -o size=64k tmpfs .", "No space left on device"},
+    };
+    for (const auto& test : cases) {
+        const bool mounts = std::string(test.limit).starts_with("mount");
+        if (mounts && !small_disks) {
+            ADD_FAILURE() << "cannot mount a small tmpfs here (unshare --user --mount)";
+            continue;
+        }
+        const fs::path folder = scratch("no_room");
+        fs::create_directories(folder / "room");
+        std::ofstream(folder / "keys") << "5" << std::string(300, ' ') << "\x1b";
+        // The run and the listing in one shell: a mount lasts as long as its namespace.
+        std::ofstream(folder / "run.sh")
+            << "cd room && " << test.limit << " && cd \"$PWD\" && '" ZORBLANE_BINARY
+            << "' --display=headless --record=" << test.name << " <../keys 2>../stderr\n"
+            << "echo $? > ../status\nls -A > ../listing\n";
+        const std::string shell =
+            mounts ? "unshare --user --map-root-user --mount sh run.sh" : "sh run.sh";
+        ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + shell).c_str()), 0);
+        const std::string error = slurp(folder / "stderr");
+        EXPECT_EQ(slurp(folder / "status"), "1\n") << test.name;
+        EXPECT_EQ(error.rfind("zorblane: cannot write " + std::string(test.name) + ": ", 0), 0u)
+            << error;
+        EXPECT_NE(error.find(test.reason), std::string::npos) << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+        EXPECT_EQ(slurp(folder / "listing"), "") << test.name << ": no video, no log";
+    }
 }
 
 TEST(Program, RefusesAVideoBeforeStartingWhenFfmpegIsMissing) {
@@ -173,6 +235,7 @@ TEST(Program, AnswersHelpVersionAndBadCommandLines) {
         {"--frobnicate", 2, "", "zorblane: unknown option '--frobnicate'"},
         {"--fps=sixty", 2, "", "zorblane: invalid value 'sixty' for --fps"},
         {"--record=stdout/inside", 1, "", "zorblane: cannot create directory stdout/inside"},
+        {"--record=stdout/run.mp4", 1, "", "zorblane: cannot write stdout/run.mp4: Not a direc"},
         {"--record=run.txt", 2, "", "zorblane: cannot record 'run.txt': unknown ending"},
         {"--record=a.gif --record a.gif", 2, "", "zorblane: --record=a.gif names the same path"},
         {"-- --help", 2, "", "zorblane: unexpected argument '--help'"},

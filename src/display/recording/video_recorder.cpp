@@ -3,16 +3,19 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "display/recording/canvas.h"
+#include "display/recording/recording_format.h"
 
 extern char** environ;
 
@@ -41,41 +44,85 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, int frames_per_second)
     }
     partial_ = path_;
     partial_ += ".partial";
-    log_ = path_;
-    log_ += ".ffmpeg-log";
-    const bool webm = path_.extension() == ".webm";
+    // Made here, so that a path that cannot be written is named as such before ffmpeg starts.
+    const int probe = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (probe < 0)
+        throw RecordingError("cannot write " + path_.string() + ": " + std::strerror(errno));
+    ::close(probe);
+    messages_ = memfd_create("ffmpeg messages", MFD_CLOEXEC);
+    if (messages_ < 0) {
+        std::filesystem::remove(partial_);
+        throw RecordingError("cannot record " + path_.string() + ": " + std::strerror(errno));
+    }
+
+    const VideoContainer& container = video_container_of(path_.string());
     const std::string rate =
         std::to_string(frames_per_second > 0 ? frames_per_second : vga_refresh_rate);
-    std::vector<std::string> arguments = {
-        ffmpeg.string(), "-hide_banner", "-loglevel",   "error",    "-y",         "-f", "rawvideo",
-        "-pix_fmt",      "rgb24",        "-video_size", "640x400",  "-framerate", rate, "-i",
-        "pipe:0",        "-vf",          "setdar=4/3",  "-pix_fmt", "yuv420p"};
-    if (webm) {
+    // WebM keeps the display size in whole pixels: 640 x 400 at 4:3 would be 533.3 x 400, so
+    // its frames are 960 x 600 (every pixel of the 320 x 200 screen three by three), shown at
+    // 800 x 600.
+    const std::string filters =
+        container.whole_display_width ? "scale=960:600:flags=neighbor,setdar=4/3" : "setdar=4/3";
+    std::vector<std::string> arguments = {ffmpeg.string(),
+                                          "-hide_banner",
+                                          "-nostdin",
+                                          "-loglevel",
+                                          "error",
+                                          "-xerror",
+                                          "-y",
+                                          "-f",
+                                          "rawvideo",
+                                          "-pix_fmt",
+                                          "rgb24",
+                                          "-video_size",
+                                          "640x400",
+                                          "-framerate",
+                                          rate,
+                                          "-i",
+                                          "pipe:0",
+                                          "-vf",
+                                          filters,
+                                          "-pix_fmt",
+                                          "yuv420p",
+                                          "-c:v",
+                                          std::string(container.encoder)};
+    if (container.encoder == "libvpx-vp9") {
+        // VP9's default speed encodes some 30 frames a second here, too slow to keep up with
+        // the run; its real-time setting manages five times that, for a file twice the size.
         arguments.insert(arguments.end(),
-                         {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "30", "-f", "webm"});
+                         {"-b:v", "0", "-crf", "30", "-deadline", "realtime", "-cpu-used", "8"});
     } else {
-        arguments.insert(arguments.end(), {"-c:v", "libx264", "-crf", "18", "-f", "mp4"});
+        arguments.insert(arguments.end(), {"-crf", "18"});
     }
-    arguments.push_back(partial_.string());
+    arguments.insert(arguments.end(), {"-f", std::string(container.muxer), partial_.string()});
 
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        throw RecordingError("cannot record " + path_.string() + ": " + std::strerror(errno));
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        const int error = errno;
+        std::filesystem::remove(partial_);
+        throw RecordingError("cannot record " + path_.string() + ": " + std::strerror(error));
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, messages_, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     const int spawned =
-        posix_spawn(&encoder_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn(&encoder_, ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[0]);
     if (spawned != 0) {
         close(ends[1]);
         encoder_ = -1;
+        std::filesystem::remove(partial_);
         throw RecordingError("cannot record " + path_.string() +
                              ": cannot start ffmpeg: " + std::strerror(spawned));
     }
@@ -89,6 +136,7 @@ VideoRecorder::~VideoRecorder() {
         std::error_code ignored;
         std::filesystem::remove(partial_, ignored);  // never finished: no half-written file stays
     }
+    if (messages_ >= 0) close(messages_);
 }
 
 int VideoRecorder::wait_for_encoder() {
@@ -99,17 +147,43 @@ int VideoRecorder::wait_for_encoder() {
     return status;
 }
 
+// ffmpeg's last three messages, joined into one line, for the error that must stay one line.
+std::string VideoRecorder::last_messages() const {
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t count = ::pread(messages_, buffer, sizeof buffer, at);
+        if (count <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+        at += count;
+        if (text.size() > 65536) text.erase(0, text.size() - 4096);
+    }
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == text.npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        line.erase(0, line.find_first_not_of(' '));
+        if (line.empty() || line.starts_with("Last message repeated")) continue;
+        lines.push_back(line.substr(0, 300));
+    }
+    std::string joined;
+    for (std::size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i)
+        joined += (joined.empty() ? "" : " / ") + lines[i];
+    return joined;
+}
+
 void VideoRecorder::fail(const std::string& reason) {
     if (pipe_ >= 0) close(pipe_);
     pipe_ = -1;
     if (encoder_ > 0) wait_for_encoder();
-    std::string detail;
-    std::ifstream log(log_);
-    std::getline(log, detail);
+    const std::string detail = last_messages();
     std::error_code ignored;
     std::filesystem::remove(partial_, ignored);
     throw RecordingError("cannot write " + path_.string() + ": " + reason +
-                         (detail.empty() ? "" : " (" + detail + ")") + "; see " + log_.string());
+                         (detail.empty() ? "" : ": " + detail) + "; the file was removed");
 }
 
 void VideoRecorder::record(const ScreenView& screen, double) {
@@ -136,14 +210,13 @@ void VideoRecorder::finish(const ScreenView& screen, double seconds) {
     close(pipe_);
     pipe_ = -1;
     const int status = wait_for_encoder();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        encoder_ = 0;
-        fail("ffmpeg failed");
+    if (WIFSIGNALED(status)) {
+        fail(std::string("ffmpeg was killed by ") + strsignal(WTERMSIG(status)));
     }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("ffmpeg failed");
     std::error_code failure;
     std::filesystem::rename(partial_, path_, failure);
     if (failure) throw RecordingError("cannot write " + path_.string() + ": " + failure.message());
-    std::filesystem::remove(log_, failure);
 }
 
 }  // namespace zorblane

@@ -1,7 +1,10 @@
-// A video of the run, .mp4 (H.264) or .webm (VP9), encoded by Debian's ffmpeg fed through a pipe:
-// every present is one 640 x 400 frame at the run's frame rate, with the 4:3 display aspect set.
-// ffmpeg is started directly, never through a shell, and its messages go to a log beside the
-// file, which is renamed into place only when ffmpeg has finished well.
+// A video of the run in one of the containers ffmpeg writes (.mp4, .mkv, .mov, .avi with H.264,
+// .webm with VP9), encoded by Debian's ffmpeg fed through a pipe: every present is one frame at
+// the run's frame rate, with the display aspect exactly 4:3. ffmpeg is started directly, never
+// through a shell, in a process group of its own (Ctrl-C in the shell reaches only this program,
+// which then finishes the video). Its messages are kept in memory, never in a file, and its last
+// lines are in the error when it fails; the file is renamed into place only when ffmpeg has
+// finished well.
 #pragma once
 
 #include <sys/types.h>
@@ -23,10 +26,12 @@ class VideoRecorder : public Recorder {
   private:
     int wait_for_encoder();
     [[noreturn]] void fail(const std::string& reason);
+    std::string last_messages() const;
 
-    std::filesystem::path path_, partial_, log_;
+    std::filesystem::path path_, partial_;
     pid_t encoder_ = -1;
     int pipe_ = -1;
+    int messages_ = -1;  // ffmpeg's standard error, a file in memory
 };
 
 // The program a name runs, found on PATH; empty when there is none.
