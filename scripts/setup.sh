@@ -15,7 +15,7 @@ zorblane_packages=(
 # page and the completion script.
 zorblane_test_packages=(
     libgtest-dev libgmock-dev
-    tmux screen xterm mlterm kitty xfonts-base xvfb xdotool imagemagick x11-utils ffmpeg
+    tmux screen xterm mlterm kitty xfonts-base ncurses-term xvfb xdotool imagemagick x11-utils ffmpeg
     man-db bsdextrautils bash-completion
 )
 

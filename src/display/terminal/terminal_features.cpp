@@ -16,12 +16,45 @@ bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
+// Terminals known by name (or by the variables they set), which draw 24-bit colour and the
+// 2 x 3 block symbols.
+bool known_modern_terminal(const TerminalEnvironment& environment) {
+    const std::string& term = environment.term;
+    const bool kitty = contains(term, "kitty") || !environment.kitty_window_id.empty();
+    const bool wezterm = environment.term_program == "WezTerm" || contains(term, "wezterm");
+    const bool foot = term == "foot" || contains(term, "foot-");
+    return kitty || wezterm || foot;
+}
+
+// What TERM's entry says comes first. A multiplexer passes on 256 colours whatever its entry
+// claims (GNU screen's `screen` says 8) but may drop 24-bit colour (GNU screen 4 does), so the
+// outer terminal's variables, which it keeps, do not count there.
+ColourDepth colour_depth(const TerminalEnvironment& environment, bool kitty_graphics) {
+    const std::string& term = environment.term;
+    if (environment.terminfo.direct || contains(term, "-direct")) return ColourDepth::direct;
+    if (environment.multiplexer()) return ColourDepth::indexed256;
+    if (environment.colorterm == "truecolor" || environment.colorterm == "24bit" ||
+        known_modern_terminal(environment) || !environment.vte_version.empty() ||
+        !environment.xterm_version.empty() || kitty_graphics)
+        return ColourDepth::direct;
+    if (environment.terminfo.colours >= 256 || contains(term, "256color"))
+        return ColourDepth::indexed256;
+    return ColourDepth::ansi16;
+}
+
 }  // namespace
 
 TerminalEnvironment TerminalEnvironment::from_process() {
-    return {variable("TERM"),        variable("COLORTERM"),     variable("TERM_PROGRAM"),
-            variable("VTE_VERSION"), variable("XTERM_VERSION"), variable("KITTY_WINDOW_ID"),
-            variable("TMUX")};
+    TerminalEnvironment environment{
+        variable("TERM"),        variable("COLORTERM"),     variable("TERM_PROGRAM"),
+        variable("VTE_VERSION"), variable("XTERM_VERSION"), variable("KITTY_WINDOW_ID"),
+        variable("TMUX"),        variable("STY"),           {}};
+    environment.terminfo = terminfo_colours(environment.term);
+    return environment;
+}
+
+bool TerminalEnvironment::multiplexer() const {
+    return !tmux.empty() || !sty.empty() || term.starts_with("screen") || term.starts_with("tmux");
 }
 
 std::string terminal_queries(const TerminalEnvironment& environment) {
@@ -30,8 +63,10 @@ std::string terminal_queries(const TerminalEnvironment& environment) {
         "\x1b[?2026$p"  // synchronized output
         "\x1b[16t"      // cell size in pixels
         "\x1b[14t";     // text area size in pixels
-    // The Linux console shows an APC's contents as text instead of ignoring them.
-    if (environment.term != "linux") queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    // The Linux console shows an APC's contents as text instead of ignoring them; tmux takes one
+    // for the pane's title and GNU screen for its hard status, and neither shows kitty graphics.
+    if (environment.term != "linux" && !environment.multiplexer())
+        queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
     return queries + "\x1b[c";
 }
 
@@ -54,18 +89,8 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
     if (plausible(answers.cell_width) && plausible(answers.cell_height)) {
         features.cell = {*answers.cell_width, *answers.cell_height};
     }
-    const std::string& term = environment.term;
-    const bool kitty = contains(term, "kitty") || !environment.kitty_window_id.empty();
-    const bool wezterm = environment.term_program == "WezTerm" || contains(term, "wezterm");
-    const bool foot = term == "foot" || contains(term, "foot-");
-    features.sextant_font = kitty || wezterm || foot;
-    if (environment.colorterm == "truecolor" || environment.colorterm == "24bit" ||
-        contains(term, "-direct") || kitty || wezterm || foot || !environment.vte_version.empty() ||
-        !environment.xterm_version.empty() || features.kitty_graphics) {
-        features.colours = ColourDepth::direct;
-    } else if (contains(term, "256color")) {
-        features.colours = ColourDepth::indexed256;
-    }
+    features.sextant_font = known_modern_terminal(environment);
+    features.colours = colour_depth(environment, features.kitty_graphics);
     return features;
 }
 

@@ -10,13 +10,21 @@
 #include "display/terminal/key_decoder.h"
 #include "display/terminal/picture_layout.h"
 #include "display/terminal/terminal_cells.h"
+#include "display/terminal/terminfo_colours.h"
 
 namespace zorblane {
 
-// The environment variables that tell of a terminal.
+// The environment variables that tell of a terminal, and what TERM's terminfo entry says of
+// colours.
 struct TerminalEnvironment {
-    std::string term, colorterm, term_program, vte_version, xterm_version, kitty_window_id, tmux;
+    std::string term, colorterm, term_program, vte_version, xterm_version, kitty_window_id, tmux,
+        sty;
+    TerminfoColours terminfo;
     static TerminalEnvironment from_process();
+
+    // Inside tmux or GNU screen, which set TERM=screen* or tmux* and keep the outer terminal's
+    // variables: those say nothing of what the multiplexer passes on.
+    bool multiplexer() const;
 };
 
 // The largest cell, in pixels, believed from a terminal's answer.

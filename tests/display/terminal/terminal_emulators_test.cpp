@@ -1,7 +1,7 @@
 // The program in the terminal emulators people use, photographed on light and dark terminals:
 // the intro, the picture inside its 4:3 rectangle with the pyramid's two blues and the pulsing
 // red and nothing drawn outside it, a later frame differing, the farewell in yellow on row 1,
-// and the terminal given back (its settings, the cursor).
+// and the terminal given back (its settings, the cursor, tmux's pane title).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,7 +103,9 @@ PictureColours picture_colours(const Screenshot& shot, const EmulatorSession& se
             if (colour.blue > 200 && colour.red > 50 && colour.red < 130 && colour.green > 50 &&
                 colour.green < 130)
                 ++colours.light_blue;
-            if (colour.blue > 120 && colour.blue < 200 && colour.red < 40 && colour.green < 40)
+            // Where a multiplexer brings the picture down to the terminal's 16 colours, the dark
+            // blue is the terminal's own (xterm's is #0000EE).
+            if (colour.blue > 120 && colour.red < 40 && colour.green < 40)
                 ++colours.dark_blue;
             if (colour.red > 40 && colour.green < 30 && colour.blue < 30) {
                 ++colours.red;
@@ -215,18 +217,22 @@ TEST_P(TerminalEmulators, ShowEveryScreenAndGiveTheTerminalBack) {
     EXPECT_TRUE(cursor) << "no cursor at row 2, column 1, "
                         << session.keep(shot, name + ".farewell");
     EXPECT_EQ(session.terminal_settings_after(), session.terminal_settings_before());
+    if (test.emulator == Emulator::tmux_in_xterm) {
+        EXPECT_EQ(session.pane_title(), session.pane_title_before()) << "tmux's pane title";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , TerminalEmulators,
-    ::testing::Values(Case{"xterm", Emulator::xterm, Theme::emulator_default, true},
-                      Case{"xterm_dark", Emulator::xterm, Theme::dark, false},
-                      Case{"xterm_vt340", Emulator::xterm_vt340, Theme::emulator_default, true},
-                      Case{"mlterm", Emulator::mlterm, Theme::emulator_default, true},
-                      Case{"kitty", Emulator::kitty, Theme::emulator_default, false},
-                      Case{"kitty_light", Emulator::kitty, Theme::light, true},
-                      Case{"tmux_in_xterm", Emulator::tmux_in_xterm, Theme::emulator_default,
-                           true}),
+    ::testing::Values(
+        Case{"xterm", Emulator::xterm, Theme::emulator_default, true},
+        Case{"xterm_dark", Emulator::xterm, Theme::dark, false},
+        Case{"xterm_vt340", Emulator::xterm_vt340, Theme::emulator_default, true},
+        Case{"mlterm", Emulator::mlterm, Theme::emulator_default, true},
+        Case{"kitty", Emulator::kitty, Theme::emulator_default, false},
+        Case{"kitty_light", Emulator::kitty, Theme::light, true},
+        Case{"screen_in_xterm", Emulator::screen_in_xterm, Theme::emulator_default, true},
+        Case{"tmux_in_xterm", Emulator::tmux_in_xterm, Theme::emulator_default, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

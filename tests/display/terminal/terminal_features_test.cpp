@@ -18,6 +18,22 @@ TerminalEnvironment environment(std::string term, std::string colorterm = "",
     return result;
 }
 
+// Inside a multiplexer, which keeps the outer terminal's variables.
+TerminalEnvironment inside(std::string term, std::string tmux, std::string sty,
+                           TerminfoColours terminfo = {8, false}) {
+    TerminalEnvironment result = environment(std::move(term), "truecolor", "", "", "379");
+    result.tmux = std::move(tmux);
+    result.sty = std::move(sty);
+    result.terminfo = terminfo;
+    return result;
+}
+
+TerminalEnvironment with_terminfo(std::string term, TerminfoColours terminfo) {
+    TerminalEnvironment result = environment(std::move(term));
+    result.terminfo = terminfo;
+    return result;
+}
+
 TEST(TerminalFeatures, ComeFromTheAnswers) {
     TerminalAnswers answers;
     answers.device_attributes = std::vector<int>{1, 2, 4, 6};
@@ -54,7 +70,19 @@ TEST(TerminalFeatures, TakeColourDepthAndSextantsFromTheEnvironment) {
     } cases[] = {
         {environment("xterm-256color", "truecolor"), ColourDepth::direct, false},
         {environment("xterm-256color"), ColourDepth::indexed256, false},
-        {environment("screen"), ColourDepth::ansi16, false},
+        {environment("screen"), ColourDepth::indexed256, false},
+        {environment("vt220"), ColourDepth::ansi16, false},
+        {with_terminfo("xterm-88color", {256, false}), ColourDepth::indexed256, false},
+        {with_terminfo("xterm", {8, true}), ColourDepth::direct, false},
+        // GNU screen drops 24-bit colour but passes 256 on, though its entry says 8; tmux too.
+        {inside("screen", "", "1234.pts-0.host"), ColourDepth::indexed256, false},
+        {inside("xterm", "", "1234.pts-0.host"), ColourDepth::indexed256, false},
+        {inside("screen", "/tmp/tmux-0/default,99,0", ""), ColourDepth::indexed256, false},
+        {inside("tmux-256color", "/tmp/tmux-0/default,99,0", "", {256, false}),
+         ColourDepth::indexed256, false},
+        {inside("screen.xterm-256color", "", ""), ColourDepth::indexed256, false},
+        {inside("tmux-direct", "/tmp/tmux-0/default,99,0", "", {16777216, true}),
+         ColourDepth::direct, false},
         {environment("xterm", "", "", "", "379"), ColourDepth::direct, false},
         {environment("xterm-256color", "", "", "7200"), ColourDepth::direct, false},
         {environment("xterm-kitty"), ColourDepth::direct, true},
@@ -69,8 +97,15 @@ TEST(TerminalFeatures, TakeColourDepthAndSextantsFromTheEnvironment) {
     }
 }
 
-TEST(TerminalFeatures, AsksTheLinuxConsoleNothingItWouldPrint) {
+TEST(TerminalFeatures, AsksTheLinuxConsoleAndMultiplexersNothingTheyWouldMisread) {
     EXPECT_EQ(terminal_queries(environment("linux")).find("\x1b_G"), std::string::npos);
+    // tmux would keep the graphics query as the pane's title, GNU screen as its hard status.
+    for (const TerminalEnvironment& multiplexer :
+         {inside("screen", "/tmp/tmux-0/default,99,0", ""), inside("screen", "", "1.pts-0.host"),
+          environment("tmux-256color"), environment("screen-256color")}) {
+        EXPECT_EQ(terminal_queries(multiplexer).find("\x1b_"), std::string::npos)
+            << multiplexer.term;
+    }
     EXPECT_NE(terminal_queries(environment("xterm")).find("\x1b_G"), std::string::npos);
     EXPECT_TRUE(terminal_queries(environment("xterm")).ends_with("\x1b[c"))
         << "device attributes come last";
