@@ -32,8 +32,16 @@ constexpr std::uint8_t scale_6_to_8(std::uint8_t value) {
     return static_cast<std::uint8_t>((value * 255 + 31) / 63);
 }
 
+// Looked up rather than worked out: the pulse converts two entries every frame.
+inline constexpr std::array<std::uint8_t, 64> scaled_6_to_8 = [] {
+    std::array<std::uint8_t, 64> table{};
+    for (std::uint8_t value = 0; value < 64; ++value) table[value] = scale_6_to_8(value);
+    return table;
+}();
+
 constexpr Rgb8 to_rgb8(Rgb6 colour) {
-    return {scale_6_to_8(colour.red), scale_6_to_8(colour.green), scale_6_to_8(colour.blue)};
+    return {scaled_6_to_8[colour.red & 63], scaled_6_to_8[colour.green & 63],
+            scaled_6_to_8[colour.blue & 63]};
 }
 
 // The DAC's output: every entry of a palette as the monitor shows it.
