@@ -121,7 +121,7 @@ void window_scaling(benchmark::State& state) {
     SharpScaler scaler;
     for (auto _ : state) {
         scaler.scale(screen.adapter.framebuffer().pixels().data(), 320, 200,
-                     screen.adapter.palette(), argb.data(), width, height, width * 4);
+                     screen.adapter.view().colours, argb.data(), width, height, width * 4);
         benchmark::DoNotOptimize(argb.data());
     }
     state.SetItemsProcessed(state.iterations());

@@ -34,12 +34,36 @@ Point offset(Point corner, Point orbit) {
     return {to_single(Extended{corner.x} + orbit.x), to_single(Extended{corner.y} + orbit.y)};
 }
 
+// The six edges in drawing order, as corners of a frame: 0, 1 and 2 the base corners, 3 the apex.
+struct EdgeCorners {
+    std::size_t from, to;
+    int attribute;
+};
+constexpr std::array<EdgeCorners, 6> edge_corners = {{
+    {0, 1, base_attribute},
+    {2, 1, base_attribute},
+    {0, 2, base_attribute},
+    {3, 0, apex_attribute},
+    {3, 1, apex_attribute},
+    {3, 2, apex_attribute},
+}};
+
+std::array<Point, 4> corners_of(const FrameGeometry& geometry) {
+    const FramePoints p = frame_points(geometry);
+    return {p.base0, p.base1, p.base2, p.apex};
+}
+
 enum class Stroke { erase, draw };
 
+// Each corner is rounded to whole pixels once, not once for every edge that meets it.
 void draw_edges(VgaAdapter& adapter, const FrameGeometry& geometry, Stroke stroke) {
-    for (const Edge& edge : frame_edges(geometry)) {
+    std::array<PixelPoint, 4> pixels;
+    const std::array<Point, 4> corners = corners_of(geometry);
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        pixels[i] = VgaAdapter::pixel_point(corners[i].x, corners[i].y);
+    for (const EdgeCorners& edge : edge_corners) {
         const int attribute = stroke == Stroke::erase ? 0 : edge.attribute;
-        adapter.draw_line(edge.from.x, edge.from.y, edge.to.x, edge.to.y, attribute);
+        adapter.draw_line(pixels[edge.from], pixels[edge.to], attribute);
     }
 }
 
@@ -110,15 +134,12 @@ FramePoints frame_points(const FrameGeometry& geometry) {
 }
 
 std::array<Edge, 6> frame_edges(const FrameGeometry& geometry) {
-    const FramePoints p = frame_points(geometry);
-    return {{
-        {p.base0, p.base1, base_attribute},
-        {p.base2, p.base1, base_attribute},
-        {p.base0, p.base2, base_attribute},
-        {p.apex, p.base0, apex_attribute},
-        {p.apex, p.base1, apex_attribute},
-        {p.apex, p.base2, apex_attribute},
-    }};
+    const std::array<Point, 4> corners = corners_of(geometry);
+    std::array<Edge, 6> edges;
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        edges[i] = {corners[edge_corners[i].from], corners[edge_corners[i].to],
+                    edge_corners[i].attribute};
+    return edges;
 }
 
 void frame_step(VgaAdapter& adapter, PyramidState& state, float angle) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace zorblane {
@@ -45,43 +46,95 @@ void draw_line_plain(Framebuffer& screen, int x1, int y1, int x2, int y2, std::u
 
 namespace {
 
-// Both ends on the screen, so every pixel is: no checks. The minor offset floor((4km + 3n) / 4n)
-// is the quotient of a division by 4n done as a multiplication by the rounded-up reciprocal
-// ceil(2^40 / 4n), exact for numerators below 2^22 and 4n below 2^12 (any line on a 640 x 480
-// screen). The product grows by the same amount each pixel, a one-cycle chain where the stepped
-// version's compare-and-subtract costs several.
+// Both ends on the screen, so every pixel is: no checks. Divisions by 4n (or 4m) are done as a
+// multiplication by the rounded-up reciprocal ceil(2^40 / 4n) and a shift, exact for numerators
+// below 2^22 and divisors below 2^12 (any line on a 640 x 480 screen). The product grows by the
+// same amount each step, a one-cycle chain where the stepped version's compare-and-subtract
+// costs several.
 constexpr int shift = 40;
 constexpr std::uint64_t longest = 640;  // major extent of the longest line on a 640 x 480 screen
 
-// ceil(2^40 / 4n) for each major extent n, so that no line pays for a division.
-const std::array<std::uint64_t, longest + 1>& reciprocals() {
-    static const auto table = [] {
-        std::array<std::uint64_t, longest + 1> values{};
-        for (std::uint64_t n = 1; n <= longest; ++n)
-            values[n] = ((std::uint64_t{1} << shift) + 4 * n - 1) / (4 * n);
-        return values;
-    }();
-    return table;
+constexpr std::uint64_t exact_reciprocal(std::uint64_t divisor) {
+    return ((std::uint64_t{1} << shift) + divisor - 1) / divisor;
 }
 
-// minor(k) = (numerator(k) * reciprocal) >> 40 with numerator(k) = 4km + 3n; the product grows by
-// 4m * reciprocal a pixel. Along x the minor step is a row (up or down), along y one column.
-template <bool along_x>
-void step_line(std::uint8_t* pixel, std::uint64_t n, std::uint64_t m, long major_step,
-               long row_step, std::uint8_t attribute) {
-    const std::uint64_t reciprocal =
-        n <= longest ? reciprocals()[n] : ((std::uint64_t{1} << shift) + 4 * n - 1) / (4 * n);
+// ceil(2^40 / 4n) for each extent n, so that no line pays for a division.
+constexpr auto reciprocals = [] {
+    std::array<std::uint64_t, longest + 1> values{};
+    for (std::uint64_t extent = 1; extent <= longest; ++extent)
+        values[extent] = exact_reciprocal(4 * extent);
+    return values;
+}();
+
+std::uint64_t reciprocal_of_four_times(std::uint64_t n) {
+    return n <= longest ? reciprocals[n] : exact_reciprocal(4 * n);
+}
+
+// length bytes of one row from start, a run of a line along x: two stores of 8, 4, 2 or 1 bytes
+// that may overlap each other but never leave the run. Runs longer than 16 are rare.
+void fill_span(std::uint8_t* start, std::uint64_t length, std::uint8_t attribute) {
+    const std::uint64_t bytes = 0x0101010101010101ull * attribute;
+    if (length > 16) {
+        std::memset(start, attribute, length);
+    } else if (length >= 8) {
+        std::memcpy(start, &bytes, 8);
+        std::memcpy(start + length - 8, &bytes, 8);
+    } else if (length >= 4) {
+        std::memcpy(start, &bytes, 4);
+        std::memcpy(start + length - 4, &bytes, 4);
+    } else if (length >= 2) {
+        std::memcpy(start, &bytes, 2);
+        std::memcpy(start + length - 2, &bytes, 2);
+    } else {
+        *start = attribute;
+    }
+}
+
+// Along x the line is m + 1 runs, one a row. Pixel k is on row floor((4km + 3n) / 4n), so row t
+// (t = 1 ... m) starts at the first k with 4km + 3n >= 4nt: k = ceil((4t - 3)n / 4m).
+[[gnu::noinline]] void step_along_x(std::uint8_t* start, std::uint64_t n, std::uint64_t m,
+                                    long row_step, std::uint8_t attribute) {
+    if (m == 0) {
+        fill_span(start, n + 1, attribute);
+        return;
+    }
+    const std::uint64_t reciprocal = reciprocal_of_four_times(m);
+    // ceil(a / 4m) = floor((a + 4m - 1) / 4m), for a = (4t - 3)n, growing by 4n a row.
+    std::uint64_t product = (n + 4 * m - 1) * reciprocal;
+    const std::uint64_t increment = 4 * n * reciprocal;
+    std::uint64_t first = 0;
+    std::uint8_t* row = start;
+    for (std::uint64_t t = 0; t < m; ++t, product += increment, row += row_step) {
+        const std::uint64_t next = product >> shift;
+        fill_span(row + first, next - first, attribute);
+        first = next;
+    }
+    fill_span(row + first, n + 1 - first, attribute);
+}
+
+// Along y one pixel a row, in column floor((4km + 3n) / 4n). The row step is a constant, so that
+// an unrolled loop stores each pixel at a fixed offset.
+// Each loop is kept out of line: inlined into one function they ran out of registers.
+template <long row_step>
+[[gnu::noinline]] void step_along_y(std::uint8_t* pixel, std::uint64_t n, std::uint64_t m,
+                                    std::uint8_t attribute) {
+    const std::uint64_t reciprocal = reciprocal_of_four_times(n);
     const std::uint64_t increment = 4 * m * reciprocal;
     std::uint64_t product = 3 * n * reciprocal;
+    std::uint8_t* const end = pixel + static_cast<long>(n + 1) * row_step;
 #pragma GCC unroll 4
-    for (std::uint64_t k = 0; k <= n; ++k, product += increment, pixel += major_step) {
-        const auto minor = static_cast<long>(product >> shift);
-        if constexpr (along_x) {
-            pixel[minor * row_step] = attribute;
-        } else {
-            pixel[minor] = attribute;
-        }
-    }
+    for (; pixel != end; product += increment, pixel += row_step)
+        pixel[product >> shift] = attribute;
+}
+
+// The same for any screen width.
+[[gnu::noinline]] void step_along_y(std::uint8_t* pixel, std::uint64_t n, std::uint64_t m,
+                                    long row_step, std::uint8_t attribute) {
+    const std::uint64_t reciprocal = reciprocal_of_four_times(n);
+    const std::uint64_t increment = 4 * m * reciprocal;
+    std::uint64_t product = 3 * n * reciprocal;
+    for (std::uint64_t k = 0; k <= n; ++k, product += increment, pixel += row_step)
+        pixel[product >> shift] = attribute;
 }
 
 void draw_line_on_screen(std::uint8_t* pixels, long pitch, int x1, int y1, int x2, int y2,
@@ -90,18 +143,20 @@ void draw_line_on_screen(std::uint8_t* pixels, long pitch, int x1, int y1, int x
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    const long dx = x2 - x1;
-    const long dy = std::abs(y2 - y1);
-    const long y_step = y2 < y1 ? -pitch : pitch;
+    const auto dx = static_cast<std::uint64_t>(x2 - x1);
+    const auto dy = static_cast<std::uint64_t>(std::abs(y2 - y1));
+    const bool upward = y2 < y1;
     std::uint8_t* start = pixels + static_cast<long>(y1) * pitch + x1;
     if (dx > dy) {
-        step_line<true>(start, static_cast<std::uint64_t>(dx), static_cast<std::uint64_t>(dy), 1,
-                        y_step, attribute);
-    } else if (dy > 0) {
-        step_line<false>(start, static_cast<std::uint64_t>(dy), static_cast<std::uint64_t>(dx),
-                         y_step, 1, attribute);
+        step_along_x(start, dx, dy, upward ? -pitch : pitch, attribute);
+    } else if (pitch == 320) {
+        upward ? step_along_y<-320>(start, dy, dx, attribute)
+               : step_along_y<320>(start, dy, dx, attribute);
+    } else if (pitch == 640) {
+        upward ? step_along_y<-640>(start, dy, dx, attribute)
+               : step_along_y<640>(start, dy, dx, attribute);
     } else {
-        *start = attribute;
+        step_along_y(start, dy, dx, upward ? -pitch : pitch, attribute);
     }
 }
 

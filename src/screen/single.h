@@ -20,9 +20,11 @@ inline float to_single(Extended value) {
     return static_cast<float>(value);
 }
 
-// A single as an integer (a pixel coordinate, a palette value): nearest, ties to even.
+// A single as an integer (a pixel coordinate, a palette value): nearest, ties to even. This is
+// what lrint does under the default rounding mode, which the program never changes, without the
+// call into the library: cvtss2si rounds by that mode. For values of magnitude below 2^63.
 inline long round_to_integer(float value) {
-    return std::lrint(value);
+    return _mm_cvtss_si64(_mm_set_ss(value));
 }
 
 }  // namespace zorblane

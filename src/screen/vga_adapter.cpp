@@ -1,12 +1,12 @@
 // The emulated VGA adapter's operations.
 #include "screen/vga_adapter.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 
 #include "screen/font.h"
+#include "screen/glyph_cell.h"
 #include "screen/line.h"
 #include "screen/single.h"
 
@@ -19,28 +19,6 @@ constexpr float coordinate_limit = 32767.0f;
 
 void require(bool condition) {
     if (!condition) throw IllegalFunctionCall();
-}
-
-// For each glyph row, the eight pixels as byte masks in memory order: bit 7, the leftmost pixel,
-// comes first (x86-64 is little-endian, so the first byte is the lowest).
-constexpr std::array<std::uint64_t, 256> byte_masks = [] {
-    std::array<std::uint64_t, 256> table{};
-    for (std::uint64_t bits = 0; bits < 256; ++bits) {
-        for (int x = 0; x < 8; ++x) {
-            if ((bits >> (7 - x)) & 1) table[bits] |= std::uint64_t{0xFF} << (8 * x);
-        }
-    }
-    return table;
-}();
-
-// One character cell on a graphics screen: a glyph row is eight pixels, its bits expanded to
-// byte masks and written in one go; colour holds the attribute in every byte.
-void draw_glyph(std::uint8_t* cell, std::size_t pitch, const std::uint8_t* glyph, int height,
-                std::uint64_t colour) {
-    for (int y = 0; y < height; ++y, cell += pitch) {
-        const std::uint64_t pixels = byte_masks[glyph[y]] & colour;
-        std::memcpy(cell, &pixels, sizeof pixels);
-    }
 }
 
 }  // namespace
@@ -178,17 +156,12 @@ void VgaAdapter::print_item(std::string_view text) {
     if (static_cast<int>(text.size()) > columns_left && cursor_column_ != 1) end_line();
     if (mode_ == ScreenMode::graphics_320x200 &&
         static_cast<int>(text.size()) <= columns_ - cursor_column_ + 1) {
-        // The whole text on this row of the graphics screen: glyph rows straight into the pixels.
-        const std::uint64_t colour = 0x0101010101010101ull * static_cast<std::uint8_t>(foreground_);
+        // The whole text on this row of the graphics screen: its pixel rows in one go.
         const std::size_t pitch = static_cast<std::size_t>(framebuffer_.width());
-        std::uint8_t* cell = framebuffer_.data() +
-                             static_cast<std::size_t>(8 * (cursor_row_ - 1)) * pitch +
-                             static_cast<std::size_t>(8 * (cursor_column_ - 1));
-        for (char character : text) {
-            draw_glyph(cell, pitch, glyph_8x8(static_cast<std::uint8_t>(character)).data(), 8,
-                       colour);
-            cell += 8;
-        }
+        expanded_text_.draw(framebuffer_.data() +
+                                static_cast<std::size_t>(8 * (cursor_row_ - 1)) * pitch +
+                                static_cast<std::size_t>(8 * (cursor_column_ - 1)),
+                            pitch, text, static_cast<std::uint8_t>(foreground_));
         cursor_column_ += static_cast<int>(text.size());
         return;
     }
@@ -267,17 +240,15 @@ void VgaAdapter::scroll_window() {
     framebuffer_.fill_rows(scrolled_rows, cell_height, 0);
 }
 
-void VgaAdapter::draw_line(float x1, float y1, float x2, float y2, int attribute) {
+PixelPoint VgaAdapter::pixel_point(float x, float y) {
+    // A NaN fails the test as well as a coordinate out of range.
+    require(std::fabs(x) <= coordinate_limit && std::fabs(y) <= coordinate_limit);
+    return {static_cast<int>(round_to_integer(x)), static_cast<int>(round_to_integer(y))};
+}
+
+void VgaAdapter::draw_line(PixelPoint from, PixelPoint to, int attribute) {
     require(!is_text_mode(mode_) && attribute >= 0 && attribute < attribute_limit());
-    // One test for all four: a NaN fails it as well as a coordinate out of range.
-    const float largest =
-        std::max(std::max(std::fabs(x1), std::fabs(y1)), std::max(std::fabs(x2), std::fabs(y2)));
-    require(largest <= coordinate_limit && !std::isnan(x1 + y1 + x2 + y2));
-    const auto from_x = static_cast<int>(round_to_integer(x1)),
-               from_y = static_cast<int>(round_to_integer(y1));
-    const auto to_x = static_cast<int>(round_to_integer(x2)),
-               to_y = static_cast<int>(round_to_integer(y2));
-    zorblane::draw_line(framebuffer_, from_x, from_y, to_x, to_y,
+    zorblane::draw_line(framebuffer_, from.x, from.y, to.x, to.y,
                         static_cast<std::uint8_t>(attribute));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "screen/expanded_text.h"
 #include "screen/framebuffer.h"
 #include "screen/palette.h"
 #include "screen/screen_view.h"
@@ -23,6 +24,11 @@ class IllegalFunctionCall : public std::runtime_error {
 };
 
 enum class GraphicsModes { available, absent };
+
+struct PixelPoint {
+    int x = 0, y = 0;
+    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
 
 // A text of n blanks; a negative n is an illegal function call.
 std::string blanks(int count);
@@ -52,7 +58,15 @@ class VgaAdapter {
     void set_screen_mode(int mode);
     // Puts back a mode found at start; unlike set_screen_mode it cannot fail.
     void restore_mode(ScreenMode mode);
-    void draw_line(float x1, float y1, float x2, float y2, int attribute);
+    void draw_line(float x1, float y1, float x2, float y2, int attribute) {
+        draw_line(pixel_point(x1, y1), pixel_point(x2, y2), attribute);
+    }
+    // An end point as draw_line takes it: each coordinate rounded to the nearest whole pixel,
+    // ties to even; beyond the range of the original's 16-bit coordinates, or NaN, it is an
+    // illegal function call. For a caller that draws many lines between a few points and rounds
+    // each point once.
+    static PixelPoint pixel_point(float x, float y);
+    void draw_line(PixelPoint from, PixelPoint to, int attribute);
     void draw_line(float x1, float y1, float x2, float y2) {
         draw_line(x1, y1, x2, y2, foreground_);
     }
@@ -83,6 +97,7 @@ class VgaAdapter {
     int rows_ = 0;
     TextGrid text_grid_;
     Framebuffer framebuffer_;
+    ExpandedText expanded_text_;  // the last text written whole on the 320 x 200 screen
     Palette palette_{};
     ColourTable colours_{};  // the palette as the DAC puts it out, kept in step with palette_
     int foreground_ = 7;

@@ -89,23 +89,44 @@ TEST(LineRule, AgreesWithTheRestatedRuleAndIgnoresEndPointOrder) {
 
 TEST(LineRule, FastAndPlainPathsSetTheSamePixels) {
     std::mt19937 random(99);
-    for (auto [width, height] : {std::pair{320, 200}, std::pair{640, 480}}) {
+    // The two screens of the adapter have loops of their own; any other width takes a general one.
+    for (auto [width, height] : {std::pair{320, 200}, std::pair{640, 480}, std::pair{100, 60}}) {
         std::uniform_int_distribution<int> x(-20, width + 19), y(-20, height + 19);
         for (int i = 0; i < 3000; ++i) {
             const int x1 = x(random), y1 = y(random), x2 = x(random), y2 = y(random);
             Framebuffer fast(width, height), plain(width, height);
             draw_line(fast, x1, y1, x2, y2, 7);
             draw_line_plain(plain, x1, y1, x2, y2, 7);
-            ASSERT_TRUE(std::equal(fast.pixels().begin(), fast.pixels().end(), plain.pixels().begin()))
-                << "(" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ") on " << width << " x " << height;
+            ASSERT_TRUE(
+                std::equal(fast.pixels().begin(), fast.pixels().end(), plain.pixels().begin()))
+                << "(" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ") on " << width << " x "
+                << height;
         }
         // The longest lines, corner to corner, where the reciprocal is tightest.
-        for (auto [x1, y1, x2, y2] : {std::array{0, 0, width - 1, height - 1}, std::array{width - 1, 0, 0, height - 1},
-                                      std::array{0, height - 1, width - 1, height - 2}}) {
+        for (auto [x1, y1, x2, y2] :
+             {std::array{0, 0, width - 1, height - 1}, std::array{width - 1, 0, 0, height - 1},
+              std::array{0, height - 1, width - 1, height - 2}}) {
             Framebuffer fast(width, height), plain(width, height);
             draw_line(fast, x1, y1, x2, y2, 7);
             draw_line_plain(plain, x1, y1, x2, y2, 7);
-            ASSERT_TRUE(std::equal(fast.pixels().begin(), fast.pixels().end(), plain.pixels().begin())) << x1 << y2;
+            ASSERT_TRUE(
+                std::equal(fast.pixels().begin(), fast.pixels().end(), plain.pixels().begin()))
+                << x1 << y2;
+        }
+    }
+}
+
+TEST(LineRule, FastAndPlainPathsAgreeForRunsOfEveryLengthInEachDirection) {
+    // Lines along x are written a run a row: runs from one pixel to a whole line of 81, rising
+    // and falling.
+    for (int dx = 0; dx <= 80; ++dx) {
+        for (int dy : {-3, -2, -1, 0, 1, 2, 3}) {
+            Framebuffer fast(320, 200), plain(320, 200);
+            draw_line(fast, 10, 100, 10 + dx, 100 + dy, 7);
+            draw_line_plain(plain, 10, 100, 10 + dx, 100 + dy, 7);
+            ASSERT_TRUE(
+                std::equal(fast.pixels().begin(), fast.pixels().end(), plain.pixels().begin()))
+                << "(10, 100)-(" << 10 + dx << ", " << 100 + dy << ")";
         }
     }
 }
