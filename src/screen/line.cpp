@@ -92,8 +92,8 @@ void fill_span(std::uint8_t* start, std::uint64_t length, std::uint8_t attribute
 
 // Along x the line is m + 1 runs, one a row. Pixel k is on row floor((4km + 3n) / 4n), so row t
 // (t = 1 ... m) starts at the first k with 4km + 3n >= 4nt: k = ceil((4t - 3)n / 4m).
-[[gnu::noinline]] void step_along_x(std::uint8_t* start, std::uint64_t n, std::uint64_t m,
-                                    long row_step, std::uint8_t attribute) {
+void step_along_x(std::uint8_t* start, std::uint64_t n, std::uint64_t m, long row_step,
+                  std::uint8_t attribute) {
     if (m == 0) {
         fill_span(start, n + 1, attribute);
         return;
@@ -112,29 +112,24 @@ void fill_span(std::uint8_t* start, std::uint64_t length, std::uint8_t attribute
     fill_span(row + first, n + 1 - first, attribute);
 }
 
-// Along y one pixel a row, in column floor((4km + 3n) / 4n). The row step is a constant, so that
-// an unrolled loop stores each pixel at a fixed offset.
-// Each loop is kept out of line: inlined into one function they ran out of registers.
-template <long row_step>
-[[gnu::noinline]] void step_along_y(std::uint8_t* pixel, std::uint64_t n, std::uint64_t m,
-                                    std::uint8_t attribute) {
+// Along y one pixel a row, in column floor((4km + 3n) / 4n), the whole part of the product. Only
+// the product's 40 fraction bits are kept, at the top of a word, so that the carry out of adding
+// the increment's is the column's step: a store, an add and an add-with-carry a pixel. The whole
+// part starts at 0 (3n * ceil(2^40 / 4n) < 2^40) and the increment's is 0, or 1 for a diagonal.
+void step_along_y(std::uint8_t* start, std::uint64_t n, std::uint64_t m, long row_step,
+                  std::uint8_t attribute) {
     const std::uint64_t reciprocal = reciprocal_of_four_times(n);
     const std::uint64_t increment = 4 * m * reciprocal;
-    std::uint64_t product = 3 * n * reciprocal;
-    std::uint8_t* const end = pixel + static_cast<long>(n + 1) * row_step;
+    std::uint64_t fraction = (3 * n * reciprocal) << (64 - shift);
+    const std::uint64_t fraction_step = increment << (64 - shift);
+    const long stride = row_step + static_cast<long>(increment >> shift);
+    long offset = 0;  // an offset, not a pointer: after the last pixel it points nowhere
 #pragma GCC unroll 4
-    for (; pixel != end; product += increment, pixel += row_step)
-        pixel[product >> shift] = attribute;
-}
-
-// The same for any screen width.
-[[gnu::noinline]] void step_along_y(std::uint8_t* pixel, std::uint64_t n, std::uint64_t m,
-                                    long row_step, std::uint8_t attribute) {
-    const std::uint64_t reciprocal = reciprocal_of_four_times(n);
-    const std::uint64_t increment = 4 * m * reciprocal;
-    std::uint64_t product = 3 * n * reciprocal;
-    for (std::uint64_t k = 0; k <= n; ++k, product += increment, pixel += row_step)
-        pixel[product >> shift] = attribute;
+    for (std::uint64_t count = n + 1; count != 0; --count) {
+        start[offset] = attribute;
+        fraction += fraction_step;
+        offset += stride + (fraction < fraction_step);  // the carry
+    }
 }
 
 void draw_line_on_screen(std::uint8_t* pixels, long pitch, int x1, int y1, int x2, int y2,
@@ -149,12 +144,6 @@ void draw_line_on_screen(std::uint8_t* pixels, long pitch, int x1, int y1, int x
     std::uint8_t* start = pixels + static_cast<long>(y1) * pitch + x1;
     if (dx > dy) {
         step_along_x(start, dx, dy, upward ? -pitch : pitch, attribute);
-    } else if (pitch == 320) {
-        upward ? step_along_y<-320>(start, dy, dx, attribute)
-               : step_along_y<320>(start, dy, dx, attribute);
-    } else if (pitch == 640) {
-        upward ? step_along_y<-640>(start, dy, dx, attribute)
-               : step_along_y<640>(start, dy, dx, attribute);
     } else {
         step_along_y(start, dy, dx, upward ? -pitch : pitch, attribute);
     }

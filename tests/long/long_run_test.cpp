@@ -1,10 +1,11 @@
 // The longest run there is: digit 1 to the angle limit, over four million frames, headless. The
 // last frame must be exact and memory must not grow. Slow under the sanitizers, so kept apart.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <termios.h>
 
+#include <fstream>
 #include <optional>
+#include <string>
 
 #include "demo/sequence.h"
 #include "support/expected_frame.h"
@@ -15,10 +16,15 @@
 namespace zorblane {
 namespace {
 
-long peak_kilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+// Resident memory of the process's own (heap, stacks), not of the files it maps: library code
+// paged in late, as the trigonometry's rare fallback is after 100,000 frames, is no growth.
+long anonymous_kilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("RssAnon:")) return std::stol(line.substr(8));
+    ADD_FAILURE() << "no RssAnon in /proc/self/status";
+    return 0;
 }
 
 TEST(LongRun, DigitOneReachesTheAngleLimitWithTheLastFrameExactAndNoGrowth) {
@@ -27,13 +33,13 @@ TEST(LongRun, DigitOneReachesTheAngleLimitWithTheLastFrameExactAndNoGrowth) {
     testing::ScriptedDisplay display({"1"}, Redirection::input_or_output,
                                      testing::ScriptedDisplay::AfterScript::no_more_keys);
     std::optional<IndexedImage> last;
-    long peak_after_1000 = 0, peak_at_the_end = 0;
+    long resident_after_1000 = 0, resident_at_the_end = 0;
     long graphics_presents = 0;
     display.on_present = [&](const ScreenView& screen, int) {
         if (screen.mode != ScreenMode::graphics_320x200) return;
-        if (++graphics_presents == 1000) peak_after_1000 = peak_kilobytes();
+        if (++graphics_presents == 1000) resident_after_1000 = anonymous_kilobytes();
         if (graphics_presents == frames) {
-            peak_at_the_end = peak_kilobytes();
+            resident_at_the_end = anonymous_kilobytes();
             IndexedImage image;
             image.width = screen.width;
             image.height = screen.height;
@@ -53,7 +59,9 @@ TEST(LongRun, DigitOneReachesTheAngleLimitWithTheLastFrameExactAndNoGrowth) {
         testing::image_from(testing::expected_frame(angle), testing::expected_palette(frames)),
         *last, "long_run_last_frame"))
         << "angle " << angle;
-    EXPECT_EQ(peak_at_the_end, peak_after_1000) << "memory grew over the run";
+    // Four million frames would turn even a byte a frame into megabytes; a few pages of stack or
+    // allocator slack are no growth.
+    EXPECT_LE(resident_at_the_end, resident_after_1000 + 64) << "memory grew over the run";
 }
 
 TEST(LongRun, TheAngleLimitInATerminalEndsOnTheFarewellWithTheTerminalGivenBack) {
