@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/help_text.h"
+#include "support/bash_completion.h"
 #include "support/command_output.h"
 
 namespace zorblane {
@@ -108,28 +109,6 @@ TEST(OptionDocuments, TheManualRendersWithoutAWarningAndCarriesTheVersion) {
     EXPECT_NE(rendered_manual().find("zorblane " ZORBLANE_VERSION), std::string::npos);
 }
 
-// What the completion offers for the words bash hands it, one a line. Bash splits at '=', so
-// "--display=te" arrives as three words. compopt works only inside a real completion, so it is
-// stood in for by a function that says when it is asked for no space after the word.
-std::string completions(const std::vector<std::string>& words) {
-    std::string array, line;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        array += " '" + words[i] + "'";
-        line += words[i];
-        if (i + 1 < words.size() && words[i] != "=" && words[i + 1] != "=") line += ' ';
-    }
-    const fs::path script = generated / "complete.sh";
-    std::ofstream(script) << "source /usr/share/bash-completion/bash_completion\n"
-                          << "source '" << (generated / "zorblane.bash-completion").string()
-                          << "'\ncompopt() { [[ $* != '-o nospace' ]] || echo '[no space]'; }\n"
-                          << "COMP_WORDS=(" << array << ")\n"
-                          << "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-                          << "COMP_LINE='" << line << "'\nCOMP_POINT=${#COMP_LINE}\n"
-                          << "_zorblane\n"
-                          << "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    return output_of("cd '" + generated.string() + "' && bash complete.sh 2>&1");
-}
-
 TEST(OptionDocuments, TheCompletionOffersTheOptionsAndTheirValues) {
     const struct {
         std::vector<std::string> words;
@@ -149,7 +128,10 @@ TEST(OptionDocuments, TheCompletionOffersTheOptionsAndTheirValues) {
     for (const auto& test : cases) {
         std::string shown;
         for (const std::string& word : test.words) shown += word + " ";
-        EXPECT_EQ(completions(test.words), test.offered) << shown;
+        EXPECT_EQ(
+            testing::completions(generated / "zorblane.bash-completion", test.words, generated),
+            test.offered)
+            << shown;
     }
 }
 

@@ -1,0 +1,160 @@
+// The program installed as a Debian user expects it: `cmake --install` into a prefix, and the
+// Debian package CPack makes of the same install rules, unpacked with dpkg-deb (never installed on
+// this machine). Both are run from where they land, away from the source tree.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "support/bash_completion.h"
+#include "support/command_output.h"
+
+namespace zorblane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::output_of;
+
+const fs::path build = ZORBLANE_BUILD_DIR;
+
+fs::path scratch(const std::string& name) {
+    const fs::path folder = fs::path(ZORBLANE_TEST_OUTPUT) / "install" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+int exit_code_of(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string quoted(const fs::path& path) {
+    std::string text = "'";
+    text += path.string();
+    text += '\'';
+    return text;
+}
+
+// Runs an installed program headless in folder with the keys of a file, with nothing of the
+// developer's environment, and returns how many frames it recorded (-1 if it failed).
+int frames_recorded(const fs::path& program, const fs::path& folder) {
+    std::ofstream(folder / "keys", std::ios::binary) << "5" << std::string(9, ' ') << "\x1b";
+    const int status =
+        exit_code_of("cd " + quoted(folder) + " && env -i PATH=/usr/bin:/bin " + quoted(program) +
+                     " --display=headless --record=frames <keys >out 2>err");
+    if (status != 0) return -1;
+    int frames = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "frames")) ++frames;
+    return frames;
+}
+
+// The files (and symbolic links) below root, as paths relative to it.
+std::set<std::string> files_below(const fs::path& root) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_directory()) files.insert(fs::relative(entry.path(), root).string());
+    }
+    return files;
+}
+
+TEST(Install, PutsEverythingUnderThePrefixAndTheInstalledProgramRuns) {
+    const fs::path folder = scratch("prefix");
+    const fs::path prefix = folder / "prefix";
+    ASSERT_EQ(exit_code_of("cmake --install " + quoted(build) + " --prefix " + quoted(prefix) +
+                           " >/dev/null"),
+              0);
+    std::set<std::string> expected = {
+        "bin/zorblane",
+        "share/man/man6/zorblane.6.gz",
+        "share/applications/zorblane.desktop",
+        "share/bash-completion/completions/zorblane",
+        "share/doc/zorblane/copyright",
+        "share/doc/zorblane/changelog.gz",
+    };
+    for (const char* size : {"16", "22", "24", "32", "48", "64", "128", "256"})
+        expected.insert(std::string("share/icons/hicolor/") + size + "x" + size +
+                        "/apps/zorblane.png");
+    EXPECT_EQ(files_below(prefix), expected);
+
+    EXPECT_EQ(frames_recorded(prefix / "bin/zorblane", folder), 12) << "intro, 10 frames, farewell";
+    EXPECT_EQ(output_of(quoted(prefix / "bin/zorblane") + " --version"),
+              "zorblane " ZORBLANE_VERSION "\n");
+
+    const fs::path desktop_entry = prefix / "share/applications/zorblane.desktop";
+    EXPECT_EQ(output_of("desktop-file-validate " + quoted(desktop_entry) + " 2>&1; echo $?"),
+              "0\n");
+    EXPECT_EQ(output_of("grep -E '^(Exec|Icon)=' " + quoted(desktop_entry)),
+              "Exec=zorblane --display=window\nIcon=zorblane\n")
+        << "the window display, and the icon installed under that name";
+
+    EXPECT_EQ(output_of("LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "
+                        "-Tutf8 -Z " +
+                        quoted(prefix / "share/man/man6/zorblane.6.gz") + " 2>&1 >/dev/null"),
+              "");
+
+    const fs::path completion = prefix / "share/bash-completion/completions/zorblane";
+    EXPECT_EQ(testing::completions(completion, {"zorblane", "--d"}, folder),
+              "[no space]\n--display=\n");
+    EXPECT_EQ(testing::completions(completion, {"zorblane", "--display", "=", ""}, folder),
+              "auto\nwindow\nterminal\nheadless\n");
+}
+
+std::string field(const fs::path& package, const std::string& name) {
+    std::string value = output_of("dpkg-deb -f " + quoted(package) + " " + name);
+    if (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+}
+
+TEST(Install, ThePackageHoldsExactlyWhatTheInstallPutsUnderUsrAndItsProgramRuns) {
+    const fs::path folder = scratch("package");
+    ASSERT_EQ(exit_code_of("DESTDIR=" + quoted(folder / "staged") + " cmake --install " +
+                           quoted(build) + " --prefix /usr >/dev/null"),
+              0);
+    ASSERT_EQ(exit_code_of("cpack -G DEB --config " + quoted(build / "CPackConfig.cmake") + " -B " +
+                           quoted(folder / "made") + " >/dev/null 2>&1"),
+              0);
+    std::string architecture = output_of("dpkg --print-architecture");
+    architecture.pop_back();
+    const fs::path package =
+        folder / "made" / ("zorblane_" ZORBLANE_VERSION "_" + architecture + ".deb");
+    ASSERT_TRUE(fs::exists(package)) << package;
+
+    // Every file, named as dpkg-deb lists them ("./usr/games/zorblane"), directories aside.
+    std::set<std::string> packaged;
+    std::istringstream listing(output_of("dpkg-deb --contents " + quoted(package)));
+    for (std::string line; std::getline(listing, line);) {
+        if (line.empty() || line[0] == 'd') continue;
+        std::string name = line.substr(line.find(" ./") + 3);
+        if (const auto arrow = name.find(" -> "); arrow != std::string::npos) name.resize(arrow);
+        packaged.insert(name);
+    }
+    std::set<std::string> installed = files_below(folder / "staged");
+    EXPECT_EQ(packaged, installed);
+    EXPECT_TRUE(installed.contains("usr/games/zorblane")) << "games go to /usr/games on Debian";
+
+    EXPECT_EQ(field(package, "Package"), "zorblane");
+    EXPECT_EQ(field(package, "Version"), ZORBLANE_VERSION);
+    EXPECT_EQ(field(package, "Architecture"), architecture);
+    EXPECT_EQ(field(package, "Section"), "games");
+    EXPECT_NE(field(package, "Maintainer"), "");
+    for (const char* library : {"libc6", "libspng0", "libsixel1", "libgif7", "zlib1g", "libtinfo6"})
+        EXPECT_NE(field(package, "Depends").find(library), std::string::npos) << library;
+    EXPECT_EQ(field(package, "Depends").find("sdl"), std::string::npos)
+        << "SDL2 is loaded only when a window opens";
+    EXPECT_NE(field(package, "Recommends").find("libsdl2"), std::string::npos);
+    EXPECT_EQ(field(package, "Suggests"), "ffmpeg");
+
+    EXPECT_EQ(exit_code_of("lintian --fail-on error " + quoted(package) + " >/dev/null 2>&1"), 0)
+        << output_of("lintian " + quoted(package) + " 2>&1");
+
+    ASSERT_EQ(exit_code_of("dpkg-deb -x " + quoted(package) + " " + quoted(folder / "unpacked")),
+              0);
+    EXPECT_EQ(frames_recorded(folder / "unpacked/usr/games/zorblane", folder), 12);
+}
+
+}  // namespace
+}  // namespace zorblane
