@@ -26,9 +26,10 @@ class CellWriter {
     void invalidate(Screen screen = Screen::unknown);
     // After anything else moved the cursor or set colours.
     void forget_cursor_and_colours();
+    // Appends the cheapest move of the cursor to (row, column), counted from 0.
+    void move_to(int row, int column, std::string& out);
 
   private:
-    void move_to(int row, int column, std::string& out);
     void set_colours(const TerminalCell& cell, std::string& out);
 
     ColourDepth depth_;

@@ -32,8 +32,8 @@ struct TerminalCell {
 class CellGrid {
   public:
     CellGrid() = default;
-    CellGrid(int columns, int rows)
-        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns) * rows) {}
+    CellGrid(int columns, int rows, const TerminalCell& fill = {})
+        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns) * rows, fill) {}
 
     int columns() const { return columns_; }
     int rows() const { return rows_; }

@@ -129,13 +129,21 @@ void TerminalDisplay::present_text(const ScreenView& screen, Presentation presen
         text_writer_.invalidate(CellWriter::Screen::cleared);
         text_shown_ = true;
     }
-    text_writer_.write(text_cells(screen, size_.columns, size_.rows), 0, 0, size_.columns, out);
+    const Surroundings surroundings =
+        presentation == Presentation::final_screen ? Surroundings::terminal : Surroundings::monitor;
+    const std::size_t unchanged = out.size();
+    text_writer_.write(text_cells(screen, size_.columns, size_.rows, surroundings), 0, 0,
+                       size_.columns, out);
+    // The next text goes where the program's cursor stands: the shell's prompt at the end, and
+    // whatever follows a signal never after the bottom right cell the black screen ends in,
+    // which would scroll the screen.
+    const int row = std::min(screen.cursor_row, size_.rows) - 1;
+    const int column = std::min(screen.cursor_column, size_.columns) - 1;
     if (presentation == Presentation::final_screen) {
-        // The next text (the shell's prompt) goes where the program's cursor stands.
-        const int row = std::min(screen.cursor_row, size_.rows) - 1;
-        const int column = std::min(screen.cursor_column, size_.columns) - 1;
         out += "\x1b[0m" + cursor_to(row, column);
         text_writer_.forget_cursor_and_colours();
+    } else if (out.size() != unchanged) {
+        text_writer_.move_to(row, column, out);
     }
 }
 

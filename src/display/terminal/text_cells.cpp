@@ -12,12 +12,18 @@
 
 namespace zorblane {
 
-CellGrid text_cells(const ScreenView& screen, int columns, int rows) {
-    columns = std::min(columns, screen.columns);
-    rows = std::min(rows, screen.rows);
-    CellGrid grid(columns, rows);
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
+CellGrid text_cells(const ScreenView& screen, int columns, int rows, Surroundings surroundings) {
+    TerminalCell surrounding;
+    if (surroundings == Surroundings::monitor)
+        surrounding.background = TerminalColour::of(screen.colours[0], 0);
+    CellGrid grid(columns, rows, surrounding);
+    const int shown_rows = std::min(
+        rows, surroundings == Surroundings::monitor ? screen.rows : text_rows_in_use(screen));
+    for (int row = 0; row < shown_rows; ++row) {
+        const int shown_columns = std::min(columns, surroundings == Surroundings::monitor
+                                                        ? screen.columns
+                                                        : text_columns_in_use(screen, row));
+        for (int column = 0; column < shown_columns; ++column) {
             const TextCell cell = screen.cell(row, column);
             TerminalCell& out = grid.at(row, column);
             out.character = cp437_to_unicode(cell.character);
@@ -25,10 +31,7 @@ CellGrid text_cells(const ScreenView& screen, int columns, int rows) {
                 out.character == U' '
                     ? TerminalColour::none()
                     : TerminalColour::of(screen.colours[cell.foreground], cell.foreground);
-            out.background =
-                cell.background == 0
-                    ? TerminalColour::none()
-                    : TerminalColour::of(screen.colours[cell.background], cell.background);
+            out.background = TerminalColour::of(screen.colours[cell.background], cell.background);
         }
     }
     return grid;
@@ -36,7 +39,7 @@ CellGrid text_cells(const ScreenView& screen, int columns, int rows) {
 
 std::string text_screen_as_lines(const ScreenView& screen) {
     const ColourDepth depth = features_from({}, TerminalEnvironment::from_process()).colours;
-    const CellGrid cells = text_cells(screen, screen.columns, screen.rows);
+    const CellGrid cells = text_cells(screen, screen.columns, screen.rows, Surroundings::terminal);
     std::string out;
     const int rows = text_rows_in_use(screen);
     for (int row = 0; row < rows; ++row) {

@@ -1,6 +1,6 @@
 // A text mode's screen as terminal cells: code page 437 characters as their Unicode equivalents,
-// each attribute's foreground and background as colours. Background 0 is left to the terminal's
-// own background, so the screen reads well on light and dark terminals alike.
+// each attribute's foreground and background as colours, black included: the VGA's colours were
+// made for its black screen and are unreadable on a light one (light grey, yellow on white).
 #pragma once
 
 #include <string>
@@ -10,10 +10,17 @@
 
 namespace zorblane {
 
-// The top left columns x rows of the text screen (smaller terminals see less).
-CellGrid text_cells(const ScreenView& screen, int columns, int rows);
+// What the terminal shows around the demo's text.
+enum class Surroundings {
+    monitor,   // while the demo runs: black everywhere, as on the VGA's screen
+    terminal,  // what stays behind: the text in use as the demo left it, the rest the terminal's
+};
 
-// The rows of a text screen down to the cursor or the last text, in the terminal's colours, as
+// A grid of columns x rows, the terminal's size, with the text screen at its top left (smaller
+// terminals see less of it).
+CellGrid text_cells(const ScreenView& screen, int columns, int rows, Surroundings surroundings);
+
+// The rows of a text screen down to the cursor or the last text, each up to its last text, as
 // plain lines: what stays in the terminal of a screen shown elsewhere (a window that has closed).
 std::string text_screen_as_lines(const ScreenView& screen);
 

@@ -1,7 +1,7 @@
 // The program in the terminal emulators people use, photographed on light and dark terminals:
-// the intro, the picture inside its 4:3 rectangle with the pyramid's two blues and the pulsing
-// red and nothing drawn outside it, a later frame differing, the farewell in yellow on row 1,
-// and the terminal given back (its settings, the cursor, tmux's pane title).
+// the intro readable on the VGA's black, the picture inside its 4:3 rectangle with the pyramid's
+// two blues and the pulsing red and nothing drawn outside it, a later frame differing, the farewell
+// in yellow on row 1, and the terminal given back (its settings, the cursor, tmux's pane title).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +64,10 @@ bool written(const Screenshot& shot, const EmulatorSession& session, int row, in
     return colours_of(shot, session, row, first_column, last_column).contrast > 1.01;
 }
 
+bool black(Rgb colour) {
+    return colour.red < 40 && colour.green < 40 && colour.blue < 40;
+}
+
 struct PictureColours {
     int light_blue = 0, dark_blue = 0, red = 0, highest_red = 0;
     int outside = 0;  // pixels drawn outside the expected rectangle
@@ -105,8 +109,7 @@ PictureColours picture_colours(const Screenshot& shot, const EmulatorSession& se
                 ++colours.light_blue;
             // Where a multiplexer brings the picture down to the terminal's 16 colours, the dark
             // blue is the terminal's own (xterm's is #0000EE).
-            if (colour.blue > 120 && colour.red < 40 && colour.green < 40)
-                ++colours.dark_blue;
+            if (colour.blue > 120 && colour.red < 40 && colour.green < 40) ++colours.dark_blue;
             if (colour.red > 40 && colour.green < 30 && colour.blue < 30) {
                 ++colours.red;
                 colours.highest_red = std::max(colours.highest_red, colour.red);
@@ -153,7 +156,7 @@ void PrintTo(const Case& test, std::ostream* out) {
 
 class TerminalEmulators : public ::testing::TestWithParam<Case> {};
 
-TEST_P(TerminalEmulators, ShowEveryScreenAndGiveTheTerminalBack) {
+TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
     const Case& test = GetParam();
     EmulatorOptions options;
     options.emulator = test.emulator;
@@ -168,6 +171,16 @@ TEST_P(TerminalEmulators, ShowEveryScreenAndGiveTheTerminalBack) {
         shot = s;
         return written(s, session, 7, 25, 52);
     })) << session.keep(shot, name + ".intro");
+    // The banner, the credit and the prompt, each on the VGA's black whatever the terminal's
+    // own colours.
+    for (const auto& [row, first, last] : {std::tuple{4, 22, 55}, {5, 22, 55}, {7, 25, 52}}) {
+        const SpanColours colours = colours_of(shot, session, row, first, last);
+        EXPECT_GE(colours.contrast, 3.0)
+            << "row " << row << ", " << session.keep(shot, name + ".intro");
+        EXPECT_TRUE(black(colours.background))
+            << "row " << row << ", " << session.keep(shot, name + ".intro");
+    }
+
     session.key("5");
     PictureColours first;
     ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
@@ -203,6 +216,7 @@ TEST_P(TerminalEmulators, ShowEveryScreenAndGiveTheTerminalBack) {
         return written(s, session, 1, 2, 45);
     })) << session.keep(shot, name + ".farewell");
     const SpanColours farewell = colours_of(shot, session, 1, 2, 45);
+    EXPECT_GE(farewell.contrast, 3.0) << session.keep(shot, name + ".farewell");
     EXPECT_TRUE(farewell.foreground.red > 180 && farewell.foreground.green > 180 &&
                 farewell.foreground.blue < 140)
         << "yellow, " << session.keep(shot, name + ".farewell");
