@@ -92,7 +92,9 @@ std::string help_text() {
         "Ctrl+F5 saves the screen as zorblane-NNNN.png in the current directory.");
     text += paragraph(
         "Exit status: 0 when the demo ran (however it ended) and every recording is complete, 1 "
-        "when a recording could not be made or completed, 2 for a bad command line.");
+        "when a recording could not be made or completed, 2 for a bad command line. While "
+        "recording, SIGINT, SIGTERM and SIGHUP finish every recording, then end the program "
+        "with the signal's usual status.");
     return text;
 }
 

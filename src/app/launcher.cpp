@@ -14,6 +14,7 @@
 #include "app/help_text.h"
 #include "app/options.h"
 #include "demo/sequence.h"
+#include "display/common/ending_signals.h"
 #include "display/headless/headless_display.h"
 #include "display/recording/recorder.h"
 #include "display/recording/recording_display.h"
@@ -95,6 +96,10 @@ int launch(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // From here on Ctrl-C and the like finish the recordings before they end the program.
+    std::optional<HeldEndingSignals> held;
+    if (!options.record.empty()) held.emplace();
+
     std::vector<std::unique_ptr<Recorder>> recorders;
     RecordingSettings settings;
     settings.frames_per_second =
@@ -121,6 +126,7 @@ int launch(int argc, char** argv) {
             std::fprintf(stderr, "zorblane: cannot open a window: %s\n", error.what());
             return 1;
         }
+        if (held) held->hold_again();  // over the terminal session's handlers, if it has any
         Display* display = shown.get();
         std::unique_ptr<RecordingDisplay> recording;
         if (!recorders.empty()) {
@@ -149,6 +155,11 @@ int launch(int argc, char** argv) {
     // Reported once the display has given the terminal back, so the message stays readable.
     for (const std::string& error : recording_errors)
         std::fprintf(stderr, "zorblane: %s\n", error.c_str());
+    if (const int signal_number = held ? HeldEndingSignals::received() : 0) {
+        std::fflush(nullptr);
+        held.reset();
+        end_by_signal(signal_number);
+    }
     // A script must be able to tell that a file it asked for is missing or incomplete.
     return recording_errors.empty() ? exit_code : 1;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "display/common/png_file.h"
 #include "screen/palette.h"
 #include "support/expected_frame.h"
+#include "support/gif_reader.h"
 #include "support/image_compare.h"
 
 namespace zorblane {
@@ -172,6 +174,50 @@ TEST(Program, AVideoThatRunsOutOfRoomSaysWhyInOneLineAndLeavesNoFile) {
         EXPECT_NE(error.find(test.reason), std::string::npos) << error;
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
         EXPECT_EQ(slurp(folder / "listing"), "") << test.name << ": no video, no log";
+    }
+}
+
+TEST(Program, FinishesEveryRecordingOnAnEndingSignalThenEndsOfIt) {
+    const struct {
+        const char* name;
+        int number;
+    } signals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+    for (const auto& signal : signals) {
+        const fs::path folder = scratch(std::string("signal_") + signal.name);
+        // The keys stay open, so only the signal can end the run; it comes once six screens are
+        // recorded, at ten frames a second. Job control (bash's), or the background job inherits
+        // SIGINT ignored.
+        std::ofstream(folder / "run.sh")
+            << "set -m\nmkfifo keys\n"
+               "(printf 5; exec sleep 20) > keys & keys=$!\n"
+               "'" ZORBLANE_BINARY
+               "' --display=headless --fps=10 --record=t.gif --record=t.mp4 "
+               "--record=frames < keys 2> stderr & pid=$!\n"
+               "for i in $(seq 200); do\n"
+               "  [ \"$(ls frames 2>/dev/null | wc -l)\" -ge 6 ] && break; sleep 0.05\n"
+               "done\n"
+               "kill -"
+            << signal.name << " $pid; wait $pid; echo $? > status; kill $keys 2>/dev/null; true\n";
+        ASSERT_EQ(std::system(("cd '" + folder.string() + "' && bash run.sh").c_str()), 0);
+        EXPECT_EQ(slurp(folder / "status"), std::to_string(128 + signal.number) + "\n")
+            << signal.name << ": the signal's usual status";
+        EXPECT_EQ(slurp(folder / "stderr"), "") << signal.name;
+        int pngs = 0;
+        for (const auto& entry : fs::directory_iterator(folder / "frames")) {
+            EXPECT_NO_THROW(read_png(entry.path())) << entry.path();
+            ++pngs;
+        }
+        EXPECT_GE(pngs, 6) << signal.name;
+        const auto gif = testing::read_gif(folder / "t.gif");
+        EXPECT_EQ(static_cast<int>(gif.size()), pngs)
+            << signal.name << ": every distinct screen, 10 cs apart";
+        const std::string video = probe_video(folder / "t.mp4");
+        EXPECT_EQ(video.find("stream|width=640|height=400|display_aspect_ratio=4:3"), 0u) << video;
+        const std::size_t count = video.find("nb_read_frames=");
+        ASSERT_NE(count, std::string::npos) << video;
+        EXPECT_GE(std::stoi(video.substr(count + 15)), pngs) << signal.name;
+        for (const char* leftover : {"t.gif.partial", "t.mp4.partial"})
+            EXPECT_FALSE(fs::exists(folder / leftover)) << signal.name;
     }
 }
 

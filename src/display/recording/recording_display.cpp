@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "display/common/ending_signals.h"
+
 namespace zorblane {
 
 RecordingDisplay::RecordingDisplay(Display& shown, std::vector<std::unique_ptr<Recorder>> recorders,
@@ -47,7 +49,7 @@ void RecordingDisplay::present(const ScreenView& screen, Presentation presentati
 }
 
 KeyPoll RecordingDisplay::poll_key() {
-    if (!errors_.empty()) return {"", InputState::ended};
+    if (!errors_.empty() || HeldEndingSignals::received() != 0) return {"", InputState::ended};
     return shown_.poll_key();
 }
 

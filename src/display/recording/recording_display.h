@@ -1,8 +1,8 @@
 // Wraps a display so that every present is also recorded, by one recorder or several. Times come
 // from the run's clock, or for a display that does not pace, from the nominal frame rate. When a
-// recording fails the input ends, so the demo stops as at the end of input, and the others are
-// still finished; the one-line errors are kept for the caller to report once the display has
-// given the terminal back.
+// recording fails, or an ending signal is held (common/ending_signals.h), the input ends, so the
+// demo stops as at the end of input, and the recordings are still finished; the one-line errors
+// are kept for the caller to report once the display has given the terminal back.
 #pragma once
 
 #include <chrono>

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/gif_reader.h"
 #include "support/tmux_session.h"
 
 namespace zorblane {
@@ -113,6 +114,23 @@ TEST(TerminalProgram, GivesTheTerminalBackWhenASignalEndsIt) {
         ASSERT_TRUE(tmux.wait_for_text("exit=" + std::to_string(128 + signal.number)))
             << signal.name;
         expect_terminal_given_back(tmux);
+    }
+}
+
+TEST(TerminalProgram, FinishesItsRecordingsWhenASignalEndsItAndGivesTheTerminalBack) {
+    for (const auto& [number, name] : {std::pair{SIGINT, "INT"}, std::pair{SIGTERM, "TERM"}}) {
+        TmuxSession tmux(80, 25);
+        start(tmux, "--record=run.gif --record=frames");
+        ASSERT_TRUE(tmux.wait_for_text("Please input SPEED")) << name;
+        tmux.type("5");
+        ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 5; }));
+        std::system(("kill -" + std::string(name) + " " + slurp(tmux.folder() / "pid")).c_str());
+        ASSERT_TRUE(tmux.wait_for_text("exit=" + std::to_string(128 + number))) << name;
+        expect_terminal_given_back(tmux);
+        const auto gif = testing::read_gif(tmux.folder() / "run.gif");
+        EXPECT_GE(gif.size(), 2u) << name << ": the intro and the animation so far";
+        EXPECT_EQ(gif.front().image.palette.size(), 16u) << name << ": the intro first";
+        EXPECT_FALSE(std::filesystem::exists(tmux.folder() / "run.gif.partial")) << name;
     }
 }
 
