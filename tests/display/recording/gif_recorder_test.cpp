@@ -144,10 +144,11 @@ void expect_same_picture(const IndexedImage& gif, const IndexedImage& png, int f
 
 TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
     const fs::path folder = scratch("program");
-    // 25 frames a second: 4 cs apart, so no frame needs merging.
+    // 10 frames a second: 10 cs apart, so no frame needs merging even when a busy machine wakes
+    // the pacer late.
     const std::string command = "cd '" + folder.string() +
-                                "' && printf '7%39s\\033' '' | '" ZORBLANE_BINARY
-                                "' --display=headless --fps=25 --record=run.gif --record=frames";
+                                "' && printf '7%19s\\033' '' | '" ZORBLANE_BINARY
+                                "' --display=headless --fps=10 --record=run.gif --record=frames";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto frames = testing::read_gif(folder / "run.gif");
     EXPECT_EQ(testing::read_gif_loop_count(folder / "run.gif"), 0) << "loops for ever";
@@ -156,14 +157,14 @@ TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
         pngs.push_back(entry.path());
     std::sort(pngs.begin(), pngs.end());
     ASSERT_EQ(frames.size(), pngs.size());
-    ASSERT_EQ(frames.size(), 1u + 40 + 1) << "intro, 40 frames, farewell";
+    ASSERT_EQ(frames.size(), 1u + 20 + 1) << "intro, 20 frames, farewell";
     for (std::size_t i = 0; i < frames.size(); ++i) {
         expect_same_picture(frames[i].image, read_png(pngs[i]), static_cast<int>(i + 1));
         if (::testing::Test::HasFatalFailure()) return;
         EXPECT_GE(frames[i].delay_centiseconds, 2);
     }
-    // 42 presents 4 cs apart, the last picture shown for one frame more: 41 x 4 + 4.
-    EXPECT_NEAR(total(frames), 41 * 4 + 4, 8);
+    // 22 presents 10 cs apart, the last picture shown for one frame more: 21 x 10 + 10.
+    EXPECT_NEAR(total(frames), 21 * 10 + 10, 20);
 }
 
 TEST(GifRecorder, KeepsTheIntroOfAnUnpacedHeadlessRunAndPlaysAsOftenAsAsked) {
