@@ -11,6 +11,7 @@
 
 #include "support/bash_completion.h"
 #include "support/command_output.h"
+#include "support/tmux_session.h"
 
 namespace zorblane {
 namespace {
@@ -96,11 +97,45 @@ TEST(Install, PutsEverythingUnderThePrefixAndTheInstalledProgramRuns) {
                         quoted(prefix / "share/man/man6/zorblane.6.gz") + " 2>&1 >/dev/null"),
               "");
 
+    EXPECT_EQ(output_of("man -M " + quoted(prefix / "share/man") + " -w 6 zorblane"),
+              (prefix / "share/man/man6/zorblane.6.gz").string() + "\n")
+        << "man finds the page in section 6";
+
     const fs::path completion = prefix / "share/bash-completion/completions/zorblane";
     EXPECT_EQ(testing::completions(completion, {"zorblane", "--d"}, folder),
               "[no space]\n--display=\n");
     EXPECT_EQ(testing::completions(completion, {"zorblane", "--display", "=", ""}, folder),
               "auto\nwindow\nterminal\nheadless\n");
+}
+
+TEST(Install, AnInteractiveBashFindsTheCompletionWhereItIsInstalledAndCompletesOnTab) {
+    const fs::path folder = scratch("interactive");
+    const fs::path prefix = folder / "prefix";
+    ASSERT_EQ(exit_code_of("cmake --install " + quoted(build) + " --prefix " + quoted(prefix) +
+                           " >/dev/null"),
+              0);
+    // bash-completion loads a command's completion when it is first asked for, from the
+    // bash-completion/completions folders of XDG_DATA_DIRS, as for /usr/local/share.
+    testing::TmuxSession terminal(80, 24);
+    terminal.run("export XDG_DATA_DIRS=" + quoted(prefix / "share") +
+                 ":/usr/share PATH=" + quoted(prefix / "bin") +
+                 ":$PATH; source /usr/share/bash-completion/bash_completion");
+    terminal.run("clear");
+    terminal.type("zorblane --di");
+    terminal.press("Tab");
+    EXPECT_TRUE(terminal.wait_for_text("$ zorblane --display=")) << terminal.screen()[0];
+    terminal.press("Tab");
+    terminal.press("Tab");
+    EXPECT_TRUE(terminal.wait_for([](const std::vector<std::string>& screen) {
+        for (const std::string& row : screen) {
+            if (row.find("auto") != std::string::npos &&
+                row.find("headless") != std::string::npos &&
+                row.find("terminal") != std::string::npos &&
+                row.find("window") != std::string::npos)
+                return true;
+        }
+        return false;
+    })) << "the values of --display listed";
 }
 
 std::string field(const fs::path& package, const std::string& name) {

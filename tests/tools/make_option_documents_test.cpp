@@ -109,6 +109,32 @@ TEST(OptionDocuments, TheManualRendersWithoutAWarningAndCarriesTheVersion) {
     EXPECT_NE(rendered_manual().find("zorblane " ZORBLANE_VERSION), std::string::npos);
 }
 
+TEST(OptionDocuments, TheManualHasEverySectionAndNamesEveryVariableTheProgramReads) {
+    const std::string manual = rendered_manual();
+    for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "DISPLAYS",
+                                "RECORDING", "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES"})
+        EXPECT_NE(manual.find(std::string("\n").append(heading).append("\n")), std::string::npos)
+            << heading;
+
+    const std::size_t start = manual.find("\nENVIRONMENT\n");
+    const std::string environment = manual.substr(start, manual.find("\nFILES\n") - start);
+    const std::regex read("(getenv|variable)\\(\"([A-Z_]+)\"\\)");
+    int variables = 0;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(ZORBLANE_SOURCE_DIR) / "src")) {
+        const std::string source = slurp(entry.path());
+        for (auto match = std::sregex_iterator(source.begin(), source.end(), read);
+             match != std::sregex_iterator(); ++match) {
+            ++variables;
+            EXPECT_TRUE(std::regex_search(
+                environment,
+                std::regex(std::string("\\b").append((*match)[2].str()).append("\\b"))))
+                << (*match)[2] << ", read in " << entry.path();
+        }
+    }
+    EXPECT_GE(variables, 4) << "the search finds the program's getenv calls";
+}
+
 TEST(OptionDocuments, TheCompletionOffersTheOptionsAndTheirValues) {
     const struct {
         std::vector<std::string> words;
