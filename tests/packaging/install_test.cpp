@@ -40,6 +40,11 @@ std::string quoted(const fs::path& path) {
     return text;
 }
 
+bool install_into(const fs::path& prefix) {
+    return exit_code_of("cmake --install " + quoted(build) + " --prefix " + quoted(prefix) +
+                        " >/dev/null") == 0;
+}
+
 // Runs an installed program headless in folder with the keys of a file, with nothing of the
 // developer's environment, and returns how many frames it recorded (-1 if it failed).
 int frames_recorded(const fs::path& program, const fs::path& folder) {
@@ -65,9 +70,7 @@ std::set<std::string> files_below(const fs::path& root) {
 TEST(Install, PutsEverythingUnderThePrefixAndTheInstalledProgramRuns) {
     const fs::path folder = scratch("prefix");
     const fs::path prefix = folder / "prefix";
-    ASSERT_EQ(exit_code_of("cmake --install " + quoted(build) + " --prefix " + quoted(prefix) +
-                           " >/dev/null"),
-              0);
+    ASSERT_TRUE(install_into(prefix));
     std::set<std::string> expected = {
         "bin/zorblane",
         "share/man/man6/zorblane.6.gz",
@@ -111,9 +114,7 @@ TEST(Install, PutsEverythingUnderThePrefixAndTheInstalledProgramRuns) {
 TEST(Install, AnInteractiveBashFindsTheCompletionWhereItIsInstalledAndCompletesOnTab) {
     const fs::path folder = scratch("interactive");
     const fs::path prefix = folder / "prefix";
-    ASSERT_EQ(exit_code_of("cmake --install " + quoted(build) + " --prefix " + quoted(prefix) +
-                           " >/dev/null"),
-              0);
+    ASSERT_TRUE(install_into(prefix));
     // bash-completion loads a command's completion when it is first asked for, from the
     // bash-completion/completions folders of XDG_DATA_DIRS, as for /usr/local/share.
     testing::TmuxSession terminal(80, 24);
