@@ -12,6 +12,7 @@
 #include "display/common/png_file.h"
 #include "display/recording/gif_recorder.h"
 #include "display/terminal/cell_writer.h"
+#include "display/terminal/kitty_picture.h"
 #include "display/terminal/picture_sampling.h"
 #include "display/terminal/sixel_picture.h"
 #include "display/terminal/symbol_picture.h"
@@ -158,16 +159,37 @@ void terminal_cell_diff(benchmark::State& state) {
 }
 BENCHMARK(terminal_cell_diff)->Args({67, 25})->Args({160, 60});
 
-void sixel_encoding(benchmark::State& state) {
+// The terminal's picture for each next frame, at the picture's size in pixels (80 x 25 cells of
+// 8 x 16, and about 1000 x 750).
+template <typename Picture>
+void terminal_picture(benchmark::State& state) {
     AnimatedScreen screen;
-    const IndexedImage image = resample(screen.adapter.view(), 536, 400);
+    PictureLayout layout;
+    layout.columns = 67;
+    layout.rows = 25;
+    layout.pixel_width = static_cast<int>(state.range(0));
+    layout.pixel_height = static_cast<int>(state.range(1));
+    Picture picture;
+    std::string out;
     std::size_t bytes = 0;
-    for (auto _ : state) bytes += encode_sixels(image).size();
+    for (auto _ : state) {
+        screen.step();
+        out.clear();
+        picture.render(screen.adapter.view(), layout, out);
+        bytes += out.size();
+    }
     state.counters["bytes_per_frame"] =
         benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(sixel_encoding);
+BENCHMARK(terminal_picture<SixelPicture>)
+    ->Name("sixel_picture")
+    ->Args({536, 400})
+    ->Args({1000, 750});
+BENCHMARK(terminal_picture<KittyPicture>)
+    ->Name("kitty_picture")
+    ->Args({536, 400})
+    ->Args({1000, 750});
 
 void picture_resampling(benchmark::State& state) {
     AnimatedScreen screen;

@@ -6,18 +6,19 @@ zorblane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What the build and the program need from Debian.
 zorblane_packages=(
     cmake ninja-build g++ pkg-config
-    libspng-dev zlib1g-dev libsixel-dev libncurses-dev libgif-dev libsdl2-dev
+    libspng-dev zlib1g-dev libncurses-dev libgif-dev libsdl2-dev
     console-setup-linux console-data
 )
 # What scripts/package needs to build and check the Debian package (CPack comes with cmake):
 # dpkg-shlibdeps for the dependencies, lintian and the desktop entry's validator.
 zorblane_package_packages=(dpkg-dev lintian desktop-file-utils)
-# And what the tests need besides: the terminal emulators and multiplexers the program is tried
-# in, with the X fonts a desktop has, an X server to open windows on, tools to drive and
-# photograph it, ffmpeg for video recordings, man and bash-completion to check the manual page
-# and the completion script, and what packaging needs, as they build a package too.
+# And what the tests need besides: GoogleTest, libsixel (its decoder checks the program's sixels),
+# the terminal emulators and multiplexers the program is tried in, with the X fonts a desktop
+# has, an X server to open windows on, tools to drive and photograph it, ffmpeg for video
+# recordings, man and bash-completion to check the manual page and the completion script, and
+# what packaging needs, as they build a package too.
 zorblane_test_packages=(
-    libgtest-dev libgmock-dev
+    libgtest-dev libgmock-dev libsixel-dev
     tmux screen xterm mlterm kitty xfonts-base ncurses-term xvfb xdotool imagemagick x11-utils ffmpeg
     man-db bsdextrautils bash-completion
     "${zorblane_package_packages[@]}"

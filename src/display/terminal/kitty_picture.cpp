@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <stdexcept>
 
 #include "display/terminal/picture_sampling.h"
 
@@ -33,24 +35,8 @@ void append_base64(const std::vector<unsigned char>& bytes, std::string& out) {
     }
 }
 
-// RGB bytes of a rectangle of the image, zlib-compressed.
-std::vector<unsigned char> compressed_rgb(const IndexedImage& image, int x, int y, int width,
-                                          int height) {
-    std::vector<unsigned char> rgb;
-    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
-    for (int row = y; row < y + height; ++row) {
-        const std::uint8_t* pixel =
-            image.pixels.data() + static_cast<std::size_t>(row) * image.width + x;
-        for (int column = 0; column < width; ++column) {
-            const Rgb8& colour = image.palette[pixel[column]];
-            rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
-        }
-    }
-    uLongf size = compressBound(static_cast<uLong>(rgb.size()));
-    std::vector<unsigned char> packed(size);
-    compress2(packed.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()), 1);
-    packed.resize(size);
-    return packed;
+std::size_t base64_size(std::size_t bytes) {
+    return (bytes + 2) / 3 * 4;
 }
 
 // One graphics command with its payload split into chunks.
@@ -68,68 +54,140 @@ void command(const std::string& keys, const std::vector<unsigned char>& payload,
     }
 }
 
-bool pixel_changed(const IndexedImage& a, const IndexedImage& b, std::size_t at) {
-    return !(a.palette[a.pixels[at]] == b.palette[b.pixels[at]]);
+// The first and last column of a row whose colour changed; false when none did.
+bool changed_columns(const IndexedImage& now, const IndexedImage& before, int y,
+                     const std::array<bool, 256>& recoloured, int& first, int& last) {
+    const std::uint8_t* row = now.pixels.data() + static_cast<std::size_t>(y) * now.width;
+    const std::uint8_t* old = before.pixels.data() + static_cast<std::size_t>(y) * now.width;
+    auto changed = [&](int x) {
+        return row[x] == old[x] ? recoloured[row[x]]
+                                : !(now.palette[row[x]] == before.palette[old[x]]);
+    };
+    first = 0;
+    while (first < now.width && !changed(first)) ++first;
+    if (first == now.width) return false;
+    last = now.width - 1;
+    while (!changed(last)) --last;
+    return true;
 }
 
 }  // namespace
 
+// One deflate stream for every edit: setting one up costs more than compressing a band.
+class KittyPicture::Compressor {
+  public:
+    Compressor() {
+        if (deflateInit(&stream_, 1) != Z_OK) throw std::runtime_error("zlib could not start");
+    }
+    ~Compressor() { deflateEnd(&stream_); }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    // The RGB bytes of a rectangle of the image, compressed.
+    const std::vector<unsigned char>& rgb(const IndexedImage& image, int x, int y, int width,
+                                          int height) {
+        raw_.resize(static_cast<std::size_t>(width) * height * 3);
+        unsigned char* to = raw_.data();
+        for (int row = y; row < y + height; ++row) {
+            const std::uint8_t* pixel =
+                image.pixels.data() + static_cast<std::size_t>(row) * image.width + x;
+            for (int column = 0; column < width; ++column) {
+                const Rgb8& colour = image.palette[pixel[column]];
+                *to++ = colour.red;
+                *to++ = colour.green;
+                *to++ = colour.blue;
+            }
+        }
+        deflateReset(&stream_);
+        packed_.resize(deflateBound(&stream_, static_cast<uLong>(raw_.size())));
+        stream_.next_in = raw_.data();
+        stream_.avail_in = static_cast<uInt>(raw_.size());
+        stream_.next_out = packed_.data();
+        stream_.avail_out = static_cast<uInt>(packed_.size());
+        deflate(&stream_, Z_FINISH);  // the bound guarantees it ends in one call
+        packed_.resize(stream_.total_out);
+        return packed_;
+    }
+
+  private:
+    z_stream stream_{};
+    std::vector<unsigned char> raw_, packed_;
+};
+
+KittyPicture::KittyPicture() : compressor_(std::make_unique<Compressor>()) {}
+KittyPicture::~KittyPicture() = default;
+
+// An edit of the image's frame, split into bands of rows until each one's data fits in a single
+// escape: kitty 0.26 (Debian 12's) loses the place and size of an edit whose data comes in
+// several chunks and shows the data as the whole image. A row of the image is at most 320
+// pixels, well inside one chunk.
+void KittyPicture::append_edit(int x, int y, int width, int height, std::string& out) {
+    const std::vector<unsigned char>& data = compressor_->rgb(image_, x, y, width, height);
+    if (base64_size(data.size()) > chunk_size && height > 1) {
+        append_edit(x, y, width, height / 2, out);
+        append_edit(x, y + height / 2, width, height - height / 2, out);
+        return;
+    }
+    command("a=f,r=1,q=2,f=24,o=z,i=" + std::to_string(image_id) + ",x=" + std::to_string(x) +
+                ",y=" + std::to_string(y) + ",s=" + std::to_string(width) +
+                ",v=" + std::to_string(height),
+            data, out);
+}
+
 void KittyPicture::render(const ScreenView& screen, const PictureLayout& layout, std::string& out) {
-    IndexedImage image = resample(screen, layout.pixel_width, layout.pixel_height);
-    const bool same_place = last_ && layout_.left == layout.left && layout_.top == layout.top &&
-                            layout_.columns == layout.columns && layout_.rows == layout.rows &&
-                            last_->width == image.width && last_->height == image.height;
+    // The terminal scales the image over the layout's cells, sharply (nearest pixel, as a
+    // screenshot of kitty shows), so the screen goes as it is; only a picture smaller than the
+    // screen is resampled here, where thin lines are kept.
+    if (layout.pixel_width >= screen.width && layout.pixel_height >= screen.height) {
+        image_.width = screen.width;
+        image_.height = screen.height;
+        image_.pixels.assign(screen.pixels.begin(), screen.pixels.end());
+        image_.palette.assign(screen.colours.begin(), screen.colours.end());
+    } else {
+        image_ = resample(screen, layout.pixel_width, layout.pixel_height);
+    }
+    const bool same_place = sent_ && layout_ == layout && last_.width == image_.width &&
+                            last_.height == image_.height &&
+                            last_.palette.size() == image_.palette.size();
     if (!same_place) {
         out +=
             "\x1b[" + std::to_string(layout.top + 1) + ";" + std::to_string(layout.left + 1) + "H";
         command("a=T,q=2,C=1,f=24,o=z,i=" + std::to_string(image_id) +
-                    ",s=" + std::to_string(image.width) + ",v=" + std::to_string(image.height) +
+                    ",s=" + std::to_string(image_.width) + ",v=" + std::to_string(image_.height) +
                     ",c=" + std::to_string(layout.columns) + ",r=" + std::to_string(layout.rows),
-                compressed_rgb(image, 0, 0, image.width, image.height), out);
+                compressor_->rgb(image_, 0, 0, image_.width, image_.height), out);
     } else {
+        std::array<bool, 256> recoloured{};
+        for (std::size_t i = 0; i < image_.palette.size() && i < recoloured.size(); ++i)
+            recoloured[i] = !(image_.palette[i] == last_.palette[i]);
         // Bands of consecutive changed rows, each sent as the rectangle its changes span.
         bool edited = false;
-        int row = 0;
-        while (row < image.height) {
-            auto changed_columns = [&](int y, int& first, int& last) {
-                first = image.width;
-                last = -1;
-                for (int x = 0; x < image.width; ++x) {
-                    if (pixel_changed(image, *last_,
-                                      static_cast<std::size_t>(y) * image.width + x)) {
-                        first = std::min(first, x);
-                        last = x;
-                    }
-                }
-                return last >= 0;
-            };
-            int first = 0, last = 0;
-            if (!changed_columns(row, first, last)) {
+        int row = 0, first = 0, last = 0;
+        while (row < image_.height) {
+            if (!changed_columns(image_, last_, row, recoloured, first, last)) {
                 ++row;
                 continue;
             }
             const int band_top = row;
             int band_left = first, band_right = last;
-            while (++row < image.height && changed_columns(row, first, last)) {
+            while (++row < image_.height &&
+                   changed_columns(image_, last_, row, recoloured, first, last)) {
                 band_left = std::min(band_left, first);
                 band_right = std::max(band_right, last);
             }
-            const int width = band_right - band_left + 1, height = row - band_top;
-            command("a=f,r=1,q=2,f=24,o=z,i=" + std::to_string(image_id) +
-                        ",x=" + std::to_string(band_left) + ",y=" + std::to_string(band_top) +
-                        ",s=" + std::to_string(width) + ",v=" + std::to_string(height),
-                    compressed_rgb(image, band_left, band_top, width, height), out);
+            append_edit(band_left, band_top, band_right - band_left + 1, row - band_top, out);
             edited = true;
         }
         if (edited) out += "\x1b_Ga=a,c=1,q=2,i=" + std::to_string(image_id) + "\x1b\\";
     }
-    last_ = std::move(image);
+    std::swap(image_, last_);
+    sent_ = true;
     layout_ = layout;
 }
 
 void KittyPicture::remove(std::string& out) {
     out += "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(image_id) + "\x1b\\";
-    last_.reset();
+    sent_ = false;
 }
 
 }  // namespace zorblane

@@ -1,9 +1,11 @@
-// The picture through kitty's graphics protocol: sent once whole, then each frame only the
-// rectangles that changed, as edits of the image's frame, zlib-compressed.
+// The picture through kitty's graphics protocol: the screen's own pixels, placed over the
+// layout's cells and scaled by the terminal; sent once whole, then each frame only the
+// rectangles that changed, as edits of the image's frame, zlib-compressed, each in one escape.
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "display/terminal/picture_layout.h"
 #include "screen/indexed_image.h"
@@ -13,14 +15,25 @@ namespace zorblane {
 
 class KittyPicture {
   public:
+    KittyPicture();
+    ~KittyPicture();
+    KittyPicture(const KittyPicture&) = delete;
+    KittyPicture& operator=(const KittyPicture&) = delete;
+
     void render(const ScreenView& screen, const PictureLayout& layout, std::string& out);
-    void invalidate() { last_.reset(); }
+    void invalidate() { sent_ = false; }
     // Removes the image from the terminal.
     void remove(std::string& out);
 
   private:
-    std::optional<IndexedImage> last_;
+    class Compressor;
+    void append_edit(int x, int y, int width, int height, std::string& out);
+
+    // Buffers kept from frame to frame: a frame then allocates nothing.
+    IndexedImage image_, last_;
+    bool sent_ = false;  // last_ is what the terminal shows
     PictureLayout layout_;
+    std::unique_ptr<Compressor> compressor_;
 };
 
 }  // namespace zorblane

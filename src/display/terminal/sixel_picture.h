@@ -1,4 +1,4 @@
-// The picture as sixels, encoded by libsixel from the indexed pixels and the palette of the
+// The picture as sixels, written straight from the indexed screen and the colours of the
 // moment, redrawn in place whenever it changes.
 #pragma once
 
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "display/terminal/picture_layout.h"
-#include "screen/indexed_image.h"
 #include "screen/screen_snapshot.h"
 #include "screen/screen_view.h"
 
@@ -21,8 +20,5 @@ class SixelPicture {
   private:
     std::optional<ScreenSnapshot> last_;
 };
-
-// The sixel data (DCS ... ST) of an indexed image.
-std::string encode_sixels(const IndexedImage& image);
 
 }  // namespace zorblane

@@ -2,7 +2,7 @@
 #include "display/terminal/sixel_picture.h"
 
 #include <gtest/gtest.h>
-#include <sixel.h>
+#include <sixel/sixel.h>
 
 #include <cstdlib>
 
@@ -27,7 +27,14 @@ TEST(SixelPicture, DecodesBackToThePicture) {
     adapter.set_color(14);
     adapter.print_item("DRUVO");
     const IndexedImage image = resample(adapter.view(), 536, 400);
-    std::string sixels = encode_sixels(image);
+    PictureLayout layout;
+    layout.pixel_width = 536;
+    layout.pixel_height = 400;
+    SixelPicture picture;
+    std::string out;
+    picture.render(adapter.view(), layout, out);
+    ASSERT_EQ(out.rfind("\x1b[1;1H\x1bP", 0), 0u) << "the picture starts where the layout puts it";
+    std::string sixels = out.substr(out.find("\x1bP"));
 
     unsigned char* pixels = nullptr;
     unsigned char* palette = nullptr;
