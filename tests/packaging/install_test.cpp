@@ -85,6 +85,15 @@ TEST(Install, PutsEverythingUnderThePrefixAndTheInstalledProgramRuns) {
     EXPECT_EQ(files_below(prefix), expected);
 
     EXPECT_EQ(frames_recorded(prefix / "bin/zorblane", folder), 12) << "intro, 10 frames, farewell";
+    // Debugging information may name the sources; what the program runs on may not.
+    ASSERT_EQ(exit_code_of("strip -o " + quoted(folder / "stripped") + " " +
+                           quoted(prefix / "bin/zorblane")),
+              0);
+    for (const char* tree : {ZORBLANE_SOURCE_DIR, ZORBLANE_BUILD_DIR}) {
+        EXPECT_EQ(output_of("grep -c -F " + quoted(tree) + " " + quoted(folder / "stripped")),
+                  "0\n")
+            << "the program names a file of " << tree;
+    }
     EXPECT_EQ(output_of(quoted(prefix / "bin/zorblane") + " --version"),
               "zorblane " ZORBLANE_VERSION "\n");
 
