@@ -105,6 +105,7 @@ int launch(int argc, char** argv) {
     settings.frames_per_second =
         pace_of(options) > 0 ? pace_of(options) : default_frames_per_second;
     settings.gif_plays = options.gif_plays;
+    settings.ffmpeg_log = options.ffmpeg_log;
     for (const std::string& destination : options.record) {
         try {
             recorders.push_back(open_recorder(destination, settings));

@@ -148,6 +148,10 @@ constexpr OptionEntry options_table[] = {
          [](Options& options, std::string_view name, std::string_view value) {
              options.gif_plays = parse_whole_number(name, value, max_gif_plays);
          }},
+    {.name = "--ffmpeg-log",
+     .description = "keep ffmpeg's messages about each recorded video beside it, as "
+                    "FILE.ffmpeg-log (otherwise only a failed video shows its last ones)",
+     .apply = set_to<&Options::ffmpeg_log, FfmpegLog::kept>},
     {.name = "--no-graphics",
      .description = "run on an adapter without the graphics modes: the demo reports \"Illegal "
                     "function call\"",

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/recording/recorder.h"
 #include "display/terminal/terminal_options.h"
 #include "screen/vga_adapter.h"
 
@@ -29,6 +30,7 @@ struct Options {
     std::optional<int> frames_per_second;  // unset: the display's own default
     std::vector<std::string> record;       // each a folder, a GIF or a video, none twice
     int gif_plays = 0;                     // how often a GIF plays; 0: for ever
+    FfmpegLog ffmpeg_log = FfmpegLog::discarded;
     bool fullscreen = false;
     GraphicsModes graphics = GraphicsModes::available;
     TerminalGraphics terminal_graphics = TerminalGraphics::automatic;

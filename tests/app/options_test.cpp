@@ -36,6 +36,8 @@ TEST(Options, TakeValuesAfterAnEqualsSignOrAsTheNextArgument) {
     EXPECT_EQ(parse({"--fps=1000"}).frames_per_second, 1000);
     EXPECT_EQ(defaults.gif_plays, 0) << "for ever";
     EXPECT_EQ(parse({"--gif-loop", "3"}).gif_plays, 3);
+    EXPECT_EQ(defaults.ffmpeg_log, FfmpegLog::discarded);
+    EXPECT_EQ(parse({"--ffmpeg-log"}).ffmpeg_log, FfmpegLog::kept);
     EXPECT_EQ(parse({"--gif-loop=65536"}).gif_plays, 65536);
     EXPECT_EQ(parse({"--record=out", "--"}).record, (std::vector<std::string>{"out"}));
     EXPECT_EQ(parse({"--help"}).request, Request::help);

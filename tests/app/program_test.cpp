@@ -129,7 +129,12 @@ TEST(Program, RecordsVideosInEveryContainerAtTheRunsRateAndAFourByThreeShape) {
         EXPECT_FALSE(fs::exists(folder / (std::string(test.name) + ".partial")));
     }
     for (const auto& entry : fs::directory_iterator(folder))
-        EXPECT_FALSE(entry.path().string().ends_with("log")) << entry.path();
+        EXPECT_FALSE(entry.path().string().ends_with("log")) << entry.path() << ": not asked for";
+
+    const Result asked = run(folder, "--display=headless --ffmpeg-log --record=run.mp4", "5\x1b");
+    ASSERT_EQ(asked.exit_code, 0) << asked.err;
+    EXPECT_NE(slurp(folder / "run.mp4.ffmpeg-log").find("libx264"), std::string::npos)
+        << "ffmpeg's messages kept when asked";
 }
 
 // Whether this machine lets a test mount a small file system of its own.
@@ -145,10 +150,14 @@ TEST(Program, AVideoThatRunsOutOfRoomSaysWhyInOneLineAndLeavesNoFile) {
         const char* name;
         const char* limit;  // a shell command that makes the room small
         const char* reason;
+        const char* options = "";
+        const char* left = "";  // what stays in the folder
     } cases[] = {
         {"limit.mp4", "ulimit -f 20", "File too large"},
         {"full.mp4", "mount -t tmpfs -o size=64k tmpfs .", "No space left on device"},
         {"full.webm", "mount -t tmpfs -o size=64k tmpfs .", "No space left on device"},
+        {"asked.mkv", "ulimit -f 20", "messages are in asked.mkv.ffmpeg-log", "--ffmpeg-log",
+         "asked.mkv.ffmpeg-log\n"},
     };
     for (const auto& test : cases) {
         const bool mounts = std::string(test.limit).starts_with("mount");
@@ -162,7 +171,8 @@ TEST(Program, AVideoThatRunsOutOfRoomSaysWhyInOneLineAndLeavesNoFile) {
         // The run and the listing in one shell: a mount lasts as long as its namespace.
         std::ofstream(folder / "run.sh")
             << "cd room && " << test.limit << " && cd \"$PWD\" && '" ZORBLANE_BINARY
-            << "' --display=headless --record=" << test.name << " <../keys 2>../stderr\n"
+            << "' --display=headless " << test.options << " --record=" << test.name
+            << " <../keys 2>../stderr\n"
             << "echo $? > ../status\nls -A > ../listing\n";
         const std::string shell =
             mounts ? "unshare --user --map-root-user --mount sh run.sh" : "sh run.sh";
@@ -173,7 +183,7 @@ TEST(Program, AVideoThatRunsOutOfRoomSaysWhyInOneLineAndLeavesNoFile) {
             << error;
         EXPECT_NE(error.find(test.reason), std::string::npos) << error;
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-        EXPECT_EQ(slurp(folder / "listing"), "") << test.name << ": no video, no log";
+        EXPECT_EQ(slurp(folder / "listing"), test.left) << test.name << ": no video, no log";
     }
 }
 

@@ -92,7 +92,8 @@ std::unique_ptr<Recorder> open_recorder(const std::string& destination,
             return std::make_unique<GifRecorder>(path, settings.frames_per_second,
                                                  settings.gif_plays);
         case RecordingFormat::video:
-            return std::make_unique<VideoRecorder>(path, settings.frames_per_second);
+            return std::make_unique<VideoRecorder>(path, settings.frames_per_second,
+                                                   settings.ffmpeg_log);
         case RecordingFormat::frame_folder:
             break;
     }

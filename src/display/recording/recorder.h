@@ -47,9 +47,13 @@ class FrameDirectoryRecorder : public Recorder {
     int frames_written_ = 0;
 };
 
+// Whether ffmpeg's messages about a video are also kept in a file beside it, NAME.ffmpeg-log.
+enum class FfmpegLog { discarded, kept };
+
 struct RecordingSettings {
     int frames_per_second = 70;  // the run's rate, which videos keep
     int gif_plays = 0;           // how often a GIF plays, 0 for ever
+    FfmpegLog ffmpeg_log = FfmpegLog::discarded;
 };
 
 // The recorder a --record destination names by its ending (recording_format.h); the caller has

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "display/recording/canvas.h"
@@ -35,8 +36,8 @@ std::filesystem::path find_on_path(const std::string& name) {
     return {};
 }
 
-VideoRecorder::VideoRecorder(std::filesystem::path path, int frames_per_second)
-    : path_(std::move(path)) {
+VideoRecorder::VideoRecorder(std::filesystem::path path, int frames_per_second, FfmpegLog log)
+    : path_(std::move(path)), log_(log) {
     const std::filesystem::path ffmpeg = find_on_path("ffmpeg");
     if (ffmpeg.empty()) {
         throw RecordingError("cannot record " + path_.string() +
@@ -66,8 +67,9 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, int frames_per_second)
     std::vector<std::string> arguments = {ffmpeg.string(),
                                           "-hide_banner",
                                           "-nostdin",
+                                          "-nostats",
                                           "-loglevel",
-                                          "error",
+                                          log_ == FfmpegLog::kept ? "info" : "error",
                                           "-xerror",
                                           "-y",
                                           "-f",
@@ -147,8 +149,7 @@ int VideoRecorder::wait_for_encoder() {
     return status;
 }
 
-// ffmpeg's last three messages, joined into one line, for the error that must stay one line.
-std::string VideoRecorder::last_messages() const {
+std::string VideoRecorder::messages() const {
     std::string text;
     char buffer[4096];
     for (off_t at = 0;;) {
@@ -156,8 +157,20 @@ std::string VideoRecorder::last_messages() const {
         if (count <= 0) break;
         text.append(buffer, static_cast<std::size_t>(count));
         at += count;
-        if (text.size() > 65536) text.erase(0, text.size() - 4096);
     }
+    return text;
+}
+
+void VideoRecorder::keep_log() const {
+    if (log_ != FfmpegLog::kept) return;
+    std::filesystem::path log = path_;
+    log += ".ffmpeg-log";
+    std::ofstream(log, std::ios::binary) << messages();
+}
+
+// ffmpeg's last three messages, joined into one line, for the error that must stay one line.
+std::string VideoRecorder::last_messages() const {
+    const std::string text = messages();
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -180,10 +193,14 @@ void VideoRecorder::fail(const std::string& reason) {
     pipe_ = -1;
     if (encoder_ > 0) wait_for_encoder();
     const std::string detail = last_messages();
+    keep_log();
     std::error_code ignored;
     std::filesystem::remove(partial_, ignored);
+    const std::string log = log_ == FfmpegLog::kept
+                                ? "; ffmpeg's messages are in " + path_.string() + ".ffmpeg-log"
+                                : "";
     throw RecordingError("cannot write " + path_.string() + ": " + reason +
-                         (detail.empty() ? "" : ": " + detail) + "; the file was removed");
+                         (detail.empty() ? "" : ": " + detail) + "; the file was removed" + log);
 }
 
 void VideoRecorder::record(const ScreenView& screen, double) {
@@ -215,6 +232,7 @@ void VideoRecorder::finish(const ScreenView& screen, double seconds) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("ffmpeg failed");
     std::error_code failure;
+    keep_log();
     std::filesystem::rename(partial_, path_, failure);
     if (failure) throw RecordingError("cannot write " + path_.string() + ": " + failure.message());
 }
