@@ -20,7 +20,7 @@ zorblane_package_packages=(dpkg-dev lintian desktop-file-utils)
 zorblane_test_packages=(
     libgtest-dev libgmock-dev libsixel-dev
     tmux screen xterm mlterm kitty xfonts-base ncurses-term xvfb xdotool imagemagick x11-utils ffmpeg
-    man-db bsdextrautils bash-completion
+    man-db bsdextrautils bash-completion libglib2.0-bin
     "${zorblane_package_packages[@]}"
 )
 

@@ -8,10 +8,12 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "support/bash_completion.h"
 #include "support/command_output.h"
 #include "support/tmux_session.h"
+#include "support/xvfb_session.h"
 
 namespace zorblane {
 namespace {
@@ -146,6 +148,38 @@ TEST(Install, AnInteractiveBashFindsTheCompletionWhereItIsInstalledAndCompletesO
         }
         return false;
     })) << "the values of --display listed";
+}
+
+TEST(Install, TheDesktopEntryLaunchedAsADesktopDoesOpensTheWindowUntilItsKeysEndIt) {
+    const fs::path folder = scratch("desktop");
+    const fs::path prefix = folder / "prefix";
+    ASSERT_TRUE(install_into(prefix));
+    testing::XvfbSession x(800, 600);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    // As a desktop starts it: gio reads the entry, finds the program on PATH, and the program
+    // gets no terminal, its standard input /dev/null.
+    ASSERT_EQ(exit_code_of("cd " + quoted(folder) + " && env -i DISPLAY=" + x.display() +
+                           " HOME=" + quoted(folder) + " PATH=" + quoted(prefix / "bin") +
+                           ":/usr/bin:/bin XDG_DATA_DIRS=" + quoted(prefix / "share") +
+                           ":/usr/share gio launch " +
+                           quoted(prefix / "share/applications/zorblane.desktop") +
+                           " </dev/null >launched 2>&1"),
+              0);
+    const std::string window = x.find_window("zorblane");
+    ASSERT_FALSE(window.empty()) << "no window opened";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(x.window_exists(window)) << "the window closed by itself at the prompt";
+    x.focus(window);
+    x.key("5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    x.focus(window);
+    x.key("Escape");
+    bool closed = false;
+    for (int tries = 0; tries < 100 && !closed; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        closed = !x.window_exists(window);
+    }
+    EXPECT_TRUE(closed) << "Escape during the animation ends the demo";
 }
 
 std::string field(const fs::path& package, const std::string& name) {
