@@ -24,6 +24,13 @@ zorblane_test_packages=(
     "${zorblane_package_packages[@]}"
 )
 
+# What the web page needs to be built: emscripten, and the JavaScript parser its optimiser loads.
+zorblane_web_packages=(emscripten node-acorn)
+# And its tests: Debian's chromium, driven by puppeteer-core from npm (nodesource's nodejs brings
+# its own npm).
+zorblane_web_test_packages=(chromium)
+command -v npm >/dev/null 2>&1 || zorblane_web_test_packages+=(npm)
+
 ensure_packages() {
     local missing=() package
     for package in "$@"; do
@@ -52,4 +59,19 @@ configure_and_build() {
     jobs=$(nproc 2>/dev/null || echo 2)
     cmake -S "$zorblane_root" -B "$zorblane_root/$dir" -G Ninja "$@" >/dev/null &&
         cmake --build "$zorblane_root/$dir" --parallel "$jobs"
+}
+
+# build_web [cmake options...]: the page into build-web/ (index.html and zorblane.js, the wasm
+# inside it), built by emscripten in build-wasm/ with a make_fonts for the host in build-wasm/host/.
+build_web() {
+    local jobs
+    jobs=$(nproc 2>/dev/null || echo 2)
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    cmake -S "$zorblane_root" -B "$zorblane_root/build-wasm/host" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DZORBLANE_TESTS=OFF >/dev/null &&
+        cmake --build "$zorblane_root/build-wasm/host" --target make_fonts >/dev/null &&
+        emcmake cmake -S "$zorblane_root" -B "$zorblane_root/build-wasm" -G Ninja \
+            -DCMAKE_BUILD_TYPE=Release -DZORBLANE_MAKE_FONTS="$zorblane_root/build-wasm/host/make_fonts" \
+            -DZORBLANE_PAGE_DIR="$zorblane_root/build-web" "$@" >/dev/null &&
+        cmake --build "$zorblane_root/build-wasm" --parallel "$jobs"
 }

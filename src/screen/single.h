@@ -1,16 +1,20 @@
 // The demo's numbers: every value is kept as an IEEE single, every expression is evaluated with a
-// 64-bit mantissa and rounded once, to nearest with ties to even, when it is stored.
+// mantissa of at least 64 bits and rounded once, to nearest with ties to even, when it is stored.
+// x86-64 evaluates in x87 extended precision; WebAssembly's long double is IEEE quad, whose
+// results rounded to single are the same for every value the demo computes.
 #pragma once
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
+#endif
 
 #include <cmath>
 #include <limits>
 
 namespace zorblane {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the demo's arithmetic needs x87 extended precision for long double");
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "the demo's arithmetic needs a long double of at least 64 bits of mantissa");
 static_assert(std::numeric_limits<float>::is_iec559, "singles must be IEEE 754 binary32");
 
 using Extended = long double;

@@ -1,0 +1,84 @@
+// The web display.
+#include "display/web/web_display.h"
+
+#include "display/web/page.h"
+#include "screen/indexed_image.h"
+
+namespace zorblane {
+namespace {
+
+// The VGA's character blink: 16 refreshes lit, 16 dark.
+constexpr int blink_half_period = 16;
+
+bool has_blinking_text(const ScreenView& screen) {
+    if (!is_text_mode(screen.mode)) return false;
+    for (int row = 0; row < screen.rows; ++row) {
+        for (int column = 0; column < screen.columns; ++column) {
+            if (screen.cell(row, column).blink == Blink::blinking) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> WebKeyQueue::take() {
+    if (keys_.empty()) return std::nullopt;
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+WebDisplay::WebDisplay(WebKeyQueue& keys, GraphicsModes graphics, int frames_per_second)
+    : keys_(keys), graphics_(graphics), frames_per_second_(frames_per_second) {}
+
+void WebDisplay::present(const ScreenView& screen, Presentation presentation) {
+    if (presentation == Presentation::frame) {
+        ++presents_;
+        if (screen.mode == ScreenMode::graphics_320x200) ++animation_frames_;
+    }
+    // Presents come at the refresh rate, so they count the blink's refreshes too.
+    const BlinkPhase phase = has_blinking_text(screen) && (presents_ / blink_half_period) % 2
+                                 ? BlinkPhase::dark
+                                 : BlinkPhase::lit;
+    if (!shown_ || phase != shown_phase_ || !same_picture(shown_->view(), screen)) {
+        show(screen, phase);
+        shown_phase_ = phase;
+        if (shown_) {
+            shown_->assign(screen);
+        } else {
+            shown_.emplace(screen);
+        }
+    }
+    if (presentation == Presentation::frame) page::wait_for_frame(frames_per_second_);
+}
+
+void WebDisplay::show(const ScreenView& screen, BlinkPhase phase) {
+    const IndexedImage image = is_text_mode(screen.mode)
+                                   ? render_text_screen(screen, CharacterWidth::nine_dots, phase)
+                                   : image_of(screen);
+    rgba_.resize(image.pixels.size() * 4);
+    std::uint8_t* out = rgba_.data();
+    for (std::uint8_t index : image.pixels) {
+        const Rgb8 colour = index < image.palette.size() ? image.palette[index] : Rgb8{};
+        *out++ = colour.red;
+        *out++ = colour.green;
+        *out++ = colour.blue;
+        *out++ = 255;
+    }
+    page::show_picture(rgba_.data(), image.width, image.height, animation_frames_);
+}
+
+KeyPoll WebDisplay::poll_key() {
+    return {keys_.take().value_or(""), InputState::open};
+}
+
+void WebDisplay::beep() {
+    page::ring_bell();
+}
+
+void WebDisplay::pause(std::chrono::milliseconds duration) {
+    page::sleep(duration);
+}
+
+}  // namespace zorblane

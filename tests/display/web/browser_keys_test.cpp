@@ -1,0 +1,89 @@
+// The browser's key events as the PC's key texts, and which keys the browser keeps.
+#include "display/web/browser_keys.h"
+
+#include <gtest/gtest.h>
+
+namespace zorblane {
+namespace {
+
+constexpr KeyModifiers none{};
+constexpr KeyModifiers shift{true, false, false};
+constexpr KeyModifiers alt{false, true, false};
+constexpr KeyModifiers control{false, false, true};
+constexpr KeyModifiers control_alt{false, true, true};
+
+struct KeyCase {
+    const char* key;
+    KeyModifiers held;
+    std::string text;  // what the demo is given; empty for nothing
+    BrowserDefault browser_default;
+};
+
+std::string extended(int scan_code) {
+    return std::string{'\0', static_cast<char>(scan_code)};
+}
+
+class BrowserKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(BrowserKeys, GiveThePcKeyTextAndKeepOnlyTheBrowsersOwnKeys) {
+    const KeyCase& expected = GetParam();
+    const BrowserKey mapped = map_browser_key(expected.key, expected.held);
+    EXPECT_EQ(mapped.text, expected.text);
+    EXPECT_EQ(mapped.action,
+              expected.text.empty() ? BrowserKeyAction::none : BrowserKeyAction::key);
+    EXPECT_EQ(mapped.browser_default, expected.browser_default);
+}
+
+// Scan codes from the PC BIOS's tables: Up 72, Ctrl+Up 141, Alt+Up 152, F1 59, Shift+F1 84,
+// Ctrl+F1 94, Alt+F1 104, F12 134, Shift+Tab 15, Alt+Q 16, Alt+1 120, Alt+Backspace 14.
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrowserKeys,
+    ::testing::Values(KeyCase{"5", none, "5", BrowserDefault::prevented},
+                      KeyCase{"a", none, "a", BrowserDefault::prevented},
+                      KeyCase{"A", shift, "A", BrowserDefault::prevented},
+                      KeyCase{" ", none, " ", BrowserDefault::prevented},
+                      KeyCase{"\xc3\xa9", none, "\x82", BrowserDefault::prevented},  // é
+                      KeyCase{"\xe2\x82\xac", none, "", BrowserDefault::kept},  // € is not in 437
+                      KeyCase{"Escape", none, "\x1b", BrowserDefault::prevented},
+                      KeyCase{"Enter", none, "\r", BrowserDefault::prevented},
+                      KeyCase{"Backspace", none, "\b", BrowserDefault::prevented},
+                      KeyCase{"Backspace", alt, extended(14), BrowserDefault::prevented},
+                      KeyCase{"Tab", none, "\t", BrowserDefault::prevented},
+                      KeyCase{"Tab", shift, extended(15), BrowserDefault::prevented},
+                      KeyCase{"Tab", control, "", BrowserDefault::kept},
+                      KeyCase{"ArrowUp", none, extended(72), BrowserDefault::prevented},
+                      KeyCase{"ArrowUp", control, extended(141), BrowserDefault::prevented},
+                      KeyCase{"ArrowUp", alt, extended(152), BrowserDefault::prevented},
+                      KeyCase{"PageDown", none, extended(81), BrowserDefault::prevented},
+                      KeyCase{"Delete", none, extended(83), BrowserDefault::prevented},
+                      KeyCase{"F1", none, extended(59), BrowserDefault::prevented},
+                      KeyCase{"F1", shift, extended(84), BrowserDefault::prevented},
+                      KeyCase{"F1", control, extended(94), BrowserDefault::prevented},
+                      KeyCase{"F1", alt, extended(104), BrowserDefault::prevented},
+                      KeyCase{"F3", none, extended(61), BrowserDefault::prevented},
+                      KeyCase{"F10", shift, extended(93), BrowserDefault::prevented},
+                      KeyCase{"F12", shift, "", BrowserDefault::kept},
+                      KeyCase{"F5", none, "", BrowserDefault::kept},
+                      KeyCase{"F12", none, "", BrowserDefault::kept},
+                      KeyCase{"c", control, "\x03", BrowserDefault::prevented},
+                      KeyCase{"Z", control, "\x1a", BrowserDefault::prevented},
+                      KeyCase{"w", control, "", BrowserDefault::kept},
+                      KeyCase{"t", control, "", BrowserDefault::kept},
+                      KeyCase{"l", control, "", BrowserDefault::kept},
+                      KeyCase{"I", KeyModifiers{true, false, true}, "", BrowserDefault::kept},
+                      KeyCase{"q", alt, extended(16), BrowserDefault::kept},
+                      KeyCase{"1", alt, extended(120), BrowserDefault::kept},
+                      KeyCase{"@", control_alt, "@", BrowserDefault::prevented},  // AltGr
+                      KeyCase{"Shift", shift, "", BrowserDefault::kept},
+                      KeyCase{"Dead", none, "", BrowserDefault::kept},
+                      KeyCase{"Unidentified", none, "", BrowserDefault::kept}));
+
+TEST(BrowserKeys, TakeFullScreenAndScreenshotKeysForThePage) {
+    EXPECT_EQ(map_browser_key("F11", none).action, BrowserKeyAction::toggle_fullscreen);
+    EXPECT_EQ(map_browser_key("Enter", alt).action, BrowserKeyAction::toggle_fullscreen);
+    EXPECT_EQ(map_browser_key("F5", control).action, BrowserKeyAction::screenshot);
+    EXPECT_EQ(map_browser_key("F5", control).browser_default, BrowserDefault::prevented);
+}
+
+}  // namespace
+}  // namespace zorblane

@@ -1,0 +1,339 @@
+// The page in headless chromium, tried as a person would: the intro, a rejected key's bell, the
+// animation against the native program's frames, Escape and the farewell, starting again, the
+// page's shape at any size, the keys kept from the browser, the screenshot, the bell's tone, the
+// parameters, and no console errors on the way.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { launchBrowser, serveFolder } from '../../support/browser_session.mjs';
+
+const pageFolder = process.env.ZORBLANE_PAGE_DIR;
+const nativeProgram = process.env.ZORBLANE_BINARY;
+const outputFolder = process.env.ZORBLANE_TEST_OUTPUT || os.tmpdir();
+const nativeFrames = 200;
+
+let server;
+let session;
+let nativeFolder;
+const consoleErrors = [];
+
+// The native program's screens for "5", nativeFrames frames and Escape: intro, frames, farewell.
+function recordNative() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zorblane-native-'));
+  const keys = '5' + ' '.repeat(nativeFrames - 1) + '\x1b';
+  execFileSync(nativeProgram, ['--display=headless', `--record=${folder}`], { input: keys });
+  return folder;
+}
+const nativeScreen = (number) =>
+  fs.readFileSync(path.join(nativeFolder, String(number).padStart(6, '0') + '.png'));
+const nativeIntro = () => nativeScreen(1);
+const nativeFrame = (frame) => nativeScreen(frame + 1);
+const nativeFarewell = () => nativeScreen(nativeFrames + 2);
+
+async function openPage(query = '') {
+  const page = await session.browser.newPage();
+  page.on('console', (message) => {
+    if (message.type() === 'error') consoleErrors.push(`${page.url()}: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => consoleErrors.push(`${page.url()}: ${error.message}`));
+  await page.setViewport({ width: 800, height: 640 });
+  await page.goto(server.url + 'index.html' + query);
+  await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
+  return page;
+}
+
+async function waitFor(page, condition, argument) {
+  await page.waitForFunction(condition, { timeout: 10000, polling: 20 }, argument);
+}
+
+const state = (page) => page.evaluate(() => ({ ...window.zorblane.state }));
+
+// Keeps what the page shows now, with the frame it belongs to.
+async function capture(page) {
+  return page.evaluate(() => {
+    window.captured = window.zorblane.picture();
+    window.captured.frame = window.zorblane.state.frame;
+    return { frame: window.captured.frame, width: window.captured.width, height: window.captured.height };
+  });
+}
+
+// Compares the kept picture with a PNG, decoded by the browser, pixel by pixel. On a difference
+// both are written into the test output folder and the first differing pixel is named.
+async function assertCapturedEquals(page, expectedPng, name) {
+  const result = await page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const expected = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    const actual = window.captured;
+    const answer = { mismatch: null, actualPng: null };
+    if (expected.width !== actual.width || expected.height !== actual.height) {
+      answer.mismatch = `size ${actual.width} x ${actual.height}, expected ${expected.width} x ${expected.height}`;
+    } else {
+      for (let at = 0; at < expected.data.length; at += 4) {
+        if (expected.data[at] !== actual.rgba[at] || expected.data[at + 1] !== actual.rgba[at + 1] ||
+            expected.data[at + 2] !== actual.rgba[at + 2]) {
+          const pixel = at / 4;
+          const colour = (data) => `(${data[at]}, ${data[at + 1]}, ${data[at + 2]})`;
+          answer.mismatch = `first difference at pixel (${pixel % expected.width}, ` +
+            `${Math.floor(pixel / expected.width)}): ${colour(actual.rgba)}, expected ${colour(expected.data)}`;
+          break;
+        }
+      }
+    }
+    if (answer.mismatch) {
+      const out = document.createElement('canvas');
+      out.width = actual.width;
+      out.height = actual.height;
+      out.getContext('2d').putImageData(
+        new ImageData(new Uint8ClampedArray(actual.rgba), actual.width, actual.height), 0, 0);
+      answer.actualPng = out.toDataURL('image/png').split(',')[1];
+    }
+    return answer;
+  }, expectedPng.toString('base64'));
+  if (result.mismatch) {
+    fs.mkdirSync(outputFolder, { recursive: true });
+    fs.writeFileSync(path.join(outputFolder, `${name}.expected.png`), expectedPng);
+    fs.writeFileSync(path.join(outputFolder, `${name}.actual.png`), Buffer.from(result.actualPng, 'base64'));
+    assert.fail(`${name}: ${result.mismatch} (written to ${outputFolder}/${name}.{expected,actual}.png)`);
+  }
+}
+
+// Presses digit and compares a frame a little way into the animation with the native one.
+async function assertAnimationMatchesNative(page, name) {
+  await page.keyboard.press('5');
+  await waitFor(page, () => window.zorblane.state.frame >= 10);
+  const shown = await capture(page);
+  assert.ok(shown.frame <= nativeFrames, `frame ${shown.frame} is past the native recording`);
+  await assertCapturedEquals(page, nativeFrame(shown.frame), `${name}-frame-${shown.frame}`);
+}
+
+before(async () => {
+  assert.ok(pageFolder && fs.existsSync(path.join(pageFolder, 'index.html')), 'no page built');
+  nativeFolder = recordNative();
+  server = await serveFolder(pageFolder);
+  session = await launchBrowser();
+});
+
+after(async () => {
+  if (session) await session.close();
+  if (server) server.stop();
+  if (nativeFolder) fs.rmSync(nativeFolder, { recursive: true, force: true });
+});
+
+describe('a run on the page', () => {
+  let page;
+  before(async () => { page = await openPage(); });
+  after(async () => { await page.close(); });
+
+  test('shows the intro as the native program draws it, text in its colours', async () => {
+    const shown = await capture(page);
+    assert.deepEqual([shown.width, shown.height], [720, 400]);
+    // Row 4 from column 21 holds the banner in light grey, row 5 the credit in light blue: 9 x 16
+    // cells, the 6-bit levels 42 and 21/63 on the 8-bit scale.
+    const colours = await page.evaluate(() => {
+      const found = (row) => {
+        const seen = new Set();
+        for (let y = (row - 1) * 16; y < row * 16; ++y) {
+          for (let x = 20 * 9; x < 56 * 9; ++x) {
+            const at = (y * 720 + x) * 4;
+            seen.add(window.captured.rgba.slice(at, at + 3).join(','));
+          }
+        }
+        return [...seen].sort();
+      };
+      return { banner: found(4), credit: found(5), blank: found(6) };
+    });
+    assert.deepEqual(colours.banner, ['0,0,0', '170,170,170']);
+    assert.deepEqual(colours.credit, ['0,0,0', '85,85,255']);
+    assert.deepEqual(colours.blank, ['0,0,0']);
+    await assertCapturedEquals(page, nativeIntro(), 'web-intro');
+  });
+
+  test('rings one bell for an arrow key at the prompt and stays there', async () => {
+    const before = await state(page);
+    await page.keyboard.press('ArrowUp');
+    await waitFor(page, (bells) => window.zorblane.state.bells > bells, before.bells);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const now = await state(page);
+    assert.equal(now.bells, before.bells + 1);
+    assert.equal(now.frame, 0);
+  });
+
+  test('starts the animation with "5", frame for frame the native one', async () => {
+    await assertAnimationMatchesNative(page, 'web-first-run');
+  });
+
+  test('paces the animation at no more than 70 frames a second', async () => {
+    const first = await page.evaluate(() => [window.zorblane.state.frame, performance.now()]);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const last = await page.evaluate(() => [window.zorblane.state.frame, performance.now()]);
+    const rate = ((last[0] - first[0]) * 1000) / (last[1] - first[1]);
+    assert.ok(rate <= 72, `${rate.toFixed(1)} frames a second`);
+    assert.ok(rate >= 20, `${rate.toFixed(1)} frames a second`);
+  });
+
+  test('shows the farewell after Escape and keeps it', async () => {
+    await page.keyboard.press('Escape');
+    await waitFor(page, () => window.zorblane.state.runEnded);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    await capture(page);
+    await assertCapturedEquals(page, nativeFarewell(), 'web-farewell');
+    assert.equal(await page.$eval('#again', (button) => button.hidden), false);
+  });
+
+  test('starts a clean second run with Enter, and again with the button', async () => {
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => !window.zorblane.state.runEnded && window.zorblane.state.runs === 2);
+    await capture(page);
+    await assertCapturedEquals(page, nativeIntro(), 'web-second-intro');
+    await assertAnimationMatchesNative(page, 'web-second-run');
+    await page.keyboard.press('Escape');
+    await waitFor(page, () => window.zorblane.state.runEnded);
+    await page.click('#again');
+    await waitFor(page, () => !window.zorblane.state.runEnded && window.zorblane.state.runs === 3);
+    await capture(page);
+    await assertCapturedEquals(page, nativeIntro(), 'web-third-intro');
+  });
+
+  test('keeps the 4:3 shape, centred, at any window size', async () => {
+    for (const [width, height] of [[1000, 500], [500, 900], [1280, 1024], [333, 251]]) {
+      await page.setViewport({ width, height });
+      await waitFor(page, (size) => {
+        const rect = window.zorblane.state.pictureRect;
+        const canvas = document.getElementById('screen');
+        return rect && canvas.width === size[0] && canvas.height === canvas.clientHeight;
+      }, [width, height]);
+      const layout = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        return { rect: window.zorblane.state.pictureRect, width: canvas.width, height: canvas.height };
+      });
+      const { rect } = layout;
+      assert.ok(Math.abs(rect.width / rect.height - 4 / 3) < 0.01, JSON.stringify(layout));
+      assert.ok(rect.width === layout.width || rect.height === layout.height, JSON.stringify(layout));
+      assert.ok(Math.abs(2 * rect.x + rect.width - layout.width) <= 1, JSON.stringify(layout));
+      assert.ok(Math.abs(2 * rect.y + rect.height - layout.height) <= 1, JSON.stringify(layout));
+    }
+  });
+});
+
+describe('keys on the page', () => {
+  let page;
+  before(async () => { page = await openPage(); });
+  after(async () => { await page.close(); });
+
+  test('keeps scrolling, help and find keys from the browser and leaves it its tab keys', async () => {
+    const cases = [
+      { key: 'Backspace', prevented: true },
+      { key: ' ', prevented: true },
+      { key: 'ArrowDown', prevented: true },
+      { key: 'PageDown', prevented: true },
+      { key: 'F1', prevented: true },
+      { key: 'F3', prevented: true },
+      { key: 'c', ctrlKey: true, prevented: true },
+      { key: 'w', ctrlKey: true, prevented: false },
+      { key: 't', ctrlKey: true, prevented: false },
+      { key: 'l', ctrlKey: true, prevented: false },
+      { key: 'F5', prevented: false },
+      { key: 'F5', ctrlKey: true, prevented: true },
+    ];
+    const answers = await page.evaluate((list) => list.map((entry) => {
+      const event = new KeyboardEvent('keydown', { key: entry.key, ctrlKey: !!entry.ctrlKey,
+                                                   bubbles: true, cancelable: true });
+      document.dispatchEvent(event);
+      return event.defaultPrevented;
+    }), cases);
+    cases.forEach((entry, index) => {
+      assert.equal(answers[index], entry.prevented,
+        `${entry.ctrlKey ? 'Ctrl+' : ''}${entry.key === ' ' ? 'Space' : entry.key}`);
+    });
+  });
+
+  test('saves the screen as a PNG download with Ctrl+F5', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zorblane-downloads-'));
+    try {
+      const client = await page.createCDPSession();
+      await client.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+      await page.keyboard.down('Control');
+      await page.keyboard.press('F5');
+      await page.keyboard.up('Control');
+      const file = path.join(folder, 'zorblane-0001.png');
+      const deadline = Date.now() + 5000;
+      while (!fs.existsSync(file) && Date.now() < deadline) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      await capture(page);
+      await assertCapturedEquals(page, fs.readFileSync(file), 'web-screenshot');
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  test('rings the bell as the PC speaker does: 904 Hz, square, for a third of a second', async () => {
+    const sampleRate = 48000;
+    const samples = await page.evaluate((rate) => window.zorblane.renderBell(rate), sampleRate);
+    const sounding = samples.map((value, at) => (Math.abs(value) > 1e-4 ? at : -1)).filter((at) => at >= 0);
+    const seconds = (sounding[sounding.length - 1] - sounding[0] + 1) / sampleRate;
+    assert.ok(Math.abs(seconds - 1 / 3) < 0.002, `${seconds} s`);
+    let crossings = 0;
+    for (let at = sounding[0] + 1; at <= sounding[sounding.length - 1]; ++at) {
+      if ((samples[at - 1] < 0) !== (samples[at] < 0)) crossings += 1;
+    }
+    const hertz = crossings / 2 / seconds;
+    assert.ok(Math.abs(hertz - 904) < 5, `${hertz} Hz`);
+    // A square wave: nearly every sample at one of two levels.
+    const level = Math.max(...samples.map(Math.abs));
+    const flat = samples.slice(sounding[0], sounding[sounding.length - 1])
+      .filter((value) => Math.abs(Math.abs(value) - level) < level * 0.2).length;
+    assert.ok(flat > 0.8 * (sounding[sounding.length - 1] - sounding[0]), `${flat} flat samples`);
+  });
+});
+
+describe('parameters', () => {
+  test('?no-graphics shows the error report and waits for a key', async () => {
+    const page = await openPage('?no-graphics');
+    try {
+      await page.keyboard.press('5');
+      await new Promise((resolve) => setTimeout(resolve, 700));
+      let now = await state(page);
+      assert.equal(now.runEnded, false, 'the report waits for a key');
+      assert.equal(now.frame, 0);
+      await page.keyboard.press('x');
+      await waitFor(page, () => window.zorblane.state.runEnded);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('?fps=N paces at N frames a second, and a bad value says so in one line', async () => {
+    const page = await openPage('?fps=20');
+    try {
+      await page.keyboard.press('9');
+      await waitFor(page, () => window.zorblane.state.frame >= 1);
+      const first = await page.evaluate(() => [window.zorblane.state.frame, performance.now()]);
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      const last = await page.evaluate(() => [window.zorblane.state.frame, performance.now()]);
+      const rate = ((last[0] - first[0]) * 1000) / (last[1] - first[1]);
+      assert.ok(rate <= 21 && rate >= 10, `${rate.toFixed(1)} frames a second`);
+    } finally {
+      await page.close();
+    }
+    const bad = await openPage('?fps=fast');
+    try {
+      assert.equal(await bad.$eval('#message', (element) => element.textContent),
+        "invalid value 'fast' for fps: expected a whole number from 0 to 1000");
+    } finally {
+      await bad.close();
+    }
+  });
+});
+
+test('the page wrote no errors to the console', () => {
+  assert.deepEqual(consoleErrors, []);
+});

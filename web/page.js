@@ -1,0 +1,287 @@
+// The page around the program: draws its pictures on the canvas, sharp at any size, paces it by
+// the page's clock, turns key presses and buttons into its keys and rings the PC speaker's bell.
+// It goes in front of emscripten's script, so Module is the program's.
+'use strict';
+
+var zorblanePage = (function () {
+  var pictureAspect = 4 / 3;  // a VGA monitor's shape, whatever the mode's pixel count
+  var bellHertz = 904;
+  var bellSeconds = 1 / 3;
+  var bellGain = 0.12;  // the window's speaker plays at 4000 of 32767
+
+  var screen = document.getElementById('screen');
+  var context = screen.getContext('2d');
+  var source = document.createElement('canvas');  // the picture at its own size
+  var sourceContext = source.getContext('2d');
+  var enlarged = document.createElement('canvas');  // the picture enlarged by whole numbers
+  var enlargedContext = enlarged.getContext('2d');
+  var drawPending = false;
+
+  var audio = null;
+  var inputWaiters = [];
+  var due = null;  // when the next frame is due, in performance.now() milliseconds
+  var screenshots = 0;
+
+  var state = {
+    bells: 0,
+    frame: 0,        // animation frames shown in this run
+    runs: 0,
+    runEnded: false,
+    firstPictureAt: null,  // milliseconds from the start of navigation to the first picture
+    pictureRect: null,     // where the picture last went on the canvas, in canvas pixels
+  };
+
+  function pictureRect(width, height) {
+    var rectWidth = Math.min(width, Math.round(height * pictureAspect));
+    var rectHeight = Math.min(height, Math.round(rectWidth / pictureAspect));
+    return {
+      x: Math.floor((width - rectWidth) / 2),
+      y: Math.floor((height - rectHeight) / 2),
+      width: rectWidth,
+      height: rectHeight,
+    };
+  }
+
+  // Whole-number enlargement without smoothing, then the remaining fraction smoothed: sharp
+  // pixels at any size without the uneven widths of nearest-neighbour scaling.
+  function draw() {
+    drawPending = false;
+    var ratio = window.devicePixelRatio || 1;
+    var width = Math.max(1, Math.round(screen.clientWidth * ratio));
+    var height = Math.max(1, Math.round(screen.clientHeight * ratio));
+    if (screen.width !== width || screen.height !== height) {
+      screen.width = width;
+      screen.height = height;
+    }
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+    if (!source.width) return;
+    var rect = pictureRect(width, height);
+    var across = Math.max(1, Math.floor(rect.width / source.width));
+    var down = Math.max(1, Math.floor(rect.height / source.height));
+    if (enlarged.width !== source.width * across || enlarged.height !== source.height * down) {
+      enlarged.width = source.width * across;
+      enlarged.height = source.height * down;
+    }
+    enlargedContext.imageSmoothingEnabled = false;
+    enlargedContext.drawImage(source, 0, 0, enlarged.width, enlarged.height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'low';
+    context.drawImage(enlarged, rect.x, rect.y, rect.width, rect.height);
+    state.pictureRect = rect;
+  }
+
+  function requestDraw() {
+    if (drawPending) return;
+    drawPending = true;
+    requestAnimationFrame(draw);
+  }
+
+  function wakeInputWaiters() {
+    var waiters = inputWaiters;
+    inputWaiters = [];
+    waiters.forEach(function (wake) { wake(); });
+  }
+
+  function whenVisible(then) {
+    if (!document.hidden) {
+      then();
+      return;
+    }
+    document.addEventListener('visibilitychange', function shown() {
+      if (document.hidden) return;
+      document.removeEventListener('visibilitychange', shown);
+      then();
+    });
+  }
+
+  // A turn for the browser without the 4 ms that nested timers are held to.
+  var yieldChannel = new MessageChannel();
+  var yieldWaiters = [];
+  yieldChannel.port1.onmessage = function () {
+    var waiter = yieldWaiters.shift();
+    if (waiter) waiter();
+  };
+  function yieldNow(then) {
+    yieldWaiters.push(then);
+    yieldChannel.port2.postMessage(0);
+  }
+
+  function bellGraph(audioContext, start) {
+    var oscillator = audioContext.createOscillator();
+    oscillator.type = 'square';
+    oscillator.frequency.value = bellHertz;
+    var gain = audioContext.createGain();
+    gain.gain.value = bellGain;
+    oscillator.connect(gain);
+    gain.connect(audioContext.destination);
+    oscillator.start(start);
+    oscillator.stop(start + bellSeconds);
+  }
+
+  // Browsers may keep sound off until the person has pressed something: the first key or click
+  // starts it.
+  function unlockAudio() {
+    if (!audio) {
+      var AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContextClass) return;
+      audio = new AudioContextClass();
+    }
+    if (audio.state === 'suspended') audio.resume().catch(function () {});
+  }
+
+  function saveScreenshot() {
+    if (!source.width) return;
+    source.toBlob(function (blob) {
+      if (!blob) return;
+      screenshots += 1;
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = 'zorblane-' + String(screenshots).padStart(4, '0') + '.png';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+    }, 'image/png');
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function () {});
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(function () {});
+    }
+  }
+
+  // Answers of web_key_down.
+  var keyAnswer = { browserActs: 0, preventDefault: 1, toggleFullscreen: 2, screenshot: 3 };
+
+  // The program's exports are called directly: emscripten's ccall takes the paused main routine
+  // for an asynchronous call of its own and answers with a promise.
+  function keyDown(key, modifiers) {
+    unlockAudio();
+    var size = lengthBytesUTF8(key) + 1;
+    var text = Module._malloc(size);
+    stringToUTF8(key, text, size);
+    var answer = Module._web_key_down(text, modifiers);
+    Module._free(text);
+    wakeInputWaiters();
+    if (answer === keyAnswer.toggleFullscreen) toggleFullscreen();
+    if (answer === keyAnswer.screenshot) saveScreenshot();
+    return answer !== keyAnswer.browserActs;
+  }
+
+  document.addEventListener('keydown', function (event) {
+    if (event.isComposing || !Module.calledRun) return;
+    var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
+    if (event.metaKey) return;  // the system's and the browser's own shortcuts
+    if (keyDown(event.key, modifiers)) event.preventDefault();
+  });
+
+  function startAgain() {
+    unlockAudio();
+    if (!Module.calledRun) return;
+    Module._web_start_again();
+    wakeInputWaiters();
+  }
+
+  document.getElementById('again').addEventListener('click', function (event) {
+    startAgain();
+    event.currentTarget.blur();  // Enter and Space then go to the demo, not the button
+  });
+  document.getElementById('fullscreen').addEventListener('click', function (event) {
+    toggleFullscreen();
+    event.currentTarget.blur();
+  });
+  screen.addEventListener('dblclick', toggleFullscreen);
+  screen.addEventListener('pointerdown', unlockAudio);
+  Array.prototype.forEach.call(document.querySelectorAll('#touch-keys button'), function (button) {
+    button.addEventListener('click', function () {
+      if (Module.calledRun) keyDown(button.dataset.key, 0);
+    });
+  });
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
+    document.body.classList.add('touch');
+  }
+  window.addEventListener('resize', requestDraw);
+  if (window.ResizeObserver) new ResizeObserver(requestDraw).observe(screen);
+
+  return {
+    state: state,
+    showPicture: function (rgba, width, height, frame) {
+      if (source.width !== width || source.height !== height) {
+        source.width = width;
+        source.height = height;
+      }
+      // The copy leaves the program's memory free to change before the browser draws.
+      sourceContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+      state.frame = frame;
+      if (state.firstPictureAt === null) state.firstPictureAt = performance.now();
+      requestDraw();
+    },
+    ringBell: function () {
+      state.bells += 1;
+      if (!audio || audio.state === 'closed') return;
+      bellGraph(audio, audio.currentTime);
+    },
+    // At most one frame per period; a page more than a period late (busy, or hidden and woken)
+    // starts a new cadence rather than rushing to catch up, so no frame is skipped or hurried.
+    waitForFrame: function (framesPerSecond) {
+      return new Promise(function (resolve) {
+        if (framesPerSecond <= 0) {
+          whenVisible(function () { yieldNow(resolve); });
+          return;
+        }
+        var period = 1000 / framesPerSecond;
+        var now = performance.now();
+        due = due === null || now - due > period ? now + period : due + period;
+        setTimeout(function () {
+          if (!document.hidden) {
+            resolve();
+            return;
+          }
+          whenVisible(function () {
+            due = null;
+            resolve();
+          });
+        }, Math.max(0, due - now));
+      });
+    },
+    sleep: function (milliseconds) {
+      return new Promise(function (resolve) { setTimeout(resolve, milliseconds); });
+    },
+    waitForInput: function () {
+      return new Promise(function (resolve) { inputWaiters.push(resolve); });
+    },
+    setRunEnded: function (ended) {
+      state.runEnded = ended;
+      if (!ended) {
+        state.runs += 1;
+        state.frame = 0;
+        due = null;
+      }
+      document.getElementById('again').hidden = !ended;
+    },
+    showMessage: function (message) {
+      document.getElementById('message').textContent = message;
+    },
+    // The bell as it would sound, rendered without a sound device: for the page's tests.
+    renderBell: function (sampleRate) {
+      var seconds = bellSeconds + 0.1;
+      var offline = new OfflineAudioContext(1, Math.round(sampleRate * seconds), sampleRate);
+      bellGraph(offline, 0);
+      return offline.startRendering().then(function (buffer) {
+        return Array.from(buffer.getChannelData(0));
+      });
+    },
+    picture: function () {
+      if (!source.width) return null;
+      var data = sourceContext.getImageData(0, 0, source.width, source.height);
+      return { width: data.width, height: data.height, rgba: Array.from(data.data) };
+    },
+  };
+})();
+
+window.zorblane = zorblanePage;
+Module.page = zorblanePage;
+Module.arguments = [location.search];
