@@ -4,11 +4,20 @@
 #include <algorithm>
 
 namespace zorblane {
+namespace {
+
+// std::ranges::equal is missing from the libc++ that emscripten builds the web page with.
+template <typename Value>
+bool same_contents(std::span<const Value> a, std::span<const Value> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+}  // namespace
 
 bool same_picture(const ScreenView& a, const ScreenView& b) {
     return a.mode == b.mode && a.columns == b.columns && a.rows == b.rows && a.width == b.width &&
-           a.height == b.height && std::ranges::equal(a.text_memory, b.text_memory) &&
-           std::ranges::equal(a.pixels, b.pixels) && std::ranges::equal(a.colours, b.colours);
+           a.height == b.height && same_contents(a.text_memory, b.text_memory) &&
+           same_contents(a.pixels, b.pixels) && same_contents(a.colours, b.colours);
 }
 
 }  // namespace zorblane
