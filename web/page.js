@@ -9,11 +9,10 @@ var zorblanePage = (function () {
   var bellSeconds = 1 / 3;
   var bellGain = 0.12;  // the window's speaker plays at 4000 of 32767
 
-  var screen = document.getElementById('screen');
-  var context = screen.getContext('2d');
+  var screen = document.getElementById('screen');  // the black area the picture sits in
   var source = document.createElement('canvas');  // the picture at its own size
   var sourceContext = source.getContext('2d');
-  var enlarged = document.createElement('canvas');  // the picture enlarged by whole numbers
+  var enlarged = document.getElementById('picture');  // the picture enlarged by whole numbers
   var enlargedContext = enlarged.getContext('2d');
   var drawPending = false;
 
@@ -28,7 +27,8 @@ var zorblanePage = (function () {
     runs: 0,
     runEnded: false,
     firstPictureAt: null,  // milliseconds from the start of navigation to the first picture
-    pictureRect: null,     // where the picture last went on the canvas, in canvas pixels
+    pictureRect: null,     // where the picture last went, in device pixels of the area
+    area: null,            // the black area's size in device pixels
   };
 
   function pictureRect(width, height) {
@@ -42,20 +42,15 @@ var zorblanePage = (function () {
     };
   }
 
-  // Whole-number enlargement without smoothing, then the remaining fraction smoothed: sharp
-  // pixels at any size without the uneven widths of nearest-neighbour scaling.
+  // Whole-number enlargement without smoothing on the canvas, then the remaining fraction
+  // smoothed by the browser as it places the canvas in its rectangle: sharp pixels at any size
+  // without the uneven widths of nearest-neighbour scaling, and no full-size redraw a frame.
   function draw() {
     drawPending = false;
+    if (!source.width) return;
     var ratio = window.devicePixelRatio || 1;
     var width = Math.max(1, Math.round(screen.clientWidth * ratio));
     var height = Math.max(1, Math.round(screen.clientHeight * ratio));
-    if (screen.width !== width || screen.height !== height) {
-      screen.width = width;
-      screen.height = height;
-    }
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, width, height);
-    if (!source.width) return;
     var rect = pictureRect(width, height);
     var across = Math.max(1, Math.floor(rect.width / source.width));
     var down = Math.max(1, Math.floor(rect.height / source.height));
@@ -63,12 +58,18 @@ var zorblanePage = (function () {
       enlarged.width = source.width * across;
       enlarged.height = source.height * down;
     }
+    var placed = state.pictureRect;
+    if (!placed || placed.x !== rect.x || placed.y !== rect.y || placed.width !== rect.width ||
+        placed.height !== rect.height) {
+      enlarged.style.left = rect.x / ratio + 'px';
+      enlarged.style.top = rect.y / ratio + 'px';
+      enlarged.style.width = rect.width / ratio + 'px';
+      enlarged.style.height = rect.height / ratio + 'px';
+    }
     enlargedContext.imageSmoothingEnabled = false;
     enlargedContext.drawImage(source, 0, 0, enlarged.width, enlarged.height);
-    context.imageSmoothingEnabled = true;
-    context.imageSmoothingQuality = 'low';
-    context.drawImage(enlarged, rect.x, rect.y, rect.width, rect.height);
     state.pictureRect = rect;
+    state.area = { width: width, height: height };
   }
 
   function requestDraw() {
@@ -224,8 +225,11 @@ var zorblanePage = (function () {
       if (!audio || audio.state === 'closed') return;
       bellGraph(audio, audio.currentTime);
     },
-    // At most one frame per period; a page more than a period late (busy, or hidden and woken)
-    // starts a new cadence rather than rushing to catch up, so no frame is skipped or hurried.
+    // At most one frame per period by the page's clock, whatever the monitor's rate (0 frames a
+    // second: no pacing, only a turn for the browser each frame). The canvas is drawn once per
+    // monitor refresh with the latest picture.
+    // A page more than a period late (busy, or hidden and woken) starts a new cadence rather than
+    // rushing to catch up, so no frame is skipped or hurried.
     waitForFrame: function (framesPerSecond) {
       return new Promise(function (resolve) {
         if (framesPerSecond <= 0) {

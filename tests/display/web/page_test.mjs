@@ -1,7 +1,7 @@
 // The page in headless chromium, tried as a person would: the intro, a rejected key's bell, the
-// animation against the native program's frames, Escape and the farewell, starting again, the
-// page's shape at any size, the keys kept from the browser, the screenshot, the bell's tone, the
-// parameters, and no console errors on the way.
+// animation against the native program's frames, a hidden page's pause, Escape and the farewell,
+// starting again, the page's shape at any size, the keys kept from the browser, the screenshot,
+// the bell's tone, the parameters, and no console errors on the way.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -14,7 +14,7 @@ import { launchBrowser, serveFolder } from '../../support/browser_session.mjs';
 const pageFolder = process.env.ZORBLANE_PAGE_DIR;
 const nativeProgram = process.env.ZORBLANE_BINARY;
 const outputFolder = process.env.ZORBLANE_TEST_OUTPUT || os.tmpdir();
-const nativeFrames = 200;
+const nativeFrames = 300;
 
 let server;
 let session;
@@ -179,6 +179,23 @@ describe('a run on the page', () => {
     assert.ok(rate >= 20, `${rate.toFixed(1)} frames a second`);
   });
 
+  test('pauses while the page is hidden and goes on from the same frame when shown', async () => {
+    const setHidden = (hidden) => page.evaluate((value) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    const hiddenAt = (await state(page)).frame;
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const stillHidden = (await state(page)).frame;
+    // The frame already due when the page was hidden may still come; then nothing.
+    assert.ok(stillHidden - hiddenAt <= 1, `${stillHidden - hiddenAt} frames while hidden`);
+    await setHidden(false);
+    await waitFor(page, (frame) => window.zorblane.state.frame >= frame + 5, stillHidden);
+    const shown = await capture(page);
+    await assertCapturedEquals(page, nativeFrame(shown.frame), `web-after-hidden-frame-${shown.frame}`);
+  });
+
   test('shows the farewell after Escape and keeps it', async () => {
     await page.keyboard.press('Escape');
     await waitFor(page, () => window.zorblane.state.runEnded);
@@ -206,15 +223,17 @@ describe('a run on the page', () => {
     for (const [width, height] of [[1000, 500], [500, 900], [1280, 1024], [333, 251]]) {
       await page.setViewport({ width, height });
       await waitFor(page, (size) => {
-        const rect = window.zorblane.state.pictureRect;
-        const canvas = document.getElementById('screen');
-        return rect && canvas.width === size[0] && canvas.height === canvas.clientHeight;
+        const { area } = window.zorblane.state;
+        return area && area.width === size[0];
       }, [width, height]);
       const layout = await page.evaluate(() => {
-        const canvas = document.getElementById('screen');
-        return { rect: window.zorblane.state.pictureRect, width: canvas.width, height: canvas.height };
+        const { area, pictureRect } = window.zorblane.state;
+        const placed = document.getElementById('picture').getBoundingClientRect();
+        return { rect: pictureRect, width: area.width, height: area.height,
+                 placed: [placed.width, placed.height] };
       });
       const { rect } = layout;
+      assert.deepEqual(layout.placed, [rect.width, rect.height], JSON.stringify(layout));
       assert.ok(Math.abs(rect.width / rect.height - 4 / 3) < 0.01, JSON.stringify(layout));
       assert.ok(rect.width === layout.width || rect.height === layout.height, JSON.stringify(layout));
       assert.ok(Math.abs(2 * rect.x + rect.width - layout.width) <= 1, JSON.stringify(layout));

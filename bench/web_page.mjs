@@ -1,0 +1,93 @@
+// Measures the web page in headless chromium: its size, the time from navigation to the intro on
+// the canvas, and the share of a core that chromium's processes take while the demo animates and
+// while it waits at the prompt. Prints Markdown rows.
+//   node bench/web_page.mjs [PAGE_FOLDER]   (default build-web/)
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import { launchBrowser, serveFolder } from '../tests/support/browser_session.mjs';
+
+const folder = path.resolve(process.argv[2] || 'build-web');
+const script = fs.readFileSync(path.join(folder, 'zorblane.js'));
+const page = fs.readFileSync(path.join(folder, 'index.html'));
+const embedded = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script.toString());
+const wasm = embedded ? Buffer.from(embedded[1], 'base64') : Buffer.alloc(0);
+const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
+const row = (what, value) => console.log(`| ${what} | ${value} |`);
+const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+row('wasm (inside zorblane.js)', `${kib(wasm.length)}, ${kib(zlib.gzipSync(wasm).length)} gzipped`);
+row('zorblane.js with the wasm as base64',
+  `${kib(script.length)}, ${kib(zlib.gzipSync(script).length)} gzipped`);
+row('index.html', `${kib(page.length)}`);
+
+const ticksPerSecond = 100;  // USER_HZ on Linux
+function processTree(root) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {}
+  }
+  const all = [];
+  const walk = (pid) => { all.push(pid); (children.get(pid) || []).forEach(walk); };
+  walk(root);
+  return all;
+}
+function cpuTicks(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+      total += Number(fields[11]) + Number(fields[12]);
+    } catch {}
+  }
+  return total;
+}
+async function corePercent(root, seconds) {
+  const pids = processTree(root);
+  const before = cpuTicks(pids);
+  const start = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const elapsed = (Date.now() - start) / 1000;
+  return (100 * (cpuTicks(pids) - before)) / ticksPerSecond / elapsed;
+}
+
+const server = await serveFolder(folder);
+const session = await launchBrowser();
+try {
+  const loads = [];
+  for (let run = 0; run < 7; ++run) {
+    const tab = await session.browser.newPage();
+    await tab.goto(server.url + 'index.html');
+    await tab.waitForFunction(() => window.zorblane.state.firstPictureAt !== null, { polling: 5 });
+    loads.push(await tab.evaluate(() => window.zorblane.state.firstPictureAt));
+    await tab.close();
+  }
+  row('navigation to the intro on the canvas (median of 7, local server)',
+    `${median(loads).toFixed(0)} ms (${Math.min(...loads).toFixed(0)}–${Math.max(...loads).toFixed(0)})`);
+
+  const tab = await session.browser.newPage();
+  await tab.setViewport({ width: 960, height: 760 });
+  await tab.goto(server.url + 'index.html');
+  await tab.waitForFunction(() => window.zorblane.state.firstPictureAt !== null);
+  const root = session.browser.process().pid;
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  row('waiting at the prompt, all chromium processes', `${(await corePercent(root, 5)).toFixed(1)} % of a core`);
+  await tab.keyboard.press('5');
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const first = await tab.evaluate(() => [window.zorblane.state.frame, performance.now()]);
+  const animating = await corePercent(root, 10);
+  const last = await tab.evaluate(() => [window.zorblane.state.frame, performance.now()]);
+  const rate = ((last[0] - first[0]) * 1000) / (last[1] - first[1]);
+  row('animating, 960 × 720 picture, all chromium processes',
+    `${animating.toFixed(1)} % of a core at ${rate.toFixed(1)} frames a second`);
+} finally {
+  await session.close();
+  server.stop();
+}
