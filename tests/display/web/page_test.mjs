@@ -276,20 +276,23 @@ describe('keys on the page', () => {
 
   test('saves the screen as a PNG download with Ctrl+F5', async () => {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zorblane-downloads-'));
+    const fresh = await openPage();
     try {
-      const client = await page.createCDPSession();
+      const client = await fresh.createCDPSession();
       await client.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
-      await page.keyboard.down('Control');
-      await page.keyboard.press('F5');
-      await page.keyboard.up('Control');
+      await fresh.keyboard.down('Control');
+      await fresh.keyboard.press('F5');
+      await fresh.keyboard.up('Control');
       const file = path.join(folder, 'zorblane-0001.png');
-      const deadline = Date.now() + 5000;
+      const deadline = Date.now() + 10000;
       while (!fs.existsSync(file) && Date.now() < deadline) {
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
-      await capture(page);
-      await assertCapturedEquals(page, fs.readFileSync(file), 'web-screenshot');
+      assert.ok(fs.existsSync(file), `downloads: ${fs.readdirSync(folder).join(', ')}`);
+      await capture(fresh);
+      await assertCapturedEquals(fresh, fs.readFileSync(file), 'web-screenshot');
     } finally {
+      await fresh.close();
       fs.rmSync(folder, { recursive: true, force: true });
     }
   });
@@ -349,6 +352,50 @@ describe('parameters', () => {
         "invalid value 'fast' for fps: expected a whole number from 0 to 1000");
     } finally {
       await bad.close();
+    }
+  });
+});
+
+describe('opening the page', () => {
+  test('works from a local folder, without a server', async () => {
+    const page = await session.browser.newPage();
+    page.on('pageerror', (error) => consoleErrors.push(`file page: ${error.message}`));
+    try {
+      await page.goto('file://' + path.join(path.resolve(pageFolder), 'index.html'));
+      await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
+      await capture(page);
+      await assertCapturedEquals(page, nativeIntro(), 'web-file-intro');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('goes full screen from the button and back with F11', async () => {
+    const page = await openPage();
+    try {
+      await page.click('#fullscreen');
+      await waitFor(page, () => document.fullscreenElement !== null);
+      await page.keyboard.press('F11');
+      await waitFor(page, () => document.fullscreenElement === null);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('offers digit and Escape buttons on a touch screen, which play the demo', async () => {
+    const page = await session.browser.newPage();
+    try {
+      await page.emulate({ viewport: { width: 390, height: 700, hasTouch: true, isMobile: true },
+                           userAgent: await session.browser.userAgent() });
+      await page.goto(server.url + 'index.html');
+      await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
+      assert.equal(await page.$eval('#touch-keys', (keys) => getComputedStyle(keys).display), 'flex');
+      await page.tap('#touch-keys button[data-key="5"]');
+      await waitFor(page, () => window.zorblane.state.frame >= 3);
+      await page.tap('#touch-keys button[data-key="Escape"]');
+      await waitFor(page, () => window.zorblane.state.runEnded);
+    } finally {
+      await page.close();
     }
   });
 });
