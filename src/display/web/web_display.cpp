@@ -38,10 +38,11 @@ void WebDisplay::present(const ScreenView& screen, Presentation presentation) {
         if (screen.mode == ScreenMode::graphics_320x200) ++animation_frames_;
     }
     // Presents come at the refresh rate, so they count the blink's refreshes too.
-    const BlinkPhase phase = has_blinking_text(screen) && (presents_ / blink_half_period) % 2
-                                 ? BlinkPhase::dark
-                                 : BlinkPhase::lit;
-    if (!shown_ || phase != shown_phase_ || !same_picture(shown_->view(), screen)) {
+    const bool blinking = has_blinking_text(screen);
+    const BlinkPhase phase =
+        blinking && (presents_ / blink_half_period) % 2 ? BlinkPhase::dark : BlinkPhase::lit;
+    const bool changed = !shown_ || phase != shown_phase_ || !same_picture(shown_->view(), screen);
+    if (changed) {
         show(screen, phase);
         shown_phase_ = phase;
         if (shown_) {
@@ -50,7 +51,15 @@ void WebDisplay::present(const ScreenView& screen, Presentation presentation) {
             shown_.emplace(screen);
         }
     }
-    if (presentation == Presentation::frame) page::wait_for_frame(frames_per_second_);
+    if (presentation != Presentation::frame) return;
+    // A still screen polled again after a poll that found no key (the prompt, the error report's
+    // key wait) has nothing new to show before a key comes: wait for one rather than wake at the
+    // refresh rate. Polls that find keys, as when typed-ahead keys are discarded, keep the pace.
+    if (!changed && !blinking && last_poll_empty_ && keys_.empty()) {
+        page::wait_for_input();
+    } else {
+        page::wait_for_frame(frames_per_second_);
+    }
 }
 
 void WebDisplay::show(const ScreenView& screen, BlinkPhase phase) {
@@ -70,7 +79,9 @@ void WebDisplay::show(const ScreenView& screen, BlinkPhase phase) {
 }
 
 KeyPoll WebDisplay::poll_key() {
-    return {keys_.take().value_or(""), InputState::open};
+    std::string key = keys_.take().value_or("");
+    last_poll_empty_ = key.empty();
+    return {std::move(key), InputState::open};
 }
 
 void WebDisplay::beep() {

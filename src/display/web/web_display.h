@@ -18,6 +18,7 @@ class WebKeyQueue {
   public:
     void push(std::string text) { keys_.push_back(std::move(text)); }
     std::optional<std::string> take();
+    bool empty() const { return keys_.empty(); }
     void clear() { keys_.clear(); }
 
   private:
@@ -49,6 +50,7 @@ class WebDisplay : public Display {
     std::vector<std::uint8_t> rgba_;
     int presents_ = 0;
     int animation_frames_ = 0;
+    bool last_poll_empty_ = false;
 };
 
 }  // namespace zorblane

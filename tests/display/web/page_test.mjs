@@ -318,15 +318,17 @@ describe('keys on the page', () => {
 });
 
 describe('parameters', () => {
-  test('?no-graphics shows the error report and waits for a key', async () => {
+  test('?no-graphics shows the error report and waits for a new key', async () => {
     const page = await openPage('?no-graphics');
     try {
       await page.keyboard.press('5');
-      await new Promise((resolve) => setTimeout(resolve, 700));
-      let now = await state(page);
+      // Typed during the report's pause: discarded, as the console discards waiting keys.
+      await page.keyboard.press('x');
+      await new Promise((resolve) => setTimeout(resolve, 800));
+      const now = await state(page);
       assert.equal(now.runEnded, false, 'the report waits for a key');
       assert.equal(now.frame, 0);
-      await page.keyboard.press('x');
+      await page.keyboard.press('y');
       await waitFor(page, () => window.zorblane.state.runEnded);
     } finally {
       await page.close();
