@@ -4,7 +4,7 @@
 // results rounded to single are the same for every value the demo computes.
 #pragma once
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
 
@@ -28,7 +28,11 @@ inline float to_single(Extended value) {
 // what lrint does under the default rounding mode, which the program never changes, without the
 // call into the library: cvtss2si rounds by that mode. For values of magnitude below 2^63.
 inline long round_to_integer(float value) {
+#if defined(__x86_64__)
     return _mm_cvtss_si64(_mm_set_ss(value));
+#else
+    return std::lrint(value);  // WebAssembly: the same rounding, through the library
+#endif
 }
 
 }  // namespace zorblane
