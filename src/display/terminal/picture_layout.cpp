@@ -7,22 +7,28 @@
 namespace zorblane {
 
 PictureLayout lay_out_picture(int screen_columns, int screen_rows, CellPixels cell,
-                              int bottom_margin) {
+                              int bottom_margin, PixelSize largest) {
     const double cell_width = cell.width > 0 ? cell.width : 8;
     const double cell_height = cell.height > 0 ? cell.height : 16;
     const int columns_free = std::max(screen_columns, 1);
     const int rows_free = std::max(screen_rows - bottom_margin, 1);
-    PictureLayout layout;
-    layout.rows = rows_free;
-    layout.columns =
-        static_cast<int>(std::lround(rows_free * 4.0 * cell_height / (3.0 * cell_width)));
-    if (layout.columns > columns_free) {
-        layout.columns = columns_free;
-        layout.rows =
-            static_cast<int>(std::lround(columns_free * 3.0 * cell_width / (4.0 * cell_height)));
+    // The cells the picture may cover: the free ones, as far as the largest size allows.
+    int columns_usable = columns_free, rows_usable = rows_free;
+    if (largest.width > 0 && largest.height > 0) {
+        columns_usable = std::clamp(static_cast<int>(largest.width / cell_width), 1, columns_free);
+        rows_usable = std::clamp(static_cast<int>(largest.height / cell_height), 1, rows_free);
     }
-    layout.columns = std::clamp(layout.columns, 1, columns_free);
-    layout.rows = std::clamp(layout.rows, 1, rows_free);
+    PictureLayout layout;
+    layout.rows = rows_usable;
+    layout.columns =
+        static_cast<int>(std::lround(rows_usable * 4.0 * cell_height / (3.0 * cell_width)));
+    if (layout.columns > columns_usable) {
+        layout.columns = columns_usable;
+        layout.rows =
+            static_cast<int>(std::lround(columns_usable * 3.0 * cell_width / (4.0 * cell_height)));
+    }
+    layout.columns = std::clamp(layout.columns, 1, columns_usable);
+    layout.rows = std::clamp(layout.rows, 1, rows_usable);
     layout.left = (columns_free - layout.columns) / 2;
     layout.top = (rows_free - layout.rows) / 2;
     layout.pixel_width = static_cast<int>(layout.columns * cell_width);

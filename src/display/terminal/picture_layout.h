@@ -8,6 +8,11 @@ struct CellPixels {
     int width = 0, height = 0;  // 0: unknown, taken to be twice as tall as wide
 };
 
+// A size in the terminal's pixels; 0 x 0 for none known.
+struct PixelSize {
+    int width = 0, height = 0;
+};
+
 struct PictureLayout {
     int left = 0, top = 0;  // counted from 0
     int columns = 1, rows = 1;
@@ -15,8 +20,10 @@ struct PictureLayout {
     friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
 };
 
-// bottom_margin rows at the bottom stay free (sixels scroll the screen when they reach it).
+// bottom_margin rows at the bottom stay free (sixels scroll the screen when they reach it); a
+// largest size other than 0 x 0 is not exceeded (a terminal drops a larger image), the picture
+// then covering fewer cells, still centred, and never less than one cell.
 PictureLayout lay_out_picture(int screen_columns, int screen_rows, CellPixels cell,
-                              int bottom_margin = 0);
+                              int bottom_margin = 0, PixelSize largest = {});
 
 }  // namespace zorblane

@@ -13,6 +13,13 @@ bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers) {
             case 'u':
                 answers.kitty_keyboard_flags = sequence.parameter(0, 0);
                 return true;
+            case 'S':  // XTSMGRAPHICS's answer for the sixel geometry, if it succeeded
+                if (!sequence.intermediates.empty() || values.size() < 4 || values[0] != 2 ||
+                    values[1] != 0)
+                    return false;
+                answers.sixel_width = values[2];
+                answers.sixel_height = values[3];
+                return true;
             case 'y':
                 if (sequence.intermediates == "$" && sequence.parameter(0, 0) == 2026) {
                     answers.synchronized_output = sequence.parameter(1, 0);

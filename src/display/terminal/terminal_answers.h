@@ -17,6 +17,7 @@ struct TerminalAnswers {
     std::optional<bool> kitty_graphics;                 // the graphics query's OK (or an error)
     std::optional<int> cell_height, cell_width;         // CSI 6 ; h ; w t, in pixels
     std::optional<int> text_area_height, text_area_width;  // CSI 4 ; h ; w t, in pixels
+    std::optional<int> sixel_width, sixel_height;          // XTSMGRAPHICS: CSI ? 2 ; 0 ; w ; h S
 };
 
 // Takes what an answer sequence says into answers; false when the sequence is no answer.

@@ -103,11 +103,7 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
             // Everything is laid out anew; the old picture must leave no trace.
             out += "\x1b[0m\x1b[2J";
             if (resumed) out += "\x1b[?1049h\x1b[?25l";
-            picture_writer_.invalidate();
-            sixels_.invalidate();
-            kitty_.invalidate();
-            layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell,
-                                      graphics_ == TerminalGraphics::sixel ? 1 : 0);
+            start_picture();
         } else if (resumed) {
             out += "\x1b[?25l";
         }
@@ -147,17 +143,26 @@ void TerminalDisplay::present_text(const ScreenView& screen, Presentation presen
     }
 }
 
+void TerminalDisplay::start_picture() {
+    picture_writer_.invalidate();
+    sixels_.invalidate();
+    kitty_.invalidate();
+    if (graphics_ == TerminalGraphics::sixel) {
+        // A row stays free below: a sixel image that reaches the bottom scrolls the screen.
+        layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell, 1,
+                                  features_.largest_sixel_image);
+    } else {
+        layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell);
+    }
+}
+
 void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out) {
     if (!picture_shown_) {
         out += "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
         picture_shown_ = true;
         text_shown_ = false;  // the mode switch cleared the text screen
         session_.set_alternate_screen(true);
-        picture_writer_.invalidate();
-        sixels_.invalidate();
-        kitty_.invalidate();
-        layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell,
-                                  graphics_ == TerminalGraphics::sixel ? 1 : 0);
+        start_picture();
     }
     // Encoding kitty graphics or sixels can cost more than a frame's time on a big picture. The
     // demo keeps its pace; the picture then shows every second or third frame, so that drawing

@@ -41,6 +41,8 @@ class TerminalDisplay : public Display {
     void present_text(const ScreenView& screen, Presentation presentation, std::string& out);
     void present_picture(const ScreenView& screen, std::string& out);
     void leave_picture(std::string& out);
+    // Everything the picture was drawn with is forgotten and it is laid out anew.
+    void start_picture();
 
     TerminalSession session_;
     KeyDecoder decoder_;

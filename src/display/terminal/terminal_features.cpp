@@ -59,10 +59,11 @@ bool TerminalEnvironment::multiplexer() const {
 
 std::string terminal_queries(const TerminalEnvironment& environment) {
     std::string queries =
-        "\x1b[?u"       // kitty keyboard flags
-        "\x1b[?2026$p"  // synchronized output
-        "\x1b[16t"      // cell size in pixels
-        "\x1b[14t";     // text area size in pixels
+        "\x1b[?u"        // kitty keyboard flags
+        "\x1b[?2026$p"   // synchronized output
+        "\x1b[16t"       // cell size in pixels
+        "\x1b[14t"       // text area size in pixels
+        "\x1b[?2;4;0S";  // the largest sixel image shown (XTSMGRAPHICS)
     // The Linux console shows an APC's contents as text instead of ignoring them; tmux takes one
     // for the pane's title and GNU screen for its hard status, and neither shows kitty graphics.
     if (environment.term != "linux" && !environment.multiplexer())
@@ -88,6 +89,10 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
     };
     if (plausible(answers.cell_width) && plausible(answers.cell_height)) {
         features.cell = {*answers.cell_width, *answers.cell_height};
+    }
+    // xterm shows no sixel image larger than its maxGraphicSize (1000 x 1000 by default).
+    if (answers.sixel_width > 0 && answers.sixel_height > 0) {
+        features.largest_sixel_image = {*answers.sixel_width, *answers.sixel_height};
     }
     features.sextant_font = known_modern_terminal(environment);
     features.colours = colour_depth(environment, features.kitty_graphics);

@@ -38,6 +38,7 @@ struct TerminalFeatures {
     bool synchronized_output = false;
     bool sextant_font = false;  // terminals known to draw the 2 x 3 block symbols themselves
     CellPixels cell;
+    PixelSize largest_sixel_image;  // 0 x 0 when the terminal does not say
     ColourDepth colours = ColourDepth::ansi16;
 };
 

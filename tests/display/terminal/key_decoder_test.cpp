@@ -247,6 +247,25 @@ TEST(KeyDecoder, CollectsTheAnswersToTheStartUpQueries) {
     EXPECT_EQ(refused.answers().kitty_graphics, false);
 }
 
+TEST(KeyDecoder, TakesTheLargestSixelImageOnlyFromASuccessfulAnswer) {
+    const struct {
+        const char* answer;
+        std::optional<int> width, height;
+    } cases[] = {
+        {"\x1b[?2;0;1000;1000S", 1000, 1000},             // xterm -ti vt340
+        {"\x1b[?2;3S", std::nullopt, std::nullopt},       // xterm as a VT420: no sixels at all
+        {"\x1b[?1;3;0S", std::nullopt, std::nullopt},     // mlterm's failure
+        {"\x1b[?1;0;1024S", std::nullopt, std::nullopt},  // colour registers, not the geometry
+    };
+    for (const auto& test : cases) {
+        KeyDecoder decoder;
+        decode({test.answer}, decoder);
+        EXPECT_EQ(decoder.answers().sixel_width, test.width) << test.answer + 1;
+        EXPECT_EQ(decoder.answers().sixel_height, test.height) << test.answer + 1;
+        EXPECT_EQ(decoder.next_key(Clock::now() + 1s), std::nullopt) << "an answer is no key";
+    }
+}
+
 TEST(KeyDecoder, AccountsForEveryByteOfArbitraryInput) {
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> byte(0, 255), length(0, 64), gap(0, 80);

@@ -236,6 +236,37 @@ TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
     }
 }
 
+// xterm shows no sixel image beyond its maxGraphicSize (1000 x 1000 by default) and left the
+// screen empty when the picture filled a larger window: it must stay within what xterm states.
+TEST(TerminalEmulatorsLarge, XtermShowsThePictureInAWindowLargerThanItsLargestSixelImage) {
+    EmulatorOptions options;
+    options.emulator = Emulator::xterm_vt340;
+    options.columns = 200;
+    options.rows = 60;
+    options.screen_width = 1280;
+    options.screen_height = 1024;
+    options.program_arguments = {"--display=terminal"};
+    EmulatorSession session(options);
+    ASSERT_EQ(session.failure(), "");
+    ASSERT_GT(session.text_area().width(), 1000) << "the window is not larger than the limit";
+    Screenshot shot;
+    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        return written(s, session, 7, 25, 52);
+    })) << session.keep(shot, "xterm_large.intro");
+    session.key("5");
+    PictureColours picture;
+    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        picture = picture_colours(s, session);
+        return picture.light_blue > 100 && picture.dark_blue > 100;
+    })) << session.keep(shot, "xterm_large.picture");
+    EXPECT_LE(picture.drawn.width, 1000) << session.keep(shot, "xterm_large.picture");
+    EXPECT_EQ(picture.outside, 0) << session.keep(shot, "xterm_large.picture");
+    session.key("Escape");
+    EXPECT_EQ(session.exit_status(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , TerminalEmulators,
     ::testing::Values(

@@ -41,7 +41,11 @@ TEST(TerminalFeatures, ComeFromTheAnswers) {
     answers.kitty_keyboard_flags = 0;
     answers.cell_width = 9;
     answers.cell_height = 18;
+    answers.sixel_width = 1000;
+    answers.sixel_height = 800;
     const TerminalFeatures features = features_from(answers, {});
+    EXPECT_EQ(features.largest_sixel_image.width, 1000);
+    EXPECT_EQ(features.largest_sixel_image.height, 800);
     EXPECT_TRUE(features.answered);
     EXPECT_TRUE(features.sixels);
     EXPECT_TRUE(features.synchronized_output);
@@ -56,6 +60,7 @@ TEST(TerminalFeatures, ComeFromTheAnswers) {
     EXPECT_FALSE(none.sixels);
     EXPECT_FALSE(none.synchronized_output);
     EXPECT_EQ(none.colours, ColourDepth::ansi16);
+    EXPECT_EQ(none.largest_sixel_image.width, 0) << "no limit known";
 
     TerminalAnswers unsupported;
     unsupported.synchronized_output = 0;
