@@ -263,8 +263,9 @@ TEST(TerminalEmulatorsLarge, XtermShowsThePictureInAWindowLargerThanItsLargestSi
     })) << session.keep(shot, "xterm_large.picture");
     EXPECT_LE(picture.drawn.width, 1000) << session.keep(shot, "xterm_large.picture");
     EXPECT_EQ(picture.outside, 0) << session.keep(shot, "xterm_large.picture");
+    // A busy xterm drawing large pictures may take a while to read the key.
     session.key("Escape");
-    EXPECT_EQ(session.exit_status(), 0);
+    EXPECT_EQ(session.exit_status(30s), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
