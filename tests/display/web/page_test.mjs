@@ -335,19 +335,25 @@ describe('parameters', () => {
     }
   });
 
-  test('?fps=N paces at N frames a second, and a bad value says so in one line', async () => {
-    const page = await openPage('?fps=20');
-    try {
-      await page.keyboard.press('9');
-      await waitFor(page, () => window.zorblane.state.frame >= 1);
-      const first = await page.evaluate(() => [window.zorblane.state.frame, performance.now()]);
-      await new Promise((resolve) => setTimeout(resolve, 1000));
-      const last = await page.evaluate(() => [window.zorblane.state.frame, performance.now()]);
-      const rate = ((last[0] - first[0]) * 1000) / (last[1] - first[1]);
-      assert.ok(rate <= 21 && rate >= 10, `${rate.toFixed(1)} frames a second`);
-    } finally {
-      await page.close();
-    }
+  test('?fps=N paces at N frames a second, 0 not at all, and a bad value says so in one line', async () => {
+    const rateAt = async (query) => {
+      const page = await openPage(query);
+      try {
+        await page.keyboard.press('9');
+        await waitFor(page, () => window.zorblane.state.frame >= 1);
+        const first = await page.evaluate(() => [window.zorblane.state.frame, performance.now()]);
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        const last = await page.evaluate(() => [window.zorblane.state.frame, performance.now()]);
+        return ((last[0] - first[0]) * 1000) / (last[1] - first[1]);
+      } finally {
+        await page.close();
+      }
+    };
+    const twenty = await rateAt('?fps=20');
+    assert.ok(twenty <= 21 && twenty >= 10, `${twenty.toFixed(1)} frames a second`);
+    // Unpaced, the page still yields to the browser every frame, so it stays responsive.
+    const unpaced = await rateAt('?fps=0');
+    assert.ok(unpaced > 100, `${unpaced.toFixed(1)} frames a second`);
     const bad = await openPage('?fps=fast');
     try {
       assert.equal(await bad.$eval('#message', (element) => element.textContent),
