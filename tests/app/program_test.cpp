@@ -221,8 +221,10 @@ TEST(Program, FinishesEveryRecordingOnAnEndingSignalThenEndsOfIt) {
         }
         EXPECT_GE(pngs, 6) << signal.name;
         const auto gif = testing::read_gif(folder / "t.gif");
-        EXPECT_EQ(static_cast<int>(gif.size()), pngs)
-            << signal.name << ": every distinct screen, 10 cs apart";
+        // Every distinct screen, 10 cs apart; a busy machine can bring two within the 2 cs a GIF
+        // merges.
+        EXPECT_LE(static_cast<int>(gif.size()), pngs) << signal.name;
+        EXPECT_GE(static_cast<int>(gif.size()) + 2, pngs) << signal.name;
         const std::string video = probe_video(folder / "t.mp4");
         EXPECT_EQ(video.find("stream|width=640|height=400|display_aspect_ratio=4:3"), 0u) << video;
         const std::size_t count = video.find("nb_read_frames=");

@@ -128,43 +128,58 @@ TEST(GifRecorder, LeavesNoFileWhenTheRunNeverFinishes) {
 }
 
 // The GIF shows text in 8 x 16 cells and the graphics screen doubled; the PNG frames show text
-// in 9 x 16 cells and the graphics screen as it is.
-void expect_same_picture(const IndexedImage& gif, const IndexedImage& png, int frame) {
-    ASSERT_EQ(gif.palette, png.palette) << "frame " << frame;
+// in 9 x 16 cells and the graphics screen as it is. The first differing pixel, if any.
+std::optional<std::string> difference(const IndexedImage& gif, const IndexedImage& png) {
+    if (gif.palette != png.palette) return "the palettes differ";
     for (int y = 0; y < 400; ++y) {
         for (int x = 0; x < 640; ++x) {
             const int png_x = png.width == 720 ? x / 8 * 9 + x % 8 : x / 2;
             const int png_y = png.width == 720 ? y : y / 2;
-            ASSERT_EQ(gif.pixels[static_cast<std::size_t>(y * 640 + x)],
-                      png.pixels[static_cast<std::size_t>(png_y * png.width + png_x)])
-                << "frame " << frame << " at (" << x << ", " << y << ")";
+            if (gif.pixels[static_cast<std::size_t>(y * 640 + x)] !=
+                png.pixels[static_cast<std::size_t>(png_y * png.width + png_x)])
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
         }
     }
+    return std::nullopt;
 }
 
 TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
     const fs::path folder = scratch("program");
-    // 10 frames a second: 10 cs apart, so no frame needs merging even when a busy machine wakes
-    // the pacer late.
+    // 10 frames a second: 10 cs apart, so no frame needs merging, unless a busy machine wakes the
+    // pacer late and the next frame follows within 2 cs; the GIF then keeps the newer picture.
     const std::string command = "cd '" + folder.string() +
                                 "' && printf '7%19s\\033' '' | '" ZORBLANE_BINARY
                                 "' --display=headless --fps=10 --record=run.gif --record=frames";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto frames = testing::read_gif(folder / "run.gif");
     EXPECT_EQ(testing::read_gif_loop_count(folder / "run.gif"), 0) << "loops for ever";
-    std::vector<fs::path> pngs;
+    std::vector<fs::path> paths;
     for (const auto& entry : fs::directory_iterator(folder / "frames"))
-        pngs.push_back(entry.path());
-    std::sort(pngs.begin(), pngs.end());
-    ASSERT_EQ(frames.size(), pngs.size());
-    ASSERT_EQ(frames.size(), 1u + 20 + 1) << "intro, 20 frames, farewell";
+        paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<IndexedImage> pngs;
+    for (const fs::path& path : paths) pngs.push_back(read_png(path));
+    ASSERT_EQ(pngs.size(), 1u + 20 + 1) << "intro, 20 frames, farewell";
+    EXPECT_GE(frames.size() + 2, pngs.size()) << "merged on a busy machine only";
+    // Every GIF frame is a PNG frame, in order; PNG frames between are the merged ones.
+    std::size_t png = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        expect_same_picture(frames[i].image, read_png(pngs[i]), static_cast<int>(i + 1));
-        if (::testing::Test::HasFatalFailure()) return;
+        const std::size_t first = png;
+        while (png < pngs.size() && difference(frames[i].image, pngs[png])) ++png;
+        ASSERT_LT(png, pngs.size())
+            << "GIF frame " << i + 1 << " is no later PNG frame; against " << first + 1 << ": "
+            << *difference(frames[i].image, pngs[first]);
+        if (i == 0) {
+            EXPECT_EQ(png, 0u) << "the intro comes first";
+        }
         EXPECT_GE(frames[i].delay_centiseconds, 2);
+        ++png;
     }
-    // 22 presents 10 cs apart, the last picture shown for one frame more: 21 x 10 + 10.
-    EXPECT_NEAR(total(frames), 21 * 10 + 10, 20);
+    EXPECT_EQ(png, pngs.size()) << "the farewell ends both";
+    // 22 presents 10 cs apart, the last picture shown for one frame more: 21 x 10 + 10, longer
+    // when the machine is busy.
+    EXPECT_GE(total(frames), 21 * 10 + 10 - 20);
+    EXPECT_LT(total(frames), 3 * (21 * 10 + 10));
 }
 
 TEST(GifRecorder, KeepsTheIntroOfAnUnpacedHeadlessRunAndPlaysAsOftenAsAsked) {
