@@ -51,7 +51,8 @@ std::unique_ptr<Display> open_display(const Options& options, ShownIn& shown_in)
         (choice == DisplayChoice::automatic && graphical_session())) {
         try {
             auto window = std::make_unique<WindowDisplay>(
-                pace, options.fullscreen ? WindowMode::fullscreen : WindowMode::windowed);
+                pace, options.fullscreen ? WindowMode::fullscreen : WindowMode::windowed,
+                choice == DisplayChoice::window ? WindowChoice::by_name : WindowChoice::automatic);
             shown_in = ShownIn::elsewhere;
             return window;
         } catch (const WindowUnavailable&) {

@@ -19,26 +19,41 @@ extern char** environ;
 
 namespace zorblane::testing {
 
-XvfbSession::XvfbSession(int width, int height) {
+namespace {
+
+pid_t spawn(std::vector<std::string> arguments, const posix_spawn_file_actions_t* actions) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawnp(&child, argv[0], actions, nullptr, argv.data(), environ) != 0) return -1;
+    return child;
+}
+
+void stop(pid_t& child, int signal) {
+    if (child <= 0) return;
+    kill(child, signal);
+    waitpid(child, nullptr, 0);
+    child = -1;
+}
+
+}  // namespace
+
+XvfbSession::XvfbSession(int width, int height, WindowManager manager) {
     int ends[2];
     if (pipe(ends) != 0) return;
     // Xvfb picks a free display itself and writes its number to -displayfd.
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string descriptor = std::to_string(ends[1]);
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", descriptor,  "-screen",
-                                          "0",    screen,       "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-    const int spawned = posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    server_ = spawn({"Xvfb", "-displayfd", descriptor, "-screen", "0", screen, "-nolisten", "tcp"},
+                    &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
-    if (spawned != 0) {
-        server_ = -1;
+    if (server_ < 0) {
         close(ends[0]);
         return;
     }
@@ -47,12 +62,46 @@ XvfbSession::XvfbSession(int width, int height) {
     while (read(ends[0], &character, 1) == 1 && character != '\n') number += character;
     close(ends[0]);
     if (!number.empty()) display_ = ":" + number;
+    if (running() && manager == WindowManager::openbox) start_window_manager();
 }
 
 XvfbSession::~XvfbSession() {
-    if (server_ > 0) {
-        kill(server_, SIGTERM);
-        waitpid(server_, nullptr, 0);
+    stop(manager_, SIGTERM);
+    stop(server_, SIGTERM);
+}
+
+void XvfbSession::start_window_manager() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
+    // Debian's settings for openbox, whatever the user running the tests has made of theirs.
+    manager_ =
+        spawn({"env", "DISPLAY=" + display_, "openbox", "--config-file", "/etc/xdg/openbox/rc.xml"},
+              &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    // Ready once it has announced itself on the root window.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (manager_ > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    stop(manager_, SIGTERM);
+    display_.clear();  // not the session asked for
+}
+
+void XvfbSession::kill_server() {
+    stop(server_, SIGKILL);
+}
+
+std::string XvfbSession::unused_display() {
+    // Far above the numbers Xvfb -displayfd hands out, and checked against the sockets and locks.
+    for (int number = 7100;; ++number) {
+        const std::string name = std::to_string(number);
+        if (access(("/tmp/.X11-unix/X" + name).c_str(), F_OK) != 0 &&
+            access(("/tmp/.X" + name + "-lock").c_str(), F_OK) != 0)
+            return ":" + name;
     }
 }
 
@@ -76,18 +125,20 @@ bool XvfbSession::window_exists(const std::string& window) const {
 }
 
 WindowGeometry XvfbSession::geometry(const std::string& window) const {
+    // xwininfo's absolute position holds under a window manager's frame too, where xdotool's
+    // position is the frame's.
     WindowGeometry geometry;
-    std::stringstream lines(command("xdotool getwindowgeometry --shell " + window));
+    std::stringstream lines(command("xwininfo -id " + window));
     std::string line;
     while (std::getline(lines, line)) {
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string name = line.substr(0, equals);
-        const int value = std::atoi(line.c_str() + equals + 1);
-        if (name == "X") geometry.x = value;
-        if (name == "Y") geometry.y = value;
-        if (name == "WIDTH") geometry.width = value;
-        if (name == "HEIGHT") geometry.height = value;
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string name = line.substr(line.find_first_not_of(' '), colon);
+        const int value = std::atoi(line.c_str() + colon + 1);
+        if (name.starts_with("Absolute upper-left X")) geometry.x = value;
+        if (name.starts_with("Absolute upper-left Y")) geometry.y = value;
+        if (name.starts_with("Width")) geometry.width = value;
+        if (name.starts_with("Height")) geometry.height = value;
     }
     return geometry;
 }
@@ -101,6 +152,32 @@ void XvfbSession::key(const std::string& name) const {
 void XvfbSession::resize(const std::string& window, int width, int height) const {
     command("xdotool windowsize --sync " + window + " " + std::to_string(width) + " " +
             std::to_string(height));
+}
+
+std::string XvfbSession::window_name(const std::string& window) const {
+    std::string name = command("xdotool getwindowname " + window);
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
+void XvfbSession::destroy_window(const std::string& window) const {
+    command("xdotool windowclose " + window);
+}
+
+void XvfbSession::ask_to_close(const std::string& window) const {
+    // openbox's close key; without a window manager nothing would answer it.
+    // A manager just started may not have grabbed its keys yet: asked again until the window goes.
+    for (int attempt = 0; attempt < 10 && window_exists(window); ++attempt) {
+        command("xdotool windowactivate --sync " + window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        command("xdotool key alt+F4");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+}
+
+std::string XvfbSession::property(const std::string& window, const std::string& name) const {
+    const std::string text = command("xprop -id " + window + " " + name);
+    return text.find("not found") != std::string::npos ? "" : text;
 }
 
 Screenshot XvfbSession::screenshot() const {

@@ -1,5 +1,5 @@
-// A private X server (Xvfb) for tests of the window display, with helpers around xdotool and a
-// screenshot of the whole screen.
+// A private X server (Xvfb) for tests of the window display, with or without a window manager
+// (openbox), with helpers around xdotool and xprop and a screenshot of the whole screen.
 #pragma once
 
 #include <sys/types.h>
@@ -21,13 +21,16 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+enum class WindowManager { none, openbox };
+
 class XvfbSession {
   public:
-    XvfbSession(int width, int height);
+    XvfbSession(int width, int height, WindowManager manager = WindowManager::none);
     ~XvfbSession();
     XvfbSession(const XvfbSession&) = delete;
     XvfbSession& operator=(const XvfbSession&) = delete;
 
+    // Whether the server, and the window manager if one was asked for, came up.
     bool running() const { return !display_.empty(); }
     const std::string& display() const { return display_; }  // ":N"
     // The first window with this title, waiting up to seconds; empty when none appeared.
@@ -37,12 +40,26 @@ class XvfbSession {
     void focus(const std::string& window) const;
     void key(const std::string& name) const;  // an xdotool key name: 5, Up, Escape
     void resize(const std::string& window, int width, int height) const;
+    std::string window_name(const std::string& window) const;
+    // Destroys the window under its owner, as xdotool windowclose does, whatever the manager.
+    void destroy_window(const std::string& window) const;
+    // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    void ask_to_close(const std::string& window) const;
+    // A property as xprop prints it, "" when the window has none.
+    std::string property(const std::string& window, const std::string& name) const;
     Screenshot screenshot() const;
+    // Kills the server on the spot, as a crash or a lost connection would end it.
+    void kill_server();
+
+    // A display name no X server answers to, as a dropped ssh -X connection leaves behind.
+    static std::string unused_display();
 
   private:
     std::string command(const std::string& arguments) const;
+    void start_window_manager();
 
     pid_t server_ = -1;
+    pid_t manager_ = -1;
     std::string display_;
 };
 

@@ -57,7 +57,22 @@ const SdlLibrary* load_sdl(std::string& error) {
             resolve(handle, "SDL_PauseAudioDevice", l.PauseAudioDevice) &&
             resolve(handle, "SDL_GetQueuedAudioSize", l.GetQueuedAudioSize) &&
             resolve(handle, "SDL_QueueAudio", l.QueueAudio) &&
-            resolve(handle, "SDL_GetCurrentVideoDriver", l.GetCurrentVideoDriver);
+            resolve(handle, "SDL_GetCurrentVideoDriver", l.GetCurrentVideoDriver) &&
+            resolve(handle, "SDL_GetWindowWMInfo", l.GetWindowWMInfo) &&
+            resolve(handle, "SDL_EventState", l.EventState) &&
+            resolve(handle, "SDL_LogSetOutputFunction", l.LogSetOutputFunction) &&
+            resolve(handle, "SDL_SetWindowTitle", l.SetWindowTitle) &&
+            resolve(handle, "SDL_SetWindowIcon", l.SetWindowIcon) &&
+            resolve(handle, "SDL_CreateRGBSurfaceWithFormatFrom",
+                    l.CreateRGBSurfaceWithFormatFrom) &&
+            resolve(handle, "SDL_FreeSurface", l.FreeSurface) &&
+            resolve(handle, "SDL_GetWindowDisplayIndex", l.GetWindowDisplayIndex) &&
+            resolve(handle, "SDL_GetDisplayBounds", l.GetDisplayBounds) &&
+            resolve(handle, "SDL_GetWindowPosition", l.GetWindowPosition) &&
+            resolve(handle, "SDL_SetWindowPosition", l.SetWindowPosition) &&
+            resolve(handle, "SDL_GetWindowSize", l.GetWindowSize) &&
+            resolve(handle, "SDL_SetWindowSize", l.SetWindowSize) &&
+            resolve(handle, "SDL_GetTicks64", l.GetTicks64);
         if (!all) failure = "libSDL2-2.0.so.0 lacks a function this program needs";
         return all;
     }();

@@ -8,6 +8,10 @@
 
 #include <string>
 
+// SDL_syswm.h brings in Xlib.h and its macros (None, Status, True, ...): only x11_connection.cpp
+// includes it.
+struct SDL_SysWMinfo;
+
 namespace zorblane {
 
 struct SdlLibrary {
@@ -42,6 +46,20 @@ struct SdlLibrary {
     decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize;
     decltype(&SDL_QueueAudio) QueueAudio;
     decltype(&SDL_GetCurrentVideoDriver) GetCurrentVideoDriver;
+    SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*);
+    decltype(&SDL_EventState) EventState;
+    decltype(&SDL_LogSetOutputFunction) LogSetOutputFunction;
+    decltype(&SDL_SetWindowTitle) SetWindowTitle;
+    decltype(&SDL_SetWindowIcon) SetWindowIcon;
+    decltype(&SDL_CreateRGBSurfaceWithFormatFrom) CreateRGBSurfaceWithFormatFrom;
+    decltype(&SDL_FreeSurface) FreeSurface;
+    decltype(&SDL_GetWindowDisplayIndex) GetWindowDisplayIndex;
+    decltype(&SDL_GetDisplayBounds) GetDisplayBounds;
+    decltype(&SDL_GetWindowPosition) GetWindowPosition;
+    decltype(&SDL_SetWindowPosition) SetWindowPosition;
+    decltype(&SDL_GetWindowSize) GetWindowSize;
+    decltype(&SDL_SetWindowSize) SetWindowSize;
+    decltype(&SDL_GetTicks64) GetTicks64;
 };
 
 // The library, loaded on first use; nullptr (with the reason in error) when it cannot be.

@@ -1,19 +1,22 @@
 // The SDL2 window display.
 #include "display/window/window_display.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "display/common/screenshot.h"
+#include "display/window/library_messages.h"
 #include "display/window/pc_speaker.h"
 #include "display/window/sdl_keys.h"
 #include "display/window/sdl_library.h"
 #include "display/window/sharp_scaler.h"
 #include "display/window/window_scaling.h"
+#include "display/window/x11_connection.h"
 #include "screen/indexed_image.h"
 
 namespace zorblane {
@@ -28,6 +31,7 @@ struct WindowDisplay::Sdl {
     int picture_width = 0, picture_height = 0;
     SharpScaler scaler;
     std::unique_ptr<PcSpeaker> speaker;
+    std::unique_ptr<X11Connection> x11;  // on X11 only
     std::deque<std::string> keys;
     std::optional<ScreenSnapshot> shown;  // the picture last drawn
     bool redraw = true;                   // the window needs drawing whatever the picture
@@ -35,17 +39,30 @@ struct WindowDisplay::Sdl {
     bool suppress_text = false;  // the text input that follows a key already given with Ctrl or Alt
     Uint64 last_render = 0;
     Uint64 render_interval = 0;  // the monitor's refresh period, in performance-counter ticks
+    // Full screen made by hand, where no window manager would act on SDL's request, and the
+    // windowed place to go back to.
+    bool full_by_hand = false;
+    SDL_Rect windowed{};
+    Uint64 title_reset_at = 0;  // when the title goes back to the program's name, 0 for never
 
     ~Sdl() {
+        speaker.reset();
+        // SDL takes a window down by unmapping it and waiting for the server to confirm, which
+        // never comes for a window destroyed from outside or over a lost connection. The process
+        // ends soon after, and its end frees what SDL holds.
+        if (x11 && (x11->lost() || x11->window_destroyed())) return;
         if (picture) sdl.DestroyTexture(picture);
         if (renderer) sdl.DestroyRenderer(renderer);
         if (window) sdl.DestroyWindow(window);
-        speaker.reset();
+        x11.reset();
         sdl.QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
 
 namespace {
+
+constexpr const char* title = "zorblane";
+constexpr Uint64 message_milliseconds = 2500;
 
 const SdlLibrary& loaded_sdl() {
     std::string error;
@@ -54,14 +71,36 @@ const SdlLibrary& loaded_sdl() {
     return *library;
 }
 
+// Keys come from standard input when a script feeds them through a pipe or a file. A terminal is
+// where the person typing at the window started it; /dev/null is what a desktop's launcher gives,
+// and must not end the run at once.
+bool keys_are_piped() {
+    struct stat status {};
+    if (fstat(0, &status) != 0) return false;
+    return S_ISFIFO(status.st_mode) || S_ISREG(status.st_mode) || S_ISSOCK(status.st_mode);
+}
+
 }  // namespace
 
-WindowDisplay::WindowDisplay(int frames_per_second, WindowMode mode)
+WindowDisplay::WindowDisplay(int frames_per_second, WindowMode mode, WindowChoice choice)
     : sdl_(std::make_unique<Sdl>(loaded_sdl())), pacer_(frames_per_second) {
     const SdlLibrary& sdl = sdl_->sdl;
+    silence_library_messages(sdl);
     // Signals keep their usual meaning instead of becoming a quit event.
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(sdl.GetError());
+    const VideoEnvironment environment = VideoEnvironment::from_process();
+    const std::string drivers = video_drivers_to_try(environment, choice);
+    if (drivers.empty()) throw WindowUnavailable(no_window_reason(environment, choice));
+    // SDL_VIDEODRIVER in the environment, the user's own choice, still wins over this.
+    sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    {
+        const StandardErrorSilenced quiet;
+        if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0)
+            throw WindowUnavailable(no_window_reason(environment, choice));
+    }
+    const char* driver = sdl.GetCurrentVideoDriver();
+    if (!driver || !shows_a_window(driver))
+        throw WindowUnavailable(no_window_reason(environment, choice));
     if (x11_without_direct_rendering(sdl)) {
         sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
         sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -69,32 +108,106 @@ WindowDisplay::WindowDisplay(int frames_per_second, WindowMode mode)
     SDL_DisplayMode desktop{};
     const bool known = sdl.GetDesktopDisplayMode(0, &desktop) == 0;
     const WindowRect size = initial_window(known ? desktop.w : 0, known ? desktop.h : 0);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (mode == WindowMode::fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdl_->window = sdl.CreateWindow("zorblane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    size.width, size.height, flags);
-    if (!sdl_->window) throw WindowUnavailable(sdl.GetError());
-    sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1,
-                                        SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl_->renderer)
-        sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl_->renderer) throw WindowUnavailable(sdl.GetError());
+    {
+        // Mesa and the drivers under it speak up while the window and its renderer are made.
+        const StandardErrorSilenced quiet;
+        sdl_->window =
+            sdl.CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!sdl_->window) throw WindowUnavailable(sdl.GetError());
+        sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1,
+                                            SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (!sdl_->renderer)
+            sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
+        if (!sdl_->renderer) throw WindowUnavailable(sdl.GetError());
+    }
+    sdl_->x11 = X11Connection::of_window(sdl, sdl_->window);
+    if (mode == WindowMode::fullscreen) set_full_screen(true);
     SDL_DisplayMode current{};
     if (sdl.GetWindowDisplayMode(sdl_->window, &current) == 0 && current.refresh_rate > 0) {
         // Rendering faster than the monitor only waits for vsync and would slow the demo down.
         sdl_->render_interval =
             sdl.GetPerformanceFrequency() / static_cast<Uint64>(current.refresh_rate) * 9 / 10;
     }
-    sdl_->speaker = std::make_unique<PcSpeaker>(sdl);
+    {
+        // Without a sound card ALSA alone prints a dozen lines here; the bell is then silent.
+        const StandardErrorSilenced quiet;
+        sdl_->speaker = std::make_unique<PcSpeaker>(sdl);
+    }
     sdl.StartTextInput();
+    if (keys_are_piped()) piped_keys_.emplace(0);
 }
 
-WindowDisplay::~WindowDisplay() = default;
+WindowDisplay::~WindowDisplay() {
+    const bool lost = sdl_->x11 && sdl_->x11->lost();
+    const std::string display_name = lost ? sdl_->x11->display_name() : "";
+    sdl_.reset();
+    if (lost)
+        std::fprintf(stderr, "zorblane: lost the connection to the X display %s\n",
+                     display_name.c_str());
+}
+
+bool WindowDisplay::ended() const {
+    return sdl_->closed || (sdl_->x11 && (sdl_->x11->lost() || sdl_->x11->window_destroyed()));
+}
+
+void WindowDisplay::set_full_screen(bool full) {
+    const SdlLibrary& sdl = sdl_->sdl;
+    SDL_Window* window = sdl_->window;
+    sdl_->redraw = true;
+    if (!sdl_->x11 || sdl_->x11->window_manager_running()) {
+        sdl.SetWindowFullscreen(window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // Without a window manager SDL's request goes unanswered while SDL takes the window for full
+    // screen; the window is moved and sized by hand instead, which the server does at once.
+    if (full == sdl_->full_by_hand) return;
+    if (full) {
+        sdl.GetWindowPosition(window, &sdl_->windowed.x, &sdl_->windowed.y);
+        sdl.GetWindowSize(window, &sdl_->windowed.w, &sdl_->windowed.h);
+        SDL_Rect bounds{};
+        if (sdl.GetDisplayBounds(std::max(0, sdl.GetWindowDisplayIndex(window)), &bounds) != 0)
+            return;
+        sdl.SetWindowPosition(window, bounds.x, bounds.y);
+        sdl.SetWindowSize(window, bounds.w, bounds.h);
+    } else {
+        sdl.SetWindowSize(window, sdl_->windowed.w, sdl_->windowed.h);
+        sdl.SetWindowPosition(window, sdl_->windowed.x, sdl_->windowed.y);
+    }
+    sdl_->full_by_hand = full;
+}
+
+void WindowDisplay::toggle_full_screen() {
+    const bool full = sdl_->full_by_hand ||
+                      (sdl_->sdl.GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    set_full_screen(!full);
+}
+
+void WindowDisplay::save_screen() {
+    if (!has_view_) return;
+    const std::optional<std::filesystem::path> saved = save_screenshot(last_view_);
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    // On the terminal where to find it; in the title bar, for a moment, that it happened.
+    const std::string where =
+        saved ? std::filesystem::absolute(*saved, error).lexically_normal().string() : "";
+    if (saved) {
+        std::fprintf(stderr, "zorblane: saved the screen as %s\n", where.c_str());
+    } else {
+        std::fprintf(stderr, "zorblane: could not save the screen in %s\n", folder.c_str());
+    }
+    const std::string shown =
+        std::string(title) + " \u2014 " +
+        (saved ? "saved " + saved->filename().string() : std::string("could not save the screen"));
+    sdl_->sdl.SetWindowTitle(sdl_->window, shown.c_str());
+    sdl_->title_reset_at = sdl_->sdl.GetTicks64() + message_milliseconds;
+}
 
 void WindowDisplay::pump_events() {
     const SdlLibrary& sdl = sdl_->sdl;
     SDL_Event event;
     while (sdl.PollEvent(&event)) {
+        if (sdl_->x11) sdl_->x11->notice(event);
         switch (event.type) {
             case SDL_QUIT:
                 sdl_->closed = true;
@@ -112,12 +225,10 @@ void WindowDisplay::pump_events() {
                     sdl_->keys.push_back(key.text);
                     sdl_->suppress_text = (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
                 } else if (key.action == WindowKeyAction::toggle_fullscreen) {
-                    const bool full =
-                        sdl.GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    sdl.SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    toggle_full_screen();
                     sdl_->suppress_text = true;
                 } else if (key.action == WindowKeyAction::screenshot) {
-                    if (has_view_) save_screenshot(last_view_);
+                    save_screen();
                 }
                 break;
             }
@@ -131,6 +242,10 @@ void WindowDisplay::pump_events() {
             default:
                 break;
         }
+    }
+    if (sdl_->title_reset_at != 0 && sdl.GetTicks64() >= sdl_->title_reset_at) {
+        sdl.SetWindowTitle(sdl_->window, title);
+        sdl_->title_reset_at = 0;
     }
 }
 
@@ -178,6 +293,7 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     last_view_ = screen;
     has_view_ = true;
     pump_events();
+    if (ended()) return;  // nothing to draw on any more
     if (presentation == Presentation::final_screen) {
         render(screen);
         return;
@@ -197,13 +313,15 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
 
 KeyPoll WindowDisplay::poll_key() {
     pump_events();
+    // Closing the window ends the program at once, as the end of redirected input does.
+    if (ended()) return {"", InputState::ended};
     if (!sdl_->keys.empty()) {
         std::string key = std::move(sdl_->keys.front());
         sdl_->keys.pop_front();
         return {key, InputState::open};
     }
-    // Closing the window ends the program at once, as the end of redirected input does.
-    return {"", sdl_->closed ? InputState::ended : InputState::open};
+    if (piped_keys_) return piped_keys_->poll();
+    return {"", InputState::open};
 }
 
 void WindowDisplay::beep() {

@@ -1,6 +1,8 @@
 // The demo in a desktop window through SDL2: the screen at the 4:3 shape of a VGA monitor,
 // sharp at every size, paced by the program's own clock and shown with vsync where there is one;
-// keys from SDL, the bell as a PC-speaker tone.
+// keys from SDL and, when standard input is a pipe or a file, from there as well; the bell as a
+// PC-speaker tone. Closing the window, however it is done, ends the input; so does losing the
+// display, which the display reports in one line once the window is gone.
 #pragma once
 
 #include <memory>
@@ -9,6 +11,8 @@
 #include <string>
 
 #include "display/common/frame_pacer.h"
+#include "display/common/stdin_keys.h"
+#include "display/window/video_drivers.h"
 #include "screen/display.h"
 #include "screen/screen_snapshot.h"
 
@@ -23,12 +27,14 @@ enum class WindowMode { windowed, fullscreen };
 
 class WindowDisplay : public Display {
   public:
-    // Throws WindowUnavailable when no window can be opened.
-    WindowDisplay(int frames_per_second, WindowMode mode);
+    // Throws WindowUnavailable when no window can be opened where a person would see it.
+    WindowDisplay(int frames_per_second, WindowMode mode, WindowChoice choice);
     ~WindowDisplay() override;
 
     GraphicsModes graphics_modes() const override { return GraphicsModes::available; }
-    Redirection redirection() const override { return Redirection::none; }
+    Redirection redirection() const override {
+        return piped_keys_ ? Redirection::input_or_output : Redirection::none;
+    }
     void present(const ScreenView& screen, Presentation presentation) override;
     KeyPoll poll_key() override;
     void beep() override;
@@ -39,9 +45,14 @@ class WindowDisplay : public Display {
     struct Sdl;
     void pump_events();
     void render(const ScreenView& screen);
+    void toggle_full_screen();
+    void set_full_screen(bool full);
+    void save_screen();
+    bool ended() const;
 
     std::unique_ptr<Sdl> sdl_;
     FramePacer pacer_;
+    std::optional<StdinKeys> piped_keys_;
     ScreenView last_view_;
     bool has_view_ = false;
 };

@@ -1,11 +1,19 @@
-// The program in a window on a private X server, started from a terminal: the window opens,
-// shows the pyramid inside a black-barred 4:3 picture, takes keys from xdotool, and leaves the
-// farewell on the terminal.
+// The program in a window on a private X server, with and without a window manager, on a
+// machine without a sound card: the window opens, shows the pyramid inside a black-barred 4:3
+// picture, takes keys from xdotool and from a pipe, ends cleanly however it is closed or its
+// display lost, and leaves the farewell on the terminal. Where no window can be shown, it says so
+// or goes on to the terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "display/window/window_scaling.h"
+#include "support/background_program.h"
+#include "support/command_output.h"
+#include "support/gif_reader.h"
 #include "support/tmux_session.h"
 #include "support/xvfb_session.h"
 
@@ -13,6 +21,37 @@ namespace zorblane {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+    const fs::path folder = fs::path(ZORBLANE_TEST_OUTPUT) / "window" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all);
+    return folder;
+}
+
+// The program's command line under the given display settings, as on a machine without a sound
+// card: ALSA finds no card 99 (no machine has one), PulseAudio no server, and nothing of the
+// caller's session is inherited.
+std::string program(const fs::path& folder, const std::string& display_settings,
+                    const std::string& arguments) {
+    return "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_AUDIODRIVER -u SDL_VIDEODRIVER ALSA_CARD=99 "
+           "PULSE_SERVER=unix:/nonexistent XDG_RUNTIME_DIR='" +
+           (folder / "runtime").string() + "' " + display_settings + " '" ZORBLANE_BINARY "' " +
+           arguments;
+}
+
+int files_in(const fs::path& folder) {
+    int files = 0;
+    std::error_code error;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder, error)) ++files;
+    return files;
+}
+
+int lines_in(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 struct Colours {
     int light_blue = 0, dark_blue = 0, outside = 0;
@@ -89,6 +128,218 @@ TEST(WindowProgram, ShowsThePyramidInAFourByThreePictureAndEndsOnTheTerminal) {
     EXPECT_NE(coloured[static_cast<std::size_t>(farewell - screen.begin())].find("\x1b[93m"),
               std::string::npos)
         << "in yellow";
+}
+
+TEST(WindowProgram, AskedForWithoutAReachableDisplayFailsAtOnceWithOneLine) {
+    const fs::path folder = scratch("unreachable");
+    for (const std::string& settings :
+         {"DISPLAY=" + testing::XvfbSession::unused_display(), std::string(),
+          std::string("WAYLAND_DISPLAY=zorblane-no-such-compositor")}) {
+        SCOPED_TRACE(settings.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY" : settings);
+        testing::BackgroundProgram run(program(folder, settings, "--display=window"), folder);
+        ASSERT_EQ(run.wait_for_exit(10s), 1);
+        EXPECT_EQ(run.err().rfind("zorblane: cannot open a window: ", 0), 0u) << run.err();
+        EXPECT_EQ(lines_in(run.err()), 1) << run.err();
+        EXPECT_EQ(run.out(), "");
+    }
+}
+
+TEST(WindowProgram, WithAStaleDisplayGoesOnToTheTerminalWithoutAWord) {
+    const fs::path folder = scratch("stale");
+    testing::TmuxSession tmux(80, 25);
+    tmux.run(program(folder, "DISPLAY=" + testing::XvfbSession::unused_display(), "") + " 2>'" +
+             (folder / "stderr").string() + "'; echo \"exit=$?\"");
+    ASSERT_TRUE(tmux.wait_for_text("Please input SPEED (1 to 9):"));
+    tmux.type("5");
+    ASSERT_TRUE(tmux.wait_for([](const std::vector<std::string>& rows) {
+        return std::any_of(rows.begin(), rows.end(), testing::has_blocks);
+    })) << "the picture, in block symbols";
+    tmux.press("Escape");
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    EXPECT_EQ(testing::output_of("cat '" + (folder / "stderr").string() + "'"), "");
+}
+
+// Keys from a pipe drive the window exactly as they drive the headless display: every key is
+// one poll, and the end of the input ends the run at once. "x" beeps at the prompt, which starts
+// no sound without a sound card.
+TEST(WindowProgram, TakesPipedKeysAsHeadlessDoesAndSaysNothingOfItsLibraries) {
+    testing::XvfbSession x(1024, 768);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const std::string to_the_farewell = std::string("x5").append(99, ' ').append(1, '\x1b');
+    const std::string running_out = std::string("5").append(9, ' ');
+    for (const std::string& keys : {to_the_farewell, running_out}) {
+        SCOPED_TRACE(keys.size());
+        const fs::path folder = scratch("piped");
+        std::ofstream(folder / "keys", std::ios::binary) << keys;
+        testing::BackgroundProgram run(
+            program(folder, "DISPLAY=" + x.display(), "--display=window --record=window <keys"),
+            folder);
+        ASSERT_EQ(run.wait_for_exit(30s), 0) << run.err();
+        EXPECT_EQ(run.err(), "");
+        testing::BackgroundProgram headless(
+            program(folder, "", "--display=headless --record=headless <keys"), folder);
+        ASSERT_EQ(headless.wait_for_exit(), 0);
+        EXPECT_EQ(files_in(folder / "window"), files_in(folder / "headless"));
+        if (keys == to_the_farewell) {
+            EXPECT_EQ(files_in(folder / "window"), 1 + 100 + 1) << "intro, frames, farewell";
+        }
+    }
+}
+
+TEST(WindowProgram, TakesWindowKeysAsWellWhilePipedInputStaysOpen) {
+    testing::XvfbSession x(1024, 768);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const fs::path folder = scratch("both");
+    testing::BackgroundProgram run(
+        program(folder, "DISPLAY=" + x.display(), "--display=window --record=out"), folder);
+    const std::string window = x.find_window("zorblane");
+    ASSERT_FALSE(window.empty()) << "no window opened";
+    run.type("5");
+    std::this_thread::sleep_for(500ms);
+    x.focus(window);
+    x.key("Escape");
+    ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
+    EXPECT_EQ(run.err(), "");
+    EXPECT_GE(files_in(folder / "out"), 3) << "the intro, frames and the farewell";
+}
+
+TEST(WindowProgram, ClosingTheWindowEndsTheRunWithStatusZero) {
+    enum class Closing { destroyed, asked };
+    enum class When { prompt, animation };
+    struct Case {
+        testing::WindowManager manager;
+        Closing closing;
+        When when;
+        const char* name;
+    };
+    using testing::WindowManager;
+    for (const Case& run_case : {
+             Case{WindowManager::none, Closing::destroyed, When::prompt, "destroyed at the prompt"},
+             Case{WindowManager::none, Closing::destroyed, When::animation,
+                  "destroyed during the animation"},
+             Case{WindowManager::openbox, Closing::destroyed, When::animation,
+                  "destroyed under a window manager"},
+             Case{WindowManager::openbox, Closing::asked, When::prompt,
+                  "closed by the window manager"},
+         }) {
+        SCOPED_TRACE(run_case.name);
+        testing::XvfbSession x(1024, 768, run_case.manager);
+        ASSERT_TRUE(x.running()) << "Xvfb did not start";
+        const fs::path folder = scratch("closed");
+        testing::BackgroundProgram run(
+            program(folder, "DISPLAY=" + x.display(), "--display=window"), folder);
+        const std::string window = x.find_window("zorblane");
+        ASSERT_FALSE(window.empty()) << "no window opened";
+        if (run_case.when == When::animation) run.type("5");
+        std::this_thread::sleep_for(500ms);
+        if (run_case.closing == Closing::destroyed) {
+            x.destroy_window(window);
+        } else {
+            x.ask_to_close(window);
+        }
+        EXPECT_EQ(run.wait_for_exit(10s), 0);
+        EXPECT_EQ(run.err(), "");
+    }
+}
+
+TEST(WindowProgram, ALostDisplayEndsTheRunWithOneLineAndFinishesTheRecording) {
+    testing::XvfbSession x(1024, 768);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const fs::path folder = scratch("lost");
+    testing::BackgroundProgram run(
+        program(folder, "DISPLAY=" + x.display(), "--display=window --fps=30 --record=run.gif"),
+        folder);
+    ASSERT_FALSE(x.find_window("zorblane").empty()) << "no window opened";
+    run.type("5");
+    std::this_thread::sleep_for(1s);
+    x.kill_server();
+    ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
+    EXPECT_EQ(lines_in(run.err()), 1) << run.err();
+    EXPECT_NE(run.err().find("lost"), std::string::npos) << run.err();
+    const std::vector<testing::GifFrame> frames = testing::read_gif(folder / "run.gif");
+    EXPECT_GE(frames.size(), 5u) << "the intro and the frames up to the loss";
+}
+
+// Where the intro's text must lie in a window of this size: the banner, the credit and the
+// prompt fill rows 4 to 7 of the 80 x 25 screen, their glyphs columns 22 to 55, in 9 x 16 cells
+// of the 720 x 400 picture, which the window shows in its 4:3 picture rectangle.
+WindowRect intro_text_in(const testing::WindowGeometry& window) {
+    const WindowRect picture = picture_rect(window.width, window.height);
+    const int left = picture.x + 21 * 9 * picture.width / 720;
+    const int right = picture.x + 55 * 9 * picture.width / 720;
+    const int top = picture.y + 3 * 16 * picture.height / 400;
+    const int bottom = picture.y + 7 * 16 * picture.height / 400;
+    return {left, top, right - left, bottom - top};
+}
+
+// The lit pixels' bounding box inside the window, relative to it.
+WindowRect lit_inside(const testing::Screenshot& shot, const testing::WindowGeometry& window) {
+    int left = window.width, top = window.height, right = -1, bottom = -1;
+    for (int y = 0; y < window.height && window.y + y < shot.height; ++y) {
+        for (int x = 0; x < window.width && window.x + x < shot.width; ++x) {
+            const unsigned char* pixel = shot.at(window.x + x, window.y + y);
+            if (std::max({pixel[0], pixel[1], pixel[2]}) < 60) continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+// The glyphs do not fill their cells to the edge, so the text may fall short of the cells'
+// rectangle by most of a cell, but never overrun it beyond the smoothing of the scaling.
+::testing::AssertionResult text_where_the_window_puts_it(const WindowRect& lit,
+                                                         const WindowRect& cells,
+                                                         const testing::WindowGeometry& window) {
+    const int cell_width = 9 * window.width / 720 + 2, cell_height = 16 * window.height / 400 + 2;
+    const bool inside = lit.x >= cells.x - 2 && lit.y >= cells.y - 2 &&
+                        lit.x + lit.width <= cells.x + cells.width + 2 &&
+                        lit.y + lit.height <= cells.y + cells.height + 2;
+    const bool filling = lit.x <= cells.x + cell_width && lit.y <= cells.y + cell_height &&
+                         lit.x + lit.width >= cells.x + cells.width - cell_width &&
+                         lit.y + lit.height >= cells.y + cells.height - cell_height;
+    if (inside && filling) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "in a " << window.width << " x " << window.height << " window the text is lit at ("
+           << lit.x << ", " << lit.y << ") " << lit.width << " x " << lit.height
+           << ", its cells at (" << cells.x << ", " << cells.y << ") " << cells.width << " x "
+           << cells.height;
+}
+
+TEST(WindowProgram, FullScreenFillsTheScreenAndLaysOutFromTheWindowsRealSize) {
+    for (const testing::WindowManager manager :
+         {testing::WindowManager::none, testing::WindowManager::openbox}) {
+        SCOPED_TRACE(manager == testing::WindowManager::none ? "without a window manager"
+                                                             : "under openbox");
+        testing::XvfbSession x(1024, 768, manager);
+        ASSERT_TRUE(x.running()) << "Xvfb did not start";
+        const fs::path folder = scratch("fullscreen");
+        testing::BackgroundProgram run(
+            program(folder, "DISPLAY=" + x.display(), "--display=window --fullscreen"), folder);
+        const std::string window = x.find_window("zorblane");
+        ASSERT_FALSE(window.empty()) << "no window opened";
+        // Full screen, then windowed, then full screen again, each laid out afresh.
+        for (const bool full : {true, false, true}) {
+            std::this_thread::sleep_for(700ms);
+            const testing::WindowGeometry geometry = x.geometry(window);
+            if (full) {
+                EXPECT_EQ(geometry.x, 0);
+                EXPECT_EQ(geometry.y, 0);
+                EXPECT_EQ(geometry.width, 1024);
+                EXPECT_EQ(geometry.height, 768);
+            } else {
+                EXPECT_LT(geometry.width, 1024) << "windowed again";
+            }
+            EXPECT_TRUE(text_where_the_window_puts_it(lit_inside(x.screenshot(), geometry),
+                                                      intro_text_in(geometry), geometry));
+            x.focus(window);
+            x.key("F11");
+        }
+        run.end_input();
+        EXPECT_EQ(run.wait_for_exit(10s), 0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// Xlib's error handlers for the window's connection.
+#include "display/window/x11_connection.h"
+
+#include <SDL2/SDL_syswm.h>
+#include <dlfcn.h>
+
+#include <atomic>
+
+#include "display/window/sdl_library.h"
+
+namespace zorblane {
+namespace {
+
+// Xlib calls its handlers with no context of ours: what they note lives here, for the one
+// connection watched.
+std::atomic<unsigned long> watched_window{0};
+std::atomic<bool> window_gone{false};
+std::atomic<bool> connection_lost{false};
+
+int note_error(::Display*, XErrorEvent* error) {
+    // Requests SDL still makes for a window destroyed under it fail this way; every other error
+    // is one SDL's requests survive, as they would under a forgiving handler.
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+        error->resourceid == watched_window.load())
+        window_gone = true;
+    return 0;
+}
+
+int note_lost_connection(::Display*) {
+    connection_lost = true;
+    return 0;
+}
+
+struct Xlib {
+    using ErrorHandler = int (*)(::Display*, XErrorEvent*);
+    using IoErrorHandler = int (*)(::Display*);
+    using IoErrorExitHandler = void (*)(::Display*, void*);
+    ErrorHandler (*SetErrorHandler)(ErrorHandler) = nullptr;
+    IoErrorHandler (*SetIOErrorHandler)(IoErrorHandler) = nullptr;
+    // libX11 1.7 and later: without it a handler that returns still ends in exit(1).
+    void (*SetIOErrorExitHandler)(::Display*, IoErrorExitHandler, void*) = nullptr;
+    int (*UnlockDisplay)(::Display*) = nullptr;
+    Status (*GetWindowAttributes)(::Display*, Window, XWindowAttributes*) = nullptr;
+};
+
+Xlib& xlib() {
+    static Xlib functions;
+    return functions;
+}
+
+void carry_on_after_loss(::Display* display, void*) {
+    // Xlib takes the display's user lock before it calls the handlers; from here on every call
+    // on the connection returns at once.
+    xlib().UnlockDisplay(display);
+}
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Connection> X11Connection::of_window(const SdlLibrary& sdl, SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl.GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return nullptr;
+    Xlib& x = xlib();
+    const bool all = resolve(library, "XSetErrorHandler", x.SetErrorHandler) &&
+                     resolve(library, "XSetIOErrorHandler", x.SetIOErrorHandler) &&
+                     resolve(library, "XSetIOErrorExitHandler", x.SetIOErrorExitHandler) &&
+                     resolve(library, "XUnlockDisplay", x.UnlockDisplay) &&
+                     resolve(library, "XGetWindowAttributes", x.GetWindowAttributes);
+    // The handle only pins what SDL loaded; SDL unloads it when its video ends.
+    dlclose(library);
+    if (!all) return nullptr;
+
+    std::unique_ptr<X11Connection> connection(new X11Connection);
+    connection->display_ = info.info.x11.display;
+    connection->window_ = info.info.x11.window;
+    connection->display_name_ = DisplayString(info.info.x11.display);
+    watched_window = info.info.x11.window;
+    window_gone = false;
+    connection_lost = false;
+    x.SetErrorHandler(note_error);
+    x.SetIOErrorHandler(note_lost_connection);
+    x.SetIOErrorExitHandler(info.info.x11.display, carry_on_after_loss, nullptr);
+    // DestroyNotify reaches the program only as a raw event.
+    sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return connection;
+}
+
+X11Connection::~X11Connection() {
+    // SDL closes the connection after this; a loss noticed then must still not end the process.
+    watched_window = 0;
+}
+
+bool X11Connection::window_destroyed() const {
+    return window_gone;
+}
+
+bool X11Connection::lost() const {
+    return connection_lost;
+}
+
+bool X11Connection::window_manager_running() const {
+    if (lost()) return false;
+    auto* display = static_cast<::Display*>(display_);
+    XWindowAttributes attributes{};
+    if (!xlib().GetWindowAttributes(display, DefaultRootWindow(display), &attributes)) return false;
+    return (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+void X11Connection::notice(const SDL_Event& event) {
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x_event = event.syswm.msg->msg.x11.event;
+    if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == window_)
+        window_gone = true;
+}
+
+}  // namespace zorblane

@@ -1,0 +1,45 @@
+// The window's connection to its X server, reached through the libX11 that SDL's X11 video has
+// loaded. Xlib's own handlers print "X Error of failed request" or "X connection broken" and end
+// the process with status 1 on the spot; these note what happened instead and leave the ending to
+// the window display: a window destroyed from outside (xdotool windowclose) is a closed window, a
+// broken connection (the server gone, an ssh -X dropped) a lost display.
+#pragma once
+
+#include <SDL2/SDL_video.h>
+
+#include <memory>
+#include <string>
+
+union SDL_Event;
+
+namespace zorblane {
+
+struct SdlLibrary;
+
+class X11Connection {
+  public:
+    // Nothing when the window is not on X11, or libX11 lacks what is needed. At most one at a
+    // time: Xlib's handlers are the process's.
+    static std::unique_ptr<X11Connection> of_window(const SdlLibrary& sdl, SDL_Window* window);
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    bool window_destroyed() const;
+    bool lost() const;
+    const std::string& display_name() const { return display_name_; }
+    // Whether a window manager runs: a client that redirects the root window's configure
+    // requests. Without one, nobody acts on a request to go full screen.
+    bool window_manager_running() const;
+    // Notes the window's destruction when an X event SDL passed on (SDL_SYSWMEVENT) tells of it.
+    void notice(const SDL_Event& event);
+
+  private:
+    X11Connection() = default;
+
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+    std::string display_name_;
+};
+
+}  // namespace zorblane
