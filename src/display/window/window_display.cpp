@@ -196,8 +196,9 @@ void WindowDisplay::save_screen() {
     } else {
         std::fprintf(stderr, "zorblane: could not save the screen in %s\n", folder.c_str());
     }
+    // Plain ASCII: the title bars that read WM_NAME get it through the C locale.
     const std::string shown =
-        std::string(title) + " \u2014 " +
+        std::string(title) + ": " +
         (saved ? "saved " + saved->filename().string() : std::string("could not save the screen"));
     sdl_->sdl.SetWindowTitle(sdl_->window, shown.c_str());
     sdl_->title_reset_at = sdl_->sdl.GetTicks64() + message_milliseconds;

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include "display/common/png_file.h"
 #include "display/window/window_scaling.h"
 #include "support/background_program.h"
 #include "support/command_output.h"
@@ -340,6 +342,45 @@ TEST(WindowProgram, FullScreenFillsTheScreenAndLaysOutFromTheWindowsRealSize) {
         run.end_input();
         EXPECT_EQ(run.wait_for_exit(10s), 0);
     }
+}
+
+// Waits until the window's title satisfies the condition; false after the timeout.
+bool title_becomes(const testing::XvfbSession& x, const std::string& window,
+                   const std::function<bool(const std::string&)>& condition,
+                   std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition(x.window_name(window))) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+TEST(WindowProgram, SaysOnTheTerminalAndForAMomentInTheTitleWhereCtrlF5SavedTheScreen) {
+    testing::XvfbSession x(1024, 768);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const fs::path folder = scratch("screenshot");
+    testing::BackgroundProgram run(program(folder, "DISPLAY=" + x.display(), "--display=window"),
+                                   folder);
+    const std::string window = x.find_window("zorblane");
+    ASSERT_FALSE(window.empty()) << "no window opened";
+    x.focus(window);
+    x.key("ctrl+F5");
+    EXPECT_TRUE(title_becomes(
+        x, window,
+        [](const std::string& title) {
+            return title.find("saved zorblane-0001.png") != std::string::npos;
+        },
+        3s))
+        << x.window_name(window);
+    EXPECT_TRUE(title_becomes(
+        x, window, [](const std::string& title) { return title == "zorblane"; }, 6s))
+        << "the title goes back: " << x.window_name(window);
+    run.end_input();
+    ASSERT_EQ(run.wait_for_exit(10s), 0);
+    EXPECT_EQ(run.err(), "zorblane: saved the screen as " +
+                             (fs::canonical(folder) / "zorblane-0001.png").string() + "\n");
+    EXPECT_EQ(read_png(folder / "zorblane-0001.png").width, 720) << "the intro's text screen";
 }
 
 }  // namespace
