@@ -13,6 +13,7 @@
 
 #include "app/help_text.h"
 #include "app/options.h"
+#include "demo/icon_picture.h"
 #include "demo/sequence.h"
 #include "display/common/ending_signals.h"
 #include "display/headless/headless_display.h"
@@ -40,6 +41,9 @@ int pace_of(const Options& options) {
         options.display == DisplayChoice::headless ? 0 : default_frames_per_second);
 }
 
+// The window's icon: window managers scale it to their task bars and switchers.
+constexpr int window_icon_size = 64;
+
 // Whether the demo is shown somewhere other than the terminal it was started from.
 enum class ShownIn { terminal, elsewhere };
 
@@ -50,9 +54,13 @@ std::unique_ptr<Display> open_display(const Options& options, ShownIn& shown_in)
     if (choice == DisplayChoice::window ||
         (choice == DisplayChoice::automatic && graphical_session())) {
         try {
-            auto window = std::make_unique<WindowDisplay>(
-                pace, options.fullscreen ? WindowMode::fullscreen : WindowMode::windowed,
-                choice == DisplayChoice::window ? WindowChoice::by_name : WindowChoice::automatic);
+            WindowSettings settings;
+            settings.frames_per_second = pace;
+            settings.mode = options.fullscreen ? WindowMode::fullscreen : WindowMode::windowed;
+            settings.choice =
+                choice == DisplayChoice::window ? WindowChoice::by_name : WindowChoice::automatic;
+            settings.icon = icon_image(window_icon_size);
+            auto window = std::make_unique<WindowDisplay>(settings);
             shown_in = ShownIn::elsewhere;
             return window;
         } catch (const WindowUnavailable&) {

@@ -175,8 +175,10 @@ void XvfbSession::ask_to_close(const std::string& window) const {
     }
 }
 
-std::string XvfbSession::property(const std::string& window, const std::string& name) const {
-    const std::string text = command("xprop -id " + window + " " + name);
+std::string XvfbSession::property(const std::string& window, const std::string& name,
+                                  const std::string& format) const {
+    const std::string as = format.empty() ? "" : " -f " + name + " " + format;
+    const std::string text = command("xprop -id " + window + as + " " + name);
     return text.find("not found") != std::string::npos ? "" : text;
 }
 

@@ -45,8 +45,10 @@ class XvfbSession {
     void destroy_window(const std::string& window) const;
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     void ask_to_close(const std::string& window) const;
-    // A property as xprop prints it, "" when the window has none.
-    std::string property(const std::string& window, const std::string& name) const;
+    // A property as xprop prints it, in xprop's format for it if given ("32c": numbers), "" when
+    // the window has none.
+    std::string property(const std::string& window, const std::string& name,
+                         const std::string& format = "") const;
     Screenshot screenshot() const;
     // Kills the server on the spot, as a crash or a lost connection would end it.
     void kill_server();

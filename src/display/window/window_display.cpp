@@ -80,10 +80,27 @@ bool keys_are_piped() {
     return S_ISFIFO(status.st_mode) || S_ISREG(status.st_mode) || S_ISSOCK(status.st_mode);
 }
 
+void set_icon(const SdlLibrary& sdl, SDL_Window* window, const IndexedImage& icon) {
+    if (icon.pixels.empty()) return;
+    std::vector<std::uint32_t> argb(icon.pixels.size());
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        const Rgb8 colour = icon.palette[icon.pixels[i]];
+        argb[i] = 0xff000000u | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 |
+                  colour.blue;
+    }
+    // SDL copies the pixels into the window's _NET_WM_ICON at once.
+    SDL_Surface* surface = sdl.CreateRGBSurfaceWithFormatFrom(
+        argb.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    sdl.SetWindowIcon(window, surface);
+    sdl.FreeSurface(surface);
+}
+
 }  // namespace
 
-WindowDisplay::WindowDisplay(int frames_per_second, WindowMode mode, WindowChoice choice)
-    : sdl_(std::make_unique<Sdl>(loaded_sdl())), pacer_(frames_per_second) {
+WindowDisplay::WindowDisplay(const WindowSettings& settings)
+    : sdl_(std::make_unique<Sdl>(loaded_sdl())), pacer_(settings.frames_per_second) {
+    const WindowChoice choice = settings.choice;
     const SdlLibrary& sdl = sdl_->sdl;
     silence_library_messages(sdl);
     // Signals keep their usual meaning instead of becoming a quit event.
@@ -121,8 +138,9 @@ WindowDisplay::WindowDisplay(int frames_per_second, WindowMode mode, WindowChoic
             sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
         if (!sdl_->renderer) throw WindowUnavailable(sdl.GetError());
     }
+    set_icon(sdl, sdl_->window, settings.icon);
     sdl_->x11 = X11Connection::of_window(sdl, sdl_->window);
-    if (mode == WindowMode::fullscreen) set_full_screen(true);
+    if (settings.mode == WindowMode::fullscreen) set_full_screen(true);
     SDL_DisplayMode current{};
     if (sdl.GetWindowDisplayMode(sdl_->window, &current) == 0 && current.refresh_rate > 0) {
         // Rendering faster than the monitor only waits for vsync and would slow the demo down.

@@ -14,6 +14,7 @@
 #include "display/common/stdin_keys.h"
 #include "display/window/video_drivers.h"
 #include "screen/display.h"
+#include "screen/indexed_image.h"
 #include "screen/screen_snapshot.h"
 
 namespace zorblane {
@@ -25,10 +26,18 @@ class WindowUnavailable : public std::runtime_error {
 
 enum class WindowMode { windowed, fullscreen };
 
+struct WindowSettings {
+    int frames_per_second = 0;
+    WindowMode mode = WindowMode::windowed;
+    WindowChoice choice = WindowChoice::automatic;
+    IndexedImage
+        icon;  // what the window manager shows for the window (_NET_WM_ICON); none if empty
+};
+
 class WindowDisplay : public Display {
   public:
     // Throws WindowUnavailable when no window can be opened where a person would see it.
-    WindowDisplay(int frames_per_second, WindowMode mode, WindowChoice choice);
+    explicit WindowDisplay(const WindowSettings& settings);
     ~WindowDisplay() override;
 
     GraphicsModes graphics_modes() const override { return GraphicsModes::available; }

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 
+#include "demo/icon_picture.h"
 #include "display/common/png_file.h"
 #include "display/window/window_scaling.h"
 #include "support/background_program.h"
@@ -381,6 +384,39 @@ TEST(WindowProgram, SaysOnTheTerminalAndForAMomentInTheTitleWhereCtrlF5SavedTheS
     EXPECT_EQ(run.err(), "zorblane: saved the screen as " +
                              (fs::canonical(folder) / "zorblane-0001.png").string() + "\n");
     EXPECT_EQ(read_png(folder / "zorblane-0001.png").width, 720) << "the intro's text screen";
+}
+
+TEST(WindowProgram, CarriesTheDemosIconForTheWindowManager) {
+    testing::XvfbSession x(1024, 768);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const fs::path folder = scratch("icon");
+    testing::BackgroundProgram run(program(folder, "DISPLAY=" + x.display(), "--display=window"),
+                                   folder);
+    const std::string window = x.find_window("zorblane");
+    ASSERT_FALSE(window.empty()) << "no window opened";
+    // "_NET_WM_ICON(CARDINAL) = width, height, ARGB, ARGB, ..."
+    std::stringstream values(x.property(window, "_NET_WM_ICON", "32c"));
+    std::string word;
+    std::vector<unsigned long> numbers;
+    while (values >> word) {
+        if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
+            numbers.push_back(std::stoul(word));
+    }
+    run.end_input();
+    EXPECT_EQ(run.wait_for_exit(10s), 0);
+    ASSERT_GE(numbers.size(), 2u) << "no icon on the window";
+    const IndexedImage icon = icon_image(static_cast<int>(numbers[0]));
+    ASSERT_EQ(numbers[1], static_cast<unsigned long>(icon.height));
+    ASSERT_EQ(numbers.size(), 2 + icon.pixels.size());
+    int lit = 0;
+    for (std::size_t i = 0; i < icon.pixels.size(); ++i) {
+        const Rgb8 colour = icon.palette[icon.pixels[i]];
+        const unsigned long argb =
+            0xff000000ul | colour.red << 16 | colour.green << 8 | colour.blue;
+        ASSERT_EQ(numbers[2 + i], argb) << "pixel " << i % icon.width << ", " << i / icon.width;
+        if (colour != Rgb8{}) ++lit;
+    }
+    EXPECT_GT(lit, 50) << "the pyramid's lines";
 }
 
 }  // namespace
