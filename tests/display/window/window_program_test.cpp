@@ -198,7 +198,7 @@ TEST(WindowProgram, TakesWindowKeysAsWellWhilePipedInputStaysOpen) {
     testing::BackgroundProgram run(
         program(folder, "DISPLAY=" + x.display(), "--display=window --record=out"), folder);
     const std::string window = x.find_window("zorblane");
-    ASSERT_FALSE(window.empty()) << "no window opened";
+    ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
     run.type("5");
     std::this_thread::sleep_for(500ms);
     x.focus(window);
@@ -234,7 +234,7 @@ TEST(WindowProgram, ClosingTheWindowEndsTheRunWithStatusZero) {
         testing::BackgroundProgram run(
             program(folder, "DISPLAY=" + x.display(), "--display=window"), folder);
         const std::string window = x.find_window("zorblane");
-        ASSERT_FALSE(window.empty()) << "no window opened";
+        ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
         if (run_case.when == When::animation) run.type("5");
         std::this_thread::sleep_for(500ms);
         if (run_case.closing == Closing::destroyed) {
@@ -254,7 +254,7 @@ TEST(WindowProgram, ALostDisplayEndsTheRunWithOneLineAndFinishesTheRecording) {
     testing::BackgroundProgram run(
         program(folder, "DISPLAY=" + x.display(), "--display=window --fps=30 --record=run.gif"),
         folder);
-    ASSERT_FALSE(x.find_window("zorblane").empty()) << "no window opened";
+    ASSERT_FALSE(x.find_window("zorblane").empty()) << "no window opened: " << run.err();
     run.type("5");
     std::this_thread::sleep_for(1s);
     x.kill_server();
@@ -324,7 +324,7 @@ TEST(WindowProgram, FullScreenFillsTheScreenAndLaysOutFromTheWindowsRealSize) {
         testing::BackgroundProgram run(
             program(folder, "DISPLAY=" + x.display(), "--display=window --fullscreen"), folder);
         const std::string window = x.find_window("zorblane");
-        ASSERT_FALSE(window.empty()) << "no window opened";
+        ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
         // Full screen, then windowed, then full screen again, each laid out afresh.
         for (const bool full : {true, false, true}) {
             std::this_thread::sleep_for(700ms);
@@ -366,7 +366,7 @@ TEST(WindowProgram, SaysOnTheTerminalAndForAMomentInTheTitleWhereCtrlF5SavedTheS
     testing::BackgroundProgram run(program(folder, "DISPLAY=" + x.display(), "--display=window"),
                                    folder);
     const std::string window = x.find_window("zorblane");
-    ASSERT_FALSE(window.empty()) << "no window opened";
+    ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
     x.focus(window);
     x.key("ctrl+F5");
     EXPECT_TRUE(title_becomes(
@@ -393,7 +393,7 @@ TEST(WindowProgram, CarriesTheDemosIconForTheWindowManager) {
     testing::BackgroundProgram run(program(folder, "DISPLAY=" + x.display(), "--display=window"),
                                    folder);
     const std::string window = x.find_window("zorblane");
-    ASSERT_FALSE(window.empty()) << "no window opened";
+    ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
     // "_NET_WM_ICON(CARDINAL) = width, height, ARGB, ARGB, ..."
     std::stringstream values(x.property(window, "_NET_WM_ICON", "32c"));
     std::string word;
