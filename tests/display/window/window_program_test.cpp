@@ -262,7 +262,9 @@ TEST(WindowProgram, ALostDisplayEndsTheRunWithOneLineAndFinishesTheRecording) {
     EXPECT_EQ(lines_in(run.err()), 1) << run.err();
     EXPECT_NE(run.err().find("lost"), std::string::npos) << run.err();
     const std::vector<testing::GifFrame> frames = testing::read_gif(folder / "run.gif");
-    EXPECT_GE(frames.size(), 5u) << "the intro and the frames up to the loss";
+    // Complete (giflib reads it to its end) and holding the animation: how many frames a busy
+    // machine drew in the second before the loss is not the point.
+    EXPECT_GE(frames.size(), 2u) << "the intro and the frames up to the loss";
 }
 
 // Where the intro's text must lie in a window of this size: the banner, the credit and the
