@@ -58,6 +58,16 @@ int lines_in(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// Asks until the condition holds; false if it still does not after the timeout.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
 struct Colours {
     int light_blue = 0, dark_blue = 0, outside = 0;
 };
@@ -327,38 +337,36 @@ TEST(WindowProgram, FullScreenFillsTheScreenAndLaysOutFromTheWindowsRealSize) {
             program(folder, "DISPLAY=" + x.display(), "--display=window --fullscreen"), folder);
         const std::string window = x.find_window("zorblane");
         ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
-        // Full screen, then windowed, then full screen again, each laid out afresh.
+        // Full screen, then windowed, then full screen again, each laid out afresh. A busy machine
+        // may take its time over each step, the window manager's and the program's.
         for (const bool full : {true, false, true}) {
-            std::this_thread::sleep_for(700ms);
-            const testing::WindowGeometry geometry = x.geometry(window);
-            if (full) {
-                EXPECT_EQ(geometry.x, 0);
-                EXPECT_EQ(geometry.y, 0);
-                EXPECT_EQ(geometry.width, 1024);
-                EXPECT_EQ(geometry.height, 768);
-            } else {
-                EXPECT_LT(geometry.width, 1024) << "windowed again";
-            }
-            EXPECT_TRUE(text_where_the_window_puts_it(lit_inside(x.screenshot(), geometry),
-                                                      intro_text_in(geometry), geometry));
+            testing::WindowGeometry geometry;
+            const bool placed = eventually(
+                [&] {
+                    geometry = x.geometry(window);
+                    return full ? geometry.x == 0 && geometry.y == 0 && geometry.width == 1024 &&
+                                      geometry.height == 768
+                                : geometry.width > 0 && geometry.width < 1024;
+                },
+                10s);
+            EXPECT_TRUE(placed) << (full ? "full screen: " : "windowed: ") << geometry.width
+                                << " x " << geometry.height << " at " << geometry.x << ", "
+                                << geometry.y;
+            ::testing::AssertionResult laid_out = ::testing::AssertionFailure();
+            eventually(
+                [&] {
+                    laid_out = text_where_the_window_puts_it(lit_inside(x.screenshot(), geometry),
+                                                             intro_text_in(geometry), geometry);
+                    return bool(laid_out);
+                },
+                5s);
+            EXPECT_TRUE(laid_out);
             x.focus(window);
             x.key("F11");
         }
         run.end_input();
         EXPECT_EQ(run.wait_for_exit(10s), 0);
     }
-}
-
-// Waits until the window's title satisfies the condition; false after the timeout.
-bool title_becomes(const testing::XvfbSession& x, const std::string& window,
-                   const std::function<bool(const std::string&)>& condition,
-                   std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition(x.window_name(window))) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
 }
 
 TEST(WindowProgram, SaysOnTheTerminalAndForAMomentInTheTitleWhereCtrlF5SavedTheScreen) {
@@ -371,15 +379,11 @@ TEST(WindowProgram, SaysOnTheTerminalAndForAMomentInTheTitleWhereCtrlF5SavedTheS
     ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
     x.focus(window);
     x.key("ctrl+F5");
-    EXPECT_TRUE(title_becomes(
-        x, window,
-        [](const std::string& title) {
-            return title.find("saved zorblane-0001.png") != std::string::npos;
-        },
+    EXPECT_TRUE(eventually(
+        [&] { return x.window_name(window).find("saved zorblane-0001.png") != std::string::npos; },
         3s))
         << x.window_name(window);
-    EXPECT_TRUE(title_becomes(
-        x, window, [](const std::string& title) { return title == "zorblane"; }, 6s))
+    EXPECT_TRUE(eventually([&] { return x.window_name(window) == "zorblane"; }, 6s))
         << "the title goes back: " << x.window_name(window);
     run.end_input();
     ASSERT_EQ(run.wait_for_exit(10s), 0);
