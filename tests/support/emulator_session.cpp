@@ -112,10 +112,10 @@ Screenshot screenshot_from_ppm(const std::string& ppm) {
 }
 
 // The marks are ANSI magenta, which every emulator's palette draws as a clear magenta or pink
-// (and which tmux's status line is not).
+// (foot's is #DC8CC3), and which tmux's status line is not.
 bool marked(Rgb colour) {
     return colour.red > 100 && colour.blue > 100 &&
-           colour.green + 60 < std::min(colour.red, colour.blue);
+           colour.green + 40 < std::min(colour.red, colour.blue);
 }
 
 struct Box {
@@ -149,7 +149,9 @@ class WaylandSession {
         std::filesystem::create_directories(runtime_);
         std::ofstream(folder / "sway.conf")
             << "output HEADLESS-1 resolution " << width << "x" << height << "\n"
-            << "default_border none\n";
+            << "default_border none\n"
+            // Floating, so that the terminal keeps the size it asks for.
+            << "for_window [app_id=\"foot\"] floating enable\n";
         permissions(runtime_, 0700);
         compositor_ =
             spawn(prefix({"sway", "-c", (folder / "sway.conf").string()}), folder / "sway.log");
@@ -489,7 +491,9 @@ bool EmulatorSession::wait_for(const std::function<bool(const Screenshot&)>& con
 
 void EmulatorSession::key(const std::string& name) const {
     if (wayland_) {
-        wayland_->command("wtype -k " + quoted(name));
+        // wtype brings its own keymap each time; a key sent at once may arrive before the
+        // terminal has taken the keymap in, and be lost.
+        wayland_->command("wtype -s 150 -k " + quoted(name));
         return;
     }
     if (!x_) return;

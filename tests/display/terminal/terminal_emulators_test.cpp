@@ -278,6 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"kitty", Emulator::kitty, Theme::emulator_default, false},
         Case{"kitty_light", Emulator::kitty, Theme::light, true},
         Case{"screen_in_xterm", Emulator::screen_in_xterm, Theme::emulator_default, true},
+        Case{"foot", Emulator::foot, Theme::emulator_default, false},
         Case{"tmux_in_xterm", Emulator::tmux_in_xterm, Theme::emulator_default, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
