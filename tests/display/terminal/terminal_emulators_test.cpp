@@ -69,7 +69,7 @@ bool black(Rgb colour) {
 }
 
 struct PictureColours {
-    int light_blue = 0, dark_blue = 0, red = 0, highest_red = 0;
+    int light_blue = 0, dark_blue = 0, red = 0;
     int outside = 0;  // pixels drawn outside the expected rectangle
     PixelRect drawn;  // the bounds of everything differing from the terminal's background
 };
@@ -110,10 +110,7 @@ PictureColours picture_colours(const Screenshot& shot, const EmulatorSession& se
             // Where a multiplexer brings the picture down to the terminal's 16 colours, the dark
             // blue is the terminal's own (xterm's is #0000EE).
             if (colour.blue > 120 && colour.red < 40 && colour.green < 40) ++colours.dark_blue;
-            if (colour.red > 40 && colour.green < 30 && colour.blue < 30) {
-                ++colours.red;
-                colours.highest_red = std::max(colours.highest_red, colour.red);
-            }
+            if (colour.red > 40 && colour.green < 30 && colour.blue < 30) ++colours.red;
         }
     }
     if (right >= 0) colours.drawn = {left, top, right - left + 1, bottom - top + 1};
@@ -190,10 +187,17 @@ TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
     })) << session.keep(shot, name + ".picture");
     std::this_thread::sleep_for(300ms);
     const Screenshot later = session.screenshot();
-    const PictureColours second = picture_colours(later, session);
     const PixelRect expected = expected_picture(session.text_area());
-    EXPECT_GT(first.red + second.red, 50)
-        << "the credit lines glow red, " << session.keep(shot, name + ".picture");
+    // The two credit lines pulse in opposite phase, each black at its low point: one of them
+    // glows within a pulse's period (64 frames) whatever the moment.
+    Screenshot glowing;
+    EXPECT_TRUE(session.wait_for(
+        [&](const Screenshot& s) {
+            glowing = s;
+            return picture_colours(s, session).red > 50;
+        },
+        5s))
+        << "the credit lines glow red, " << session.keep(glowing, name + ".red");
     EXPECT_EQ(first.outside, 0) << session.keep(shot, name + ".picture");
     if (test.light) {
         // The picture's black shows against the terminal's light background: its bounds are
