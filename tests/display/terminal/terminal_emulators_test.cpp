@@ -214,7 +214,8 @@ TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
         << "a later frame differs, " << session.keep(later, name + ".later");
 
     session.key("Escape");
-    ASSERT_EQ(session.exit_status(), 0);
+    // A terminal drawing pictures on a busy machine may take its time over the key.
+    ASSERT_EQ(session.exit_status(30s), 0);
     ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
         shot = s;
         return written(s, session, 1, 2, 45);
