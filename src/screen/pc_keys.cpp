@@ -45,6 +45,20 @@ std::string function_key(int number, KeyModifiers modifiers) {
     return extended_key(base + number - 11);
 }
 
+std::string control_key(ControlKey key, KeyModifiers modifiers) {
+    switch (key) {
+        case ControlKey::escape:
+            return "\x1b";
+        case ControlKey::enter:
+            return "\r";
+        case ControlKey::backspace:
+            return modifiers.alt ? alt_key('\b') : "\b";
+        case ControlKey::tab:
+            return modifiers.shift ? extended_key(15) : modifiers.alt ? alt_key('\t') : "\t";
+    }
+    return {};
+}
+
 std::string alt_key(unsigned char character) {
     static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
     static constexpr int row_start[] = {16, 30, 44};

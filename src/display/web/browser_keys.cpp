@@ -70,13 +70,13 @@ BrowserKey map_browser_key(std::string_view key, KeyModifiers held) {
     for (const auto& [name, pc] : cursor_keys) {
         if (key == name) return give(pc_key(pc, held));
     }
-    if (key == "Escape") return give("\x1b");
-    if (key == "Enter") return give("\r");
-    if (key == "Backspace") return give(held.alt ? alt_key('\b') : "\b");
+    if (key == "Escape") return give(control_key(ControlKey::escape, held));
+    if (key == "Enter") return give(control_key(ControlKey::enter, held));
+    if (key == "Backspace") return give(control_key(ControlKey::backspace, held));
     if (key == "Tab") {
         // Ctrl+Tab and Alt+Tab switch tabs and windows.
         if (held.control || held.alt) return {};
-        return give(held.shift ? extended_key(15) : "\t");
+        return give(control_key(ControlKey::tab, held));
     }
     const std::optional<char32_t> character = single_character(key);
     if (!character) return {};  // a modifier alone, a dead key, a key the PC does not have

@@ -21,14 +21,14 @@ WindowKey map_key_press(SDL_Keycode key, Uint16 modifiers) {
         return give(function_key(static_cast<int>(key - SDLK_F1) + 1, held));
     switch (key) {
         case SDLK_ESCAPE:
-            return give("\x1b");
+            return give(control_key(ControlKey::escape, held));
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return give("\r");
+            return give(control_key(ControlKey::enter, held));
         case SDLK_BACKSPACE:
-            return give(held.alt ? alt_key('\b') : "\b");
+            return give(control_key(ControlKey::backspace, held));
         case SDLK_TAB:
-            return give(held.shift ? extended_key(15) : held.alt ? alt_key('\t') : "\t");
+            return give(control_key(ControlKey::tab, held));
         case SDLK_HOME:
             return give(pc_key(PcKey::home, held));
         case SDLK_UP:
