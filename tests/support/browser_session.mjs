@@ -16,6 +16,15 @@ export function serveFolder(folder) {
       stdio: ['ignore', 'pipe', 'ignore'],
     });
     let output = '';
+    // A run that ends early (an exception, ctest's timeout) takes its server with it.
+    const stop = () => server.kill();
+    process.on('exit', stop);
+    for (const signal of ['SIGINT', 'SIGTERM']) {
+      process.once(signal, () => {
+        stop();
+        process.exit(128 + (signal === 'SIGINT' ? 2 : 15));
+      });
+    }
     server.on('error', reject);
     server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${output}`)));
     server.stdout.on('data', (data) => {
@@ -24,7 +33,10 @@ export function serveFolder(folder) {
       if (port) {
         resolve({
           url: `http://127.0.0.1:${port[1]}/`,
-          stop: () => server.kill(),
+          stop: () => {
+            process.off('exit', stop);
+            stop();
+          },
         });
       }
     });
@@ -44,6 +56,8 @@ export async function launchBrowser() {
     `--user-data-dir=${profile}`,
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true });
+  process.on('exit', removeProfile);
   const browser = await puppeteer.launch({
     executablePath: chromiumPath,
     headless: true,
@@ -54,7 +68,8 @@ export async function launchBrowser() {
     browser,
     close: async () => {
       await browser.close();
-      fs.rmSync(profile, { recursive: true, force: true });
+      process.off('exit', removeProfile);
+      removeProfile();
     },
   };
 }
