@@ -91,7 +91,10 @@ void fill_span(std::uint8_t* start, std::uint64_t length, std::uint8_t attribute
 }
 
 // Along x the line is m + 1 runs, one a row. Pixel k is on row floor((4km + 3n) / 4n), so row t
-// (t = 1 ... m) starts at the first k with 4km + 3n >= 4nt: k = ceil((4t - 3)n / 4m).
+// (t = 1 ... m) starts at the first k with 4km + 3n >= 4nt: k = ceil((4t - 3)n / 4m), the whole
+// part of a product growing by 4n * ceil(2^40 / 4m) a row. As for lines along y (below), its
+// fraction bits are kept at the top of a word: a run is the increment's whole part long, one more
+// on a carry.
 void step_along_x(std::uint8_t* start, std::uint64_t n, std::uint64_t m, long row_step,
                   std::uint8_t attribute) {
     if (m == 0) {
@@ -99,17 +102,21 @@ void step_along_x(std::uint8_t* start, std::uint64_t n, std::uint64_t m, long ro
         return;
     }
     const std::uint64_t reciprocal = reciprocal_of_four_times(m);
-    // ceil(a / 4m) = floor((a + 4m - 1) / 4m), for a = (4t - 3)n, growing by 4n a row.
-    std::uint64_t product = (n + 4 * m - 1) * reciprocal;
+    // ceil(a / 4m) = floor((a + 4m - 1) / 4m), for a = (4t - 3)n.
+    const std::uint64_t product = (n + 4 * m - 1) * reciprocal;
     const std::uint64_t increment = 4 * n * reciprocal;
-    std::uint64_t first = 0;
-    std::uint8_t* row = start;
-    for (std::uint64_t t = 0; t < m; ++t, product += increment, row += row_step) {
-        const std::uint64_t next = product >> shift;
-        fill_span(row + first, next - first, attribute);
-        first = next;
+    std::uint64_t fraction = product << (64 - shift);
+    const std::uint64_t fraction_step = increment << (64 - shift);
+    const std::uint64_t whole_step = increment >> shift;
+    std::uint64_t length = product >> shift, drawn = 0;
+    for (std::uint64_t t = 0; t < m; ++t) {
+        fill_span(start, length, attribute);
+        drawn += length;
+        start += row_step + static_cast<long>(length);
+        fraction += fraction_step;
+        length = whole_step + (fraction < fraction_step);  // the carry
     }
-    fill_span(row + first, n + 1 - first, attribute);
+    fill_span(start, n + 1 - drawn, attribute);
 }
 
 // Along y one pixel a row, in column floor((4km + 3n) / 4n), the whole part of the product. Only
