@@ -70,23 +70,26 @@ std::uint64_t reciprocal_of_four_times(std::uint64_t n) {
     return n <= longest ? reciprocals[n] : exact_reciprocal(4 * n);
 }
 
-// length bytes of one row from start, a run of a line along x: two stores of 8, 4, 2 or 1 bytes
-// that may overlap each other but never leave the run. Runs longer than 16 are rare.
+// length (at least 1) bytes of one row from start, a run of a line along x: two stores of 1, 2, 4
+// or 8 bytes that may overlap each other but never leave the run. The short runs of steep lines
+// are the common ones, so they are told apart first; runs longer than 16 are rare.
 void fill_span(std::uint8_t* start, std::uint64_t length, std::uint8_t attribute) {
     const std::uint64_t bytes = 0x0101010101010101ull * attribute;
-    if (length > 16) {
-        std::memset(start, attribute, length);
-    } else if (length >= 8) {
-        std::memcpy(start, &bytes, 8);
-        std::memcpy(start + length - 8, &bytes, 8);
-    } else if (length >= 4) {
+    if (length < 4) {
+        if (length >= 2) {
+            std::memcpy(start, &bytes, 2);
+            std::memcpy(start + length - 2, &bytes, 2);
+        } else {
+            *start = attribute;
+        }
+    } else if (length <= 8) {
         std::memcpy(start, &bytes, 4);
         std::memcpy(start + length - 4, &bytes, 4);
-    } else if (length >= 2) {
-        std::memcpy(start, &bytes, 2);
-        std::memcpy(start + length - 2, &bytes, 2);
+    } else if (length <= 16) {
+        std::memcpy(start, &bytes, 8);
+        std::memcpy(start + length - 8, &bytes, 8);
     } else {
-        *start = attribute;
+        std::memset(start, attribute, length);
     }
 }
 
