@@ -1,7 +1,8 @@
 // The program in the terminal emulators people use, photographed on light and dark terminals:
 // the intro readable on the VGA's black, the picture inside its 4:3 rectangle with the pyramid's
-// two blues and the pulsing red and nothing drawn outside it, a later frame differing, the farewell
-// in yellow on row 1, and the terminal given back (its settings, the cursor, tmux's pane title).
+// two blues and the pulsing red on the credit lines' rows and nothing drawn outside it, a later
+// frame differing, the farewell in yellow on row 1, and the terminal given back (its settings,
+// the cursor, tmux's pane title).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,8 +71,9 @@ bool black(Rgb colour) {
 
 struct PictureColours {
     int light_blue = 0, dark_blue = 0, red = 0;
-    int outside = 0;  // pixels drawn outside the expected rectangle
-    PixelRect drawn;  // the bounds of everything differing from the terminal's background
+    int red_astray = 0;  // red pixels off the two credit lines' rows
+    int outside = 0;     // pixels drawn outside the expected rectangle
+    PixelRect drawn;     // the bounds of everything differing from the terminal's background
 };
 
 // The largest 4:3 rectangle the text area holds, centred: where the picture belongs.
@@ -93,6 +95,16 @@ PictureColours picture_colours(const Screenshot& shot, const EmulatorSession& se
     const PixelRect allowed{expected.x - area.cell_width, expected.y - area.cell_height,
                             expected.width + 2 * area.cell_width,
                             expected.height + 2 * area.cell_height};
+    // The credit lines are text rows 1 and 14 of the 320 x 200 screen's 40 x 25 grid, lines 0-7
+    // and 104-111: where they fall in the rectangle, give or take a cell. A picture shown at the
+    // wrong scale or place puts them elsewhere.
+    auto on_credit_row = [&](int y) {
+        auto band = [&](int first_line, int end_line) {
+            return y >= expected.y + expected.height * first_line / 200 - area.cell_height &&
+                   y < expected.y + expected.height * end_line / 200 + area.cell_height;
+        };
+        return band(0, 8) || band(104, 112);
+    };
     PictureColours colours;
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
     for (int y = area.y; y < area.y + area.height(); ++y) {
@@ -110,7 +122,10 @@ PictureColours picture_colours(const Screenshot& shot, const EmulatorSession& se
             // Where a multiplexer brings the picture down to the terminal's 16 colours, the dark
             // blue is the terminal's own (xterm's is #0000EE).
             if (colour.blue > 120 && colour.red < 40 && colour.green < 40) ++colours.dark_blue;
-            if (colour.red > 40 && colour.green < 30 && colour.blue < 30) ++colours.red;
+            if (colour.red > 40 && colour.green < 30 && colour.blue < 30) {
+                ++colours.red;
+                if (!on_credit_row(y)) ++colours.red_astray;
+            }
         }
     }
     if (right >= 0) colours.drawn = {left, top, right - left + 1, bottom - top + 1};
@@ -191,13 +206,17 @@ TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
     // The two credit lines pulse in opposite phase, each black at its low point: one of them
     // glows within a pulse's period (64 frames) whatever the moment.
     Screenshot glowing;
+    PictureColours glow;
     EXPECT_TRUE(session.wait_for(
         [&](const Screenshot& s) {
             glowing = s;
-            return picture_colours(s, session).red > 50;
+            glow = picture_colours(s, session);
+            return glow.red > 50;
         },
         5s))
         << "the credit lines glow red, " << session.keep(glowing, name + ".red");
+    EXPECT_EQ(glow.red_astray, 0) << "red off the credit lines' rows, "
+                                  << session.keep(glowing, name + ".red");
     EXPECT_EQ(first.outside, 0) << session.keep(shot, name + ".picture");
     if (test.light) {
         // The picture's black shows against the terminal's light background: its bounds are
