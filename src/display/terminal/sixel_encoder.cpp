@@ -96,7 +96,8 @@ std::vector<Rgb8> assign_registers(const IndexedImage& image,
 
 }  // namespace
 
-void append_scaled_sixels(const IndexedImage& image, int width, int height, std::string& out) {
+void append_scaled_sixels(const IndexedImage& image, int width, int height, std::string& out,
+                          const std::vector<bool>& bands) {
     if (width <= 0 || height <= 0 || image.width <= 0 || image.height <= 0) return;
     std::array<std::uint8_t, 256> register_of{};
     const std::vector<Rgb8> registers = assign_registers(image, register_of);
@@ -128,6 +129,11 @@ void append_scaled_sixels(const IndexedImage& image, int width, int height, std:
     std::vector<std::size_t> busy;
     busy.reserve(runs.size());
     for (int band_top = 0; band_top < height; band_top += band_height) {
+        const std::size_t band = static_cast<std::size_t>(band_top / band_height);
+        if (band < bands.size() && !bands[band]) {
+            if (band_top + band_height < height) out += '-';
+            continue;
+        }
         // The band's target rows grouped by the source row they show, each with its bits.
         struct SourceRow {
             const std::uint8_t* pixels;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "screen/indexed_image.h"
 
@@ -14,6 +15,11 @@ namespace zorblane {
 // painted, black ones too, so the image covers whatever was under it. Equal colours share a
 // register; registers are numbered from 0, so a terminal with 16 registers shows up to 16
 // colours. Nothing is appended for an empty image or target.
-void append_scaled_sixels(const IndexedImage& image, int width, int height, std::string& out);
+//
+// bands, when not empty, has one entry for each six target rows: a band whose entry is false is
+// skipped, painting nothing, so a terminal that keeps what was under unpainted pixels (xterm)
+// keeps its earlier picture there.
+void append_scaled_sixels(const IndexedImage& image, int width, int height, std::string& out,
+                          const std::vector<bool>& bands = {});
 
 }  // namespace zorblane

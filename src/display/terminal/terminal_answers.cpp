@@ -48,6 +48,10 @@ bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers) {
 
 // Kitty's graphics answers come as ESC _ G keys ; OK ESC \ (or an error message after the ';').
 bool read_string_answer(char kind, std::string_view body, TerminalAnswers& answers) {
+    if (kind == 'P' && body.substr(0, 2) == ">|") {
+        answers.version = std::string(body.substr(2));
+        return true;
+    }
     if (kind != '_' || body.empty() || body[0] != 'G') return false;
     const auto semicolon = body.find(';');
     if (semicolon == std::string_view::npos) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct TerminalAnswers {
     std::optional<int> cell_height, cell_width;         // CSI 6 ; h ; w t, in pixels
     std::optional<int> text_area_height, text_area_width;  // CSI 4 ; h ; w t, in pixels
     std::optional<int> sixel_width, sixel_height;          // XTSMGRAPHICS: CSI ? 2 ; 0 ; w ; h S
+    std::optional<std::string> version;                    // XTVERSION: DCS > | name(version) ST
 };
 
 // Takes what an answer sequence says into answers; false when the sequence is no answer.

@@ -41,6 +41,7 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
                                                                : SymbolSet::quadrants);
     text_writer_ = CellWriter(features_.colours);
     picture_writer_ = CellWriter(features_.colours);
+    sixels_ = SixelPicture(features_.unpainted_sixels);
     if (features_.kitty_keyboard) {
         // Disambiguated keys: Escape arrives as CSI 27 u and needs no delay to be told apart.
         std::string push = "\x1b[>1u";

@@ -66,8 +66,10 @@ std::string terminal_queries(const TerminalEnvironment& environment) {
         "\x1b[?2;4;0S";  // the largest sixel image shown (XTSMGRAPHICS)
     // The Linux console shows an APC's contents as text instead of ignoring them; tmux takes one
     // for the pane's title and GNU screen for its hard status, and neither shows kitty graphics.
-    if (environment.term != "linux" && !environment.multiplexer())
+    if (environment.term != "linux" && !environment.multiplexer()) {
         queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+        queries += "\x1b[>0q";  // the terminal's name and version (XTVERSION)
+    }
     return queries + "\x1b[c";
 }
 
@@ -94,6 +96,10 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
     if (answers.sixel_width > 0 && answers.sixel_height > 0) {
         features.largest_sixel_image = {*answers.sixel_width, *answers.sixel_height};
     }
+    // xterm lays a sixel image over an earlier one of the same place and size, keeping it where
+    // the new one paints nothing (mlterm clears it; others are not known to keep it).
+    if (answers.version && answers.version->rfind("XTerm(", 0) == 0)
+        features.unpainted_sixels = UnpaintedSixels::kept;
     features.sextant_font = known_modern_terminal(environment);
     features.colours = colour_depth(environment, features.kitty_graphics);
     return features;

@@ -9,6 +9,7 @@
 #include "display/common/terminal_session.h"
 #include "display/terminal/key_decoder.h"
 #include "display/terminal/picture_layout.h"
+#include "display/terminal/sixel_picture.h"
 #include "display/terminal/terminal_cells.h"
 #include "display/terminal/terminfo_colours.h"
 
@@ -39,6 +40,7 @@ struct TerminalFeatures {
     bool sextant_font = false;  // terminals known to draw the 2 x 3 block symbols themselves
     CellPixels cell;
     PixelSize largest_sixel_image;  // 0 x 0 when the terminal does not say
+    UnpaintedSixels unpainted_sixels = UnpaintedSixels::cleared;
     ColourDepth colours = ColourDepth::ansi16;
 };
 

@@ -247,6 +247,15 @@ TEST(KeyDecoder, CollectsTheAnswersToTheStartUpQueries) {
     EXPECT_EQ(refused.answers().kitty_graphics, false);
 }
 
+TEST(KeyDecoder, TakesTheTerminalsNameAndVersion) {
+    for (const std::string name : {"XTerm(379)", "kitty(0.26.5)", "foot(1.13.1)"}) {
+        KeyDecoder decoder;
+        decode({"\x1bP>|" + name + "\x1b\\"}, decoder);
+        EXPECT_EQ(decoder.answers().version, name);
+        EXPECT_EQ(decoder.next_key(Clock::now() + 1s), std::nullopt) << "an answer is no key";
+    }
+}
+
 TEST(KeyDecoder, TakesTheLargestSixelImageOnlyFromASuccessfulAnswer) {
     const struct {
         const char* answer;

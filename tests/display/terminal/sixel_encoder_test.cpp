@@ -72,6 +72,7 @@ TEST(SixelEncoder, WritesEachColourOfABandAsOneRunLengthCodedRow) {
         IndexedImage image;
         int width, height;
         std::string expected_body;  // after the header and colour registers
+        std::vector<bool> bands = {};
     } cases[] = {
         // Two target rows show source row 0: bits 0 and 1 ('?' + 3 = 'B'); trailing blanks go.
         {picture(2, 1, {1, 0}, {black, blue}), 4, 2, "#0??BB$#1BB"},
@@ -79,10 +80,21 @@ TEST(SixelEncoder, WritesEachColourOfABandAsOneRunLengthCodedRow) {
         {picture(2, 1, {0, 1}, {black, blue}), 8, 1, "#0!4@$#1!4?!4@"},
         // Seven rows: a second band holds the last row alone.
         {picture(1, 7, {0, 0, 0, 0, 0, 0, 1}, {black, blue}), 1, 7, "#0~-#1@"},
+        // Bands left out paint nothing but still move down.
+        {picture(1, 13, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}, {black, blue}),
+         1,
+         13,
+         "--#0@",
+         {false, false, true}},
+        {picture(1, 13, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}, {black, blue}),
+         1,
+         13,
+         "#1~--",
+         {true, false, false}},
     };
     for (const auto& test : cases) {
         std::string out;
-        append_scaled_sixels(test.image, test.width, test.height, out);
+        append_scaled_sixels(test.image, test.width, test.height, out, test.bands);
         const std::string header = "\x1bP0;1;0q\"1;1;" + std::to_string(test.width) + ";" +
                                    std::to_string(test.height) + "#0;2;0;0;0#1;2;0;0;67";
         EXPECT_EQ(out, header + test.expected_body + "\x1b\\");

@@ -5,6 +5,8 @@
 #include <sixel/sixel.h>
 
 #include <cstdlib>
+#include <regex>
+#include <set>
 
 #include "display/terminal/picture_sampling.h"
 #include "screen/vga_adapter.h"
@@ -53,6 +55,56 @@ TEST(SixelPicture, DecodesBackToThePicture) {
     }
     std::free(pixels);
     std::free(palette);
+}
+
+// The bands of six rows the sixels paint, from their data: a band is painted when anything
+// stands between its band separators besides the colour registers' definitions.
+std::set<int> painted_bands(const std::string& out, int& bands) {
+    std::string body = out.substr(out.find('"'));
+    body = body.substr(0, body.find("\x1b\\"));
+    body = std::regex_replace(body, std::regex("\"[0-9;]*|#[0-9]+;2;[0-9]+;[0-9]+;[0-9]+"), "");
+    std::set<int> painted;
+    bands = 0;
+    for (std::size_t start = 0;; ++bands) {
+        const std::size_t end = std::min(body.find('-', start), body.size());
+        if (end > start) painted.insert(bands);
+        if (end == body.size()) break;
+        start = end + 1;
+    }
+    ++bands;
+    return painted;
+}
+
+TEST(SixelPicture, PaintsOnlyTheBandsThatChangedWhereTheTerminalKeepsTheRest) {
+    for (const UnpaintedSixels unpainted : {UnpaintedSixels::kept, UnpaintedSixels::cleared}) {
+        VgaAdapter adapter;
+        adapter.set_screen_mode(13);
+        adapter.draw_line(10, 50, 300, 50, 9);
+        adapter.draw_line(10, 150, 300, 150, 1);
+        PictureLayout layout;
+        layout.pixel_width = 640;
+        layout.pixel_height = 400;  // each screen row two target rows
+        SixelPicture picture(unpainted);
+        std::string out;
+        picture.render(adapter.view(), layout, out);
+        int bands = 0;
+        EXPECT_EQ(painted_bands(out, bands).size(), 67u) << "the first picture is whole";
+
+        // Row 50 erased, row 120 drawn, and the colour of row 150's line changed.
+        adapter.draw_line(10, 50, 300, 50, 0);
+        adapter.draw_line(10, 120, 300, 120, 9);
+        adapter.set_palette(1, 0x3f0000);
+        out.clear();
+        picture.render(adapter.view(), layout, out);
+        const std::set<int> painted = painted_bands(out, bands);
+        EXPECT_EQ(bands, 67);
+        if (unpainted == UnpaintedSixels::kept) {
+            // Screen rows 50, 120 and 150 are target rows 100, 240 and 300.
+            EXPECT_EQ(painted, (std::set<int>{100 / 6, 240 / 6, 300 / 6}));
+        } else {
+            EXPECT_EQ(painted.size(), 67u) << "a terminal that clears gets the whole picture";
+        }
+    }
 }
 
 }  // namespace

@@ -102,6 +102,24 @@ TEST(TerminalFeatures, TakeColourDepthAndSextantsFromTheEnvironment) {
     }
 }
 
+TEST(TerminalFeatures, PaintOnlyTheChangedSixelBandsOnXtermAlone) {
+    const struct {
+        std::optional<std::string> version;
+        UnpaintedSixels expected;
+    } cases[] = {
+        {"XTerm(379)", UnpaintedSixels::kept},
+        {"kitty(0.26.5)", UnpaintedSixels::cleared},
+        {"foot(1.13.1)", UnpaintedSixels::cleared},
+        {std::nullopt, UnpaintedSixels::cleared},  // mlterm does not say
+    };
+    for (const auto& test : cases) {
+        TerminalAnswers answers;
+        answers.version = test.version;
+        EXPECT_EQ(features_from(answers, {}).unpainted_sixels, test.expected)
+            << test.version.value_or("none");
+    }
+}
+
 TEST(TerminalFeatures, AsksTheLinuxConsoleAndMultiplexersNothingTheyWouldMisread) {
     EXPECT_EQ(terminal_queries(environment("linux")).find("\x1b_G"), std::string::npos);
     // tmux would keep the graphics query as the pane's title, GNU screen as its hard status.
@@ -110,7 +128,12 @@ TEST(TerminalFeatures, AsksTheLinuxConsoleAndMultiplexersNothingTheyWouldMisread
           environment("tmux-256color"), environment("screen-256color")}) {
         EXPECT_EQ(terminal_queries(multiplexer).find("\x1b_"), std::string::npos)
             << multiplexer.term;
+        EXPECT_EQ(terminal_queries(multiplexer).find("\x1b[>0q"), std::string::npos)
+            << multiplexer.term;
     }
+    EXPECT_EQ(terminal_queries(environment("linux")).find("\x1b[>0q"), std::string::npos)
+        << "the Linux console's q sets the keyboard lights";
+    EXPECT_NE(terminal_queries(environment("xterm")).find("\x1b[>0q"), std::string::npos);
     EXPECT_NE(terminal_queries(environment("xterm")).find("\x1b_G"), std::string::npos);
     EXPECT_TRUE(terminal_queries(environment("xterm")).ends_with("\x1b[c"))
         << "device attributes come last";
