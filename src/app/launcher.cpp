@@ -44,11 +44,9 @@ int pace_of(const Options& options) {
 // The window's icon: window managers scale it to their task bars and switchers.
 constexpr int window_icon_size = 64;
 
-// Whether the demo is shown somewhere other than the terminal it was started from.
-enum class ShownIn { terminal, elsewhere };
-
-// Throws WindowUnavailable when a window was asked for by name and none opens.
-std::unique_ptr<Display> open_display(const Options& options, ShownIn& shown_in) {
+// Throws WindowUnavailable when a window was asked for by name and none opens. window is set
+// when the display opened is one, shown somewhere other than the terminal it was started from.
+std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& window) {
     const int pace = pace_of(options);
     DisplayChoice choice = options.display;
     if (choice == DisplayChoice::window ||
@@ -60,9 +58,9 @@ std::unique_ptr<Display> open_display(const Options& options, ShownIn& shown_in)
             settings.choice =
                 choice == DisplayChoice::window ? WindowChoice::by_name : WindowChoice::automatic;
             settings.icon = icon_image(window_icon_size);
-            auto window = std::make_unique<WindowDisplay>(settings);
-            shown_in = ShownIn::elsewhere;
-            return window;
+            auto opened = std::make_unique<WindowDisplay>(settings);
+            window = opened.get();
+            return opened;
         } catch (const WindowUnavailable&) {
             if (choice == DisplayChoice::window) throw;
         }
@@ -125,13 +123,15 @@ int launch(int argc, char** argv) {
     }
 
     std::vector<std::string> recording_errors;
+    std::optional<std::string> lost_display;
     int exit_code = 0;
-    ShownIn shown_in = ShownIn::terminal;
+    bool shown_in_a_window = false;
     std::optional<VgaAdapter> adapter;
     {
         std::unique_ptr<Display> shown;
+        WindowDisplay* window = nullptr;
         try {
-            shown = open_display(options, shown_in);
+            shown = open_display(options, window);
         } catch (const WindowUnavailable& error) {
             std::fprintf(stderr, "zorblane: cannot open a window: %s\n", error.what());
             return 1;
@@ -154,15 +154,18 @@ int launch(int argc, char** argv) {
         adapter.emplace(graphics);
         exit_code = run_demo(*adapter, *display);
         if (recording) recording_errors = recording->errors();
+        shown_in_a_window = window != nullptr;
+        if (window) lost_display = window->lost_display();
     }
     // A window has closed by now: the terminal it was started from keeps the final text screen,
     // as it would after a run in the terminal itself.
-    if (shown_in == ShownIn::elsewhere && is_text_mode(adapter->mode()) && isatty(1)) {
+    if (shown_in_a_window && is_text_mode(adapter->mode()) && isatty(1)) {
         const std::string lines = text_screen_as_lines(adapter->view());
         std::fwrite(lines.data(), 1, lines.size(), stdout);
         std::fflush(stdout);
     }
     // Reported once the display has given the terminal back, so the message stays readable.
+    if (lost_display) std::fprintf(stderr, "zorblane: %s\n", lost_display->c_str());
     for (const std::string& error : recording_errors)
         std::fprintf(stderr, "zorblane: %s\n", error.c_str());
     if (const int signal_number = held ? HeldEndingSignals::received() : 0) {

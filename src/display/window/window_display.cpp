@@ -156,13 +156,11 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     if (keys_are_piped()) piped_keys_.emplace(0);
 }
 
-WindowDisplay::~WindowDisplay() {
-    const bool lost = sdl_->x11 && sdl_->x11->lost();
-    const std::string display_name = lost ? sdl_->x11->display_name() : "";
-    sdl_.reset();
-    if (lost)
-        std::fprintf(stderr, "zorblane: lost the connection to the X display %s\n",
-                     display_name.c_str());
+WindowDisplay::~WindowDisplay() = default;
+
+std::optional<std::string> WindowDisplay::lost_display() const {
+    if (!sdl_->x11 || !sdl_->x11->lost()) return std::nullopt;
+    return "lost the connection to the X display " + sdl_->x11->display_name();
 }
 
 bool WindowDisplay::ended() const {

@@ -2,7 +2,7 @@
 // sharp at every size, paced by the program's own clock and shown with vsync where there is one;
 // keys from SDL and, when standard input is a pipe or a file, from there as well; the bell as a
 // PC-speaker tone. Closing the window, however it is done, ends the input; so does losing the
-// display, which the display reports in one line once the window is gone.
+// display.
 #pragma once
 
 #include <memory>
@@ -49,6 +49,10 @@ class WindowDisplay : public Display {
     void beep() override;
     void console_output(std::string_view) override {}  // the screen shows it
     void pause(std::chrono::milliseconds duration) override;
+
+    // What to tell the person at the terminal when the display was lost during the run, in a few
+    // words; nothing when the run ended otherwise.
+    std::optional<std::string> lost_display() const;
 
   private:
     struct Sdl;

@@ -277,6 +277,27 @@ TEST(WindowProgram, ALostDisplayEndsTheRunWithOneLineAndFinishesTheRecording) {
     EXPECT_GE(frames.size(), 2u) << "the intro and the frames up to the loss";
 }
 
+TEST(WindowProgram, ALostDisplayAtThePromptLeavesTheIntroAndThenTheLineOnTheTerminal) {
+    testing::XvfbSession x(1024, 768);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const fs::path folder = scratch("lost_in_terminal");
+    testing::TmuxSession tmux(80, 25);
+    tmux.run(program(folder, "DISPLAY=" + x.display(), "") + "; echo \"exit=$?\"");
+    ASSERT_FALSE(x.find_window("zorblane").empty()) << "no window opened";
+    x.kill_server();
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    const std::vector<std::string> screen = tmux.screen();
+    const auto prompt = std::find(screen.begin(), screen.end(),
+                                  std::string(20, ' ') + "    Please input SPEED (1 to 9):");
+    std::string rows;
+    for (const std::string& row : screen) rows += row + "\n";
+    ASSERT_NE(prompt, screen.end()) << "the intro's last line on the terminal:\n" << rows;
+    // The screen's lines down to the cursor (row 8), then the one line, then the shell.
+    ASSERT_LT(prompt + 2, screen.end());
+    EXPECT_EQ(prompt[1].rfind("zorblane: lost the connection to the X display :", 0), 0u) << rows;
+    EXPECT_EQ(prompt[2], "exit=0");
+}
+
 // Where the intro's text must lie in a window of this size: the banner, the credit and the
 // prompt fill rows 4 to 7 of the 80 x 25 screen, their glyphs columns 22 to 55, in 9 x 16 cells
 // of the 720 x 400 picture, which the window shows in its 4:3 picture rectangle.
