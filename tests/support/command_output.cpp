@@ -18,4 +18,16 @@ std::string output_of(const std::string& command) {
     return output;
 }
 
+std::string shell_quoted(const std::string& text) {
+    std::string result = "'";
+    for (char character : text) {
+        if (character == '\'') {
+            result += "'\\''";
+        } else {
+            result += character;
+        }
+    }
+    return result + "'";
+}
+
 }  // namespace zorblane::testing

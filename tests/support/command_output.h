@@ -8,4 +8,7 @@ namespace zorblane::testing {
 
 std::string output_of(const std::string& command);
 
+// A text as one word of a shell command, in single quotes.
+std::string shell_quoted(const std::string& text);
+
 }  // namespace zorblane::testing

@@ -45,18 +45,6 @@ stty -g > "$folder/settings-after"
 exec sleep 3600
 )";
 
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char character : text) {
-        if (character == '\'') {
-            result += "'\\''";
-        } else {
-            result += character;
-        }
-    }
-    return result + "'";
-}
-
 pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
@@ -96,19 +84,6 @@ void end_process_group(pid_t& leader) {
 
 bool on_path(const std::string& program) {
     return !output_of("command -v " + program + " 2>/dev/null").empty();
-}
-
-Screenshot screenshot_from_ppm(const std::string& ppm) {
-    Screenshot shot;
-    std::stringstream header(ppm);
-    std::string magic;
-    int maximum = 0;
-    header >> magic >> shot.width >> shot.height >> maximum;
-    if (magic != "P6" || maximum != 255) return {};
-    const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
-    if (ppm.size() < start + static_cast<std::size_t>(shot.width * shot.height * 3)) return {};
-    shot.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start), ppm.end());
-    return shot;
 }
 
 // The marks are ANSI magenta, which every emulator's palette draws as a clear magenta or pink
@@ -192,7 +167,7 @@ class WaylandSession {
     std::string command(const std::string& line) const {
         std::string text;
         for (const std::string& argument : prefix({"sh", "-c", line}))
-            text += quoted(argument) + " ";
+            text += shell_quoted(argument) + " ";
         return output_of(text + "2>/dev/null");
     }
 
@@ -268,9 +243,9 @@ EmulatorSession::EmulatorSession(const EmulatorOptions& options) : emulator_(opt
 
 EmulatorSession::~EmulatorSession() {
     if (emulator_ == Emulator::tmux_in_xterm && !folder_.empty())
-        output_of("tmux -S " + quoted((folder_ / "tmux").string()) + " kill-server 2>&1");
+        output_of("tmux -S " + shell_quoted((folder_ / "tmux").string()) + " kill-server 2>&1");
     if (emulator_ == Emulator::screen_in_xterm && !multiplexer_name_.empty())
-        output_of("SCREENDIR=" + quoted((folder_ / "screen").string()) + " screen -S " +
+        output_of("SCREENDIR=" + shell_quoted((folder_ / "screen").string()) + " screen -S " +
                   multiplexer_name_ + " -X quit 2>&1");
     end_process_group(terminal_);
     wayland_.reset();
@@ -349,7 +324,7 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
             // One more row for the status line, so the pane has the size asked for.
             xterm(1);
             std::string line;
-            for (const std::string& part : program) line += quoted(part) + " ";
+            for (const std::string& part : program) line += shell_quoted(part) + " ";
             command.insert(command.end(), {"tmux", "-S", (folder_ / "tmux").string(), "-f",
                                            "/dev/null", "new-session", line});
             program.clear();
@@ -493,14 +468,14 @@ void EmulatorSession::key(const std::string& name) const {
     if (wayland_) {
         // wtype brings its own keymap each time; a key sent at once may arrive before the
         // terminal has taken the keymap in, and be lost.
-        wayland_->command("wtype -s 150 -k " + quoted(name));
+        wayland_->command("wtype -s 150 -k " + shell_quoted(name));
         return;
     }
     if (!x_) return;
     // Without a window manager the keyboard follows the pointer.
     const int x = area_.x + area_.width() / 2, y = area_.y + area_.height() / 2;
     output_of("DISPLAY=" + x_->display() + " xdotool mousemove " + std::to_string(x) + " " +
-              std::to_string(y) + " key " + quoted(name) + " 2>&1");
+              std::to_string(y) + " key " + shell_quoted(name) + " 2>&1");
 }
 
 std::optional<int> EmulatorSession::exit_status(std::chrono::milliseconds timeout) {
@@ -521,7 +496,7 @@ std::string EmulatorSession::terminal_settings_after() const {
 }
 
 std::string EmulatorSession::pane_title() const {
-    std::string title = output_of("tmux -S " + quoted((folder_ / "tmux").string()) +
+    std::string title = output_of("tmux -S " + shell_quoted((folder_ / "tmux").string()) +
                                   " display-message -p '#{pane_title}' 2>&1");
     while (!title.empty() && title.back() == '\n') title.pop_back();
     return title;
@@ -538,7 +513,7 @@ std::string EmulatorSession::keep(const Screenshot& shot, const std::string& nam
                   static_cast<std::streamsize>(shot.rgb.size()));
     }
     const std::filesystem::path png = folder / (name + ".png");
-    output_of("convert " + quoted(ppm.string()) + " " + quoted(png.string()) + " 2>&1");
+    output_of("convert " + shell_quoted(ppm.string()) + " " + shell_quoted(png.string()) + " 2>&1");
     std::filesystem::remove(ppm);
     return "screenshot in " + png.string();
 }

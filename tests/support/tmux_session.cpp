@@ -17,18 +17,6 @@
 namespace zorblane::testing {
 namespace {
 
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char character : text) {
-        if (character == '\'') {
-            result += "'\\''";
-        } else {
-            result += character;
-        }
-    }
-    return result + "'";
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::stringstream stream(text);
@@ -57,9 +45,9 @@ TmuxSession::TmuxSession(int columns, int rows) {
         "KITTY_WINDOW_ID -u TERM_PROGRAM "
         "PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile";
     tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-         std::to_string(rows) + " " + quoted(shell));
+         std::to_string(rows) + " " + shell_quoted(shell));
     tmux("set-option -g status off");
-    tmux("pipe-pane -O " + quoted("cat >> " + quoted((folder_ / "output").string())));
+    tmux("pipe-pane -O " + shell_quoted("cat >> " + shell_quoted((folder_ / "output").string())));
     wait_for_text("$");
 }
 
@@ -70,7 +58,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
-    return output_of("tmux -S " + quoted(socket_) + " " + arguments + " 2>&1");
+    return output_of("tmux -S " + shell_quoted(socket_) + " " + arguments + " 2>&1");
 }
 
 void TmuxSession::run(const std::string& command_line) {
@@ -79,7 +67,7 @@ void TmuxSession::run(const std::string& command_line) {
 }
 
 void TmuxSession::type(const std::string& text) {
-    tmux("send-keys -l " + quoted(text));
+    tmux("send-keys -l " + shell_quoted(text));
 }
 void TmuxSession::press(const std::string& key) {
     tmux("send-keys " + key);
@@ -92,7 +80,7 @@ std::vector<std::string> TmuxSession::screen_with_colours() const {
     return lines_of(tmux("capture-pane -p -e"));
 }
 std::string TmuxSession::format(const std::string& format) const {
-    std::string value = tmux("display-message -p " + quoted(format));
+    std::string value = tmux("display-message -p " + shell_quoted(format));
     while (!value.empty() && value.back() == '\n') value.pop_back();
     return value;
 }

@@ -182,9 +182,7 @@ std::string XvfbSession::property(const std::string& window, const std::string& 
     return text.find("not found") != std::string::npos ? "" : text;
 }
 
-Screenshot XvfbSession::screenshot() const {
-    // ImageMagick's import writes the screen as a binary PPM: "P6 width height 255", then RGB.
-    const std::string ppm = command("import -window root -depth 8 ppm:-");
+Screenshot screenshot_from_ppm(const std::string& ppm) {
     Screenshot shot;
     std::stringstream header(ppm);
     std::string magic;
@@ -192,9 +190,13 @@ Screenshot XvfbSession::screenshot() const {
     header >> magic >> shot.width >> shot.height >> maximum;
     if (magic != "P6" || maximum != 255) return {};
     const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
+    if (ppm.size() < start + static_cast<std::size_t>(shot.width * shot.height * 3)) return {};
     shot.rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start), ppm.end());
-    if (shot.rgb.size() < static_cast<std::size_t>(shot.width * shot.height * 3)) return {};
     return shot;
+}
+
+Screenshot XvfbSession::screenshot() const {
+    return screenshot_from_ppm(command("import -window root -depth 8 ppm:-"));
 }
 
 }  // namespace zorblane::testing

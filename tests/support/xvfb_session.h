@@ -17,6 +17,10 @@ struct Screenshot {
     }
 };
 
+// A binary PPM ("P6 width height 255", then RGB), as ImageMagick's import and grim write it;
+// an empty screenshot when it is not one or is cut short.
+Screenshot screenshot_from_ppm(const std::string& ppm);
+
 struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
