@@ -36,10 +36,7 @@ int exit_code_of(const std::string& command) {
 }
 
 std::string quoted(const fs::path& path) {
-    std::string text = "'";
-    text += path.string();
-    text += '\'';
-    return text;
+    return testing::shell_quoted(path.string());
 }
 
 bool install_into(const fs::path& prefix) {

@@ -168,6 +168,15 @@ void PrintTo(const Case& test, std::ostream* out) {
 
 class TerminalEmulators : public ::testing::TestWithParam<Case> {};
 
+// Waits until the picture shows the pyramid's two blues; shot is the last screenshot looked at.
+bool wait_for_pyramid(const EmulatorSession& session, Screenshot& shot, PictureColours& colours) {
+    return session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        colours = picture_colours(s, session);
+        return colours.light_blue > 100 && colours.dark_blue > 100;
+    });
+}
+
 TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
     const Case& test = GetParam();
     EmulatorOptions options;
@@ -195,11 +204,7 @@ TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
 
     session.key("5");
     PictureColours first;
-    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
-        shot = s;
-        first = picture_colours(s, session);
-        return first.light_blue > 100 && first.dark_blue > 100;
-    })) << session.keep(shot, name + ".picture");
+    ASSERT_TRUE(wait_for_pyramid(session, shot, first)) << session.keep(shot, name + ".picture");
     std::this_thread::sleep_for(300ms);
     const Screenshot later = session.screenshot();
     const PixelRect expected = expected_picture(session.text_area());
@@ -280,11 +285,8 @@ TEST(TerminalEmulatorsLarge, XtermShowsThePictureInAWindowLargerThanItsLargestSi
     })) << session.keep(shot, "xterm_large.intro");
     session.key("5");
     PictureColours picture;
-    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
-        shot = s;
-        picture = picture_colours(s, session);
-        return picture.light_blue > 100 && picture.dark_blue > 100;
-    })) << session.keep(shot, "xterm_large.picture");
+    ASSERT_TRUE(wait_for_pyramid(session, shot, picture))
+        << session.keep(shot, "xterm_large.picture");
     EXPECT_LE(picture.drawn.width, 1000) << session.keep(shot, "xterm_large.picture");
     EXPECT_EQ(picture.outside, 0) << session.keep(shot, "xterm_large.picture");
     // A busy xterm drawing large pictures may take a while to read the key.
