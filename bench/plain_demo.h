@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame loop's rules written straight, with no fast paths: the 320 x 200 screen as an array,
 // each line pixel found by the division its rule states, each glyph pixel tested on its own, sine
 // and cosine called for every phase. The baseline the benchmarks measure the program against and

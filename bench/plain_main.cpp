@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The plain frame loop as a program, to be timed beside zorblane: keys from standard input as
 // the headless display takes them, a digit for the speed, then frames to the angle limit or
 // Escape. The text screens are left out; they cost the same once a run in both.

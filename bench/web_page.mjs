@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Measures the web page in headless chromium: its size, the time from navigation to the intro on
 // the canvas, and the share of a core that chromium's processes take while the demo animates and
 // while it waits at the prompt. Prints Markdown rows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Benchmarks of the pieces a frame passes through, from the frame step to each display's and
 // recorder's work on it. Not part of the tests: run them with scripts/bench.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fails when a source file includes a layer it must not: src/screen includes nothing of the demo,
 # the displays or the app; src/demo nothing of the displays or the app; src/display/common no
 # back-end; a back-end (src/display/NAME) no other back-end and not the app.

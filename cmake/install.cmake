@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What `cmake --install` puts under the prefix, in the places GNUInstallDirs gives: the program,
 # its manual page (section 6, games), bash completion, desktop entry and icons, and the copyright
 # and changelog Debian wants in share/doc. The manual and the completion are written from the

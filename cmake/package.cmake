@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package, built by CPack from the install rules: `cpack` in the build folder (or
 # scripts/package) writes zorblane_<version>_<arch>.deb. Dependencies on the libraries linked at
 # build time are worked out by dpkg-shlibdeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What must hold for any bytes a terminal sends: shared by the fuzz targets and the test that
 // replays their corpus and the crashes they found. A failed check aborts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: arbitrary bytes, splits and pauses into the terminal key decoder.
 #include "decoder_checks.h"
 

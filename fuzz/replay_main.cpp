@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A plain main for the fuzz targets: runs each file named on the command line through the
 // target once, so that an input libFuzzer saved reproduces in any build, without libFuzzer.
 #include <cstddef>

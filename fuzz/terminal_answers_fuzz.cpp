@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: arbitrary bytes as a terminal's answers to the start-up queries.
 #include "decoder_checks.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by scripts/run and scripts/test: installs the Debian packages the build needs, then
 # configures and builds into a build folder. Sourced, not run.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // zorblane: the wire-frame pyramid demo on an emulated VGA adapter.
 #include "app/launcher.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Build-time tool: reads two gzipped PSF console fonts through their Unicode tables and writes a
 // C++ source holding their glyphs in code page 437 order, so the program needs no data files.
 //   make_fonts FONT_8X8.psf.gz FONT_8X16.psf.gz OUTPUT.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Build-time tool: writes the program's icon at each size given as a PNG, in the layout of the
 // hicolor icon theme: OUTPUT/<size>x<size>/apps/zorblane.png.
 //   make_icons OUTPUT SIZE...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Build-time tool: writes the manual page and the bash completion from their templates, filling
 // in the program's option list, so neither can drift from what the program accepts.
 //   make_option_documents VERSION DATE MANUAL.in MANUAL COMPLETION.in COMPLETION

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program: draws its pictures on the canvas, sharp at any size, paces it by
 // the page's clock, turns key presses and buttons into its keys and rings the PC speaker's bell.
 // It goes in front of emscripten's script, so Module is the program's.

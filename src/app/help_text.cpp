@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The --help text, laid out from the option list.
 #include "app/help_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What --help prints: a short account of the demo and its keys, and every option of the option
 // list with its description wrapped to fit 80 columns.
 #pragma once

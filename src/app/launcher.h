@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starts the demo from a command line: picks and opens the display, sets up recording, runs.
 #pragma once
 

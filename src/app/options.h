@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line: which display, how fast it presents, where to record, and whether the
 // graphics modes are there. Every option is one entry of option_list(), from which the parser,
 // --help, the manual page and the bash completion are all made.

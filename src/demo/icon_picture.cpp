@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing the icon from the demo's first frame.
 #include "demo/icon_picture.h"
 

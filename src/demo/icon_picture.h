@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's icon: the first frame of the pyramid as the demo draws it on the 320 x 200
 // screen, cropped to a square round the pyramid and scaled to an icon's size. The installed
 // icons and the window's icon are both made from it.

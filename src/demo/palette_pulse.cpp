@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The palette pulse.
 #include "demo/palette_pulse.h"
 

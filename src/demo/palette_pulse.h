@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pulse step: rewrites attributes 14 and 13 once a frame so the two texts of the graphics
 // screen glow and fade in opposite phase, repeating every 64 frames.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pyramid's geometry and its erase-then-draw frame step.
 #include "demo/pyramid_frame.h"
 

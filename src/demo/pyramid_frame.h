@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame step: works out the pyramid's corners for an angle, erases the last frame's edges,
 // writes the credit line and draws the new edges.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The demo's main routine, one straight sequence with two polling loops.
 #include "demo/sequence.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The demo's main routine: intro screen, speed prompt, graphics set-up, frame loop, farewell.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's character set (code page 437) and its Unicode equivalents, used to pick glyphs out of
 // the console fonts and to show or read characters on a Unicode terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The seam between the emulated PC and whatever shows it: a display shows the adapter's state,
 // hands over waiting keys without ever waiting, sounds the bell and carries console output.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Expanded texts on the graphics screen.
 #include "screen/expanded_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A text of the 320 x 200 screen kept expanded to its eight rows of pixels, so that writing the
 // same text in the same colour again is eight row copies rather than a glyph lookup for every
 // row of every character. The frame loop writes the same credit line every frame.

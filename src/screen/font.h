@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The adapter's two character sets, in code page 437 order: 8 x 8 for text on the graphics screen
 // and 8 x 16 for the text modes. Taken from Debian's VGA console fonts when the program is built.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A graphics screen's pixels.
 #include "screen/framebuffer.h"
 

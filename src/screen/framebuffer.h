@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A graphics screen's pixels: one attribute byte a pixel, row by row from the top left.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One character cell on a graphics screen: each glyph row is eight pixels, its bits expanded to
 // byte masks and written in one go.
 #pragma once

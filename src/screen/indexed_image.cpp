@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turning a view of the screen into an indexed picture.
 #include "screen/indexed_image.h"
 

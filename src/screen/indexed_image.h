@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A picture of the screen as a VGA monitor shows it: one palette index a pixel and the 8-bit
 // colours the DAC puts out. Graphics modes map pixel for pixel; text screens are rasterised.
 #pragma once

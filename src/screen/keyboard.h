@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard and bell operations: a key poll that first lets the display show the screen, so
 // every frame reaches it, and the bell.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line rule, stepped with an integer error term instead of a division per pixel. The demo
 // draws a dozen lines a frame, so this is the program's innermost loop.
 #include "screen/line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line rule: which pixels a solid line between two whole-pixel end points sets.
 #pragma once
 

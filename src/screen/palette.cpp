@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA BIOS's default palettes.
 #include "screen/palette.h"
 

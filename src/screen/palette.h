@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DAC palette: 256 attributes, each a colour of 6-bit red, green and blue, with the default
 // contents a mode switch loads.
 #pragma once

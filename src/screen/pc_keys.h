@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard's key texts: a character is its code; an extended key is code 0 and its scan
 // code, which depends on Shift, Ctrl and Alt as the BIOS reports them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A copy of what a view shows, kept so that a later present can be compared with it or shown
 // again. It owns its memory and builds its view on demand, so copies and moves are safe.
 #pragma once

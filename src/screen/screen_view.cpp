@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Comparing what two views show.
 #include "screen/screen_view.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a display reads of the adapter, as its scan-out produces it: the mode, the decoded text
 // cells or the pixels, the colours the DAC puts out, and the cursor. A view borrows the adapter's
 // memory and is valid until its next operation; keep a ScreenSnapshot to hold on to one.

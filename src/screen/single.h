@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The demo's numbers: every value is kept as an IEEE single, every expression is evaluated with a
 // mantissa of at least 64 bits and rounded once, to nearest with ties to even, when it is stored.
 // x86-64 evaluates in x87 extended precision; WebAssembly's long double is IEEE quad, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A text cell as the adapter's attribute logic scans it out: the character, its foreground and
 // background colours and whether it blinks. The attribute byte behind it (foreground in bits 0-3,
 // background in bits 4-6, blink in bit 7) is decoded here and nowhere else.

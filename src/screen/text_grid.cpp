@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A text mode's grid of cells.
 #include "screen/text_grid.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A text mode's screen: a grid of cells, each a character code and an attribute byte
 // (foreground in bits 0-3, background in bits 4-6, blink in bit 7).
 #pragma once

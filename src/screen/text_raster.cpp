@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rendering text cells with the 8 x 16 character set.
 #include "screen/text_raster.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Draws a text screen as the VGA does: 400 lines of 16-line cells holding the 8 x 16 glyphs,
 // 80 cells across (a 40-column screen has its dots doubled). With nine dots a cell, as the
 // monitor shows it, the ninth column is blank but for the line-drawing characters C0-DF, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated VGA adapter's operations.
 #include "screen/vga_adapter.h"
 

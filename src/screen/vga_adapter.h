@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The emulated VGA adapter: its modes, text grid, cursor, current colour, pixels and DAC palette,
 // and the text and graphics operations the demo performs on them. It knows nothing of displays;
 // they read it through view().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The --help text: every option of the list, laid out within 80 columns.
 #include "app/help_text.h"
 

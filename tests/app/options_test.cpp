@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line: accepted forms and the one-line refusals.
 #include "app/options.h"
 

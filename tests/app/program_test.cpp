@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program as a user runs it: keys from a file or a pipe, frames recorded, exit codes and the
 // messages on its standard output and error.
 #include <gtest/gtest.h>

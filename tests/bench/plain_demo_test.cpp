@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The plain frame loop, the benchmarks' baseline and a second oracle, against screens and
 // palettes built from the drawing rules alone.
 #include "plain_demo.h"

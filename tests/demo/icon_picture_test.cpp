@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The icon: a piece of the demo's first frame holding the whole pyramid, its lines kept whole and
 // in the screen's own colours at every size.
 #include "demo/icon_picture.h"

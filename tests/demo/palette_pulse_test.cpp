@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The palette pulse: the levels of attributes 14 and 13 frame by frame.
 #include "demo/palette_pulse.h"
 

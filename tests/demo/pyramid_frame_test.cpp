@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame step: the pyramid's corners, and whole frames against screens built from the
 // drawing rules alone.
 #include "demo/pyramid_frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole sequence from scripted keys: intro, prompt, animation, farewell, the end of input
 // and the error report.
 #include "demo/sequence.h"

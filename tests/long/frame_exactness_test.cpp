@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame loop against the plain statement of its rules, over every frame of every digit to
 // the angle limit: the screen, the palette, the cursor, the pulse and the remembered corners
 // must agree after each frame. Minutes in all, so labelled long; one test a digit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame geometry in double precision against the rule's 64-bit values at every angle the nine
 // digits reach before the angle limit: where it gives a frame, each of the eight singles is the
 // rule's; the double values stay well inside the error bound the guard assumes; and it declines

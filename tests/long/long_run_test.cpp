@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The longest run there is: digit 1 to the angle limit, over four million frames, headless. The
 // last frame must be exact and memory must not grow. Slow under the sanitizers, so kept apart.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program installed as a Debian user expects it: `cmake --install` into a prefix, and the
 // Debian package CPack makes of the same install rules, unpacked with dpkg-deb (never installed on
 // this machine). Both are run from where they land, away from the source tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Texts kept expanded: whatever was kept before, a write leaves exactly the glyph cells of the
 // text and attribute asked for.
 #include "screen/expanded_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The character sets compiled in from the console fonts.
 #include "screen/font.h"
 

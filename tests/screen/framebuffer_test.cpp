@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The framebuffer's pixel access and row moves.
 #include "screen/framebuffer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line rule: the worked example, symmetry, rounding of end points, and erasing by redrawing.
 #include "screen/line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The default palettes a mode switch loads.
 #include "screen/palette.h"
 

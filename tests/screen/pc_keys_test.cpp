@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's key texts for named keys, against the BIOS's scan code tables.
 #include "screen/pc_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Snapshots hold their own copy of a screen, whatever happens to the adapter or to the snapshot
 // they were copied from.
 #include "screen/screen_snapshot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text grid's cells and its scrolling window.
 #include "screen/text_grid.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text screens drawn as the VGA shows them.
 #include "screen/text_raster.h"
 

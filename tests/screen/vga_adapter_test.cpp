@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The adapter's text and graphics operations: cursor movement, wrapping, scrolling, mode
 // switches and the calls that are refused.
 #include "screen/vga_adapter.h"

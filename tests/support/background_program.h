@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a shell command line in the background for tests, in its own process group, with its
 // standard input a pipe the test holds and its standard output and error kept in files, so that
 // a test can act on it while it runs (type keys, close its window, kill the X server under it)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Calling a completion function outside an interactive shell.
 #include "support/bash_completion.h"
 

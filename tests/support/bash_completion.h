@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a bash completion script as bash would on a command line, for tests.
 #pragma once
 

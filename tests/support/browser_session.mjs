@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Debian's chromium, headless and private, driven by puppeteer-core, with a folder served by
 // python3's http.server on 127.0.0.1 and a free port. Nothing is downloaded.
 import { spawn } from 'node:child_process';

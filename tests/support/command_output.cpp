@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Capturing a command's output.
 #include "support/command_output.h"
 

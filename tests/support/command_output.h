@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a shell command for tests and returns what it wrote to standard output ("" if it could
 // not be started).
 #pragma once

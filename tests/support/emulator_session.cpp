@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal emulator driver. The emulator runs a small shell script that records the
 // terminal's settings, marks the first and the last cell in magenta so the driver can find the
 // text cells in a screenshot, waits for the driver's go, runs the program, then records its exit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the real program in a real terminal emulator on a private X server (xterm, mlterm, kitty,
 // GNU screen and tmux inside xterm) or a headless Wayland compositor (foot under sway), and
 // photographs it: where its text cells lie on the screen, keys typed into it, how it was left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Expected frames for tests.
 #include "support/expected_frame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the 320 x 200 screen must hold after the frame for an angle, built for tests from the
 // drawing rules alone: the title and credit texts from the 8 x 8 glyphs, then the six edges of
 // that angle's pyramid by the restated line rule. Earlier frames must have left no trace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GIF reading for tests.
 #include "support/gif_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reads an animated GIF back with giflib for tests: each frame as an indexed image with its own
 // palette, and its delay.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pixel-by-pixel picture comparison for tests.
 #include "support/image_compare.h"
 

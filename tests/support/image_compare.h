@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Comparing pictures pixel by pixel. On a mismatch the first differing pixel is named and both
 // pictures are written as PNG files into the test output folder, side by side.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The model terminal.
 #include "support/model_terminal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pseudo-terminal driver.
 #include "support/pty_program.h"
 

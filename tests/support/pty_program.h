@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the program on a pseudo-terminal the test holds the other end of: what it writes is read
 // back, keys and answers are written to it, and the window size can change under it.
 #pragma once

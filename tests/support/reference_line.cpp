@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line rule restated: from the end with the smaller x (the first point for equal x), the
 // minor coordinate has moved t steps once the true line k * m / n is at least t - 3/4.
 #include "support/reference_line.h"

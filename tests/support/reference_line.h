@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An independent statement of the line rule for tests: the pixels of a line as a set, found by
 // counting how many quarter-pixel thresholds the true line has passed at each major step.
 #pragma once

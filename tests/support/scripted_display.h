@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A display for tests: keys come from a script, and every present, beep and console text is
 // kept for inspection. When the script runs out the input ends, as redirected input does.
 #pragma once

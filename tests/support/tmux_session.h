@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drives the real program in a real terminal emulator for tests: a private tmux server with
 // one pane of a given size running a plain shell, keys sent to it, its screen captured and its
 // output stream logged (to count bells).

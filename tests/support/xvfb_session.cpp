@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Xvfb driver.
 #include "support/xvfb_session.h"
 

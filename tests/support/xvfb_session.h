@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A private X server (Xvfb) for tests of the window display, with or without a window manager
 // (openbox), with helpers around xdotool and xprop and a screenshot of the whole screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The manual page and the bash completion written at build time: they list exactly the options
 // --help lists, the manual renders without a warning, and the completion offers the options and
 // their values as bash would show them.

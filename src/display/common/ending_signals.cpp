@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Holding the ending signals. The handler touches only the static state below, with
 // async-signal-safe calls.
 #include "display/common/ending_signals.h"

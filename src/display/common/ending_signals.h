@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SIGINT, SIGTERM and SIGHUP held back while recordings are made: the first one is noted, the
 // run ends as at the end of input so that every recording is finished under its name, and then
 // the program ends of that signal, with its usual status. A second one does not wait: it goes on

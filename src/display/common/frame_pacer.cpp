@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Frame pacing by the steady clock.
 #include "display/common/frame_pacer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Paces presents to at most a given number a second by sleeping until each frame's time.
 #pragma once
 

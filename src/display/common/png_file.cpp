@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG writing and reading with libspng.
 #include "display/common/png_file.h"
 

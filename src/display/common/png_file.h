@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Indexed-colour PNG files through libspng. A file is written under a temporary name and renamed
 // into place, so a failed write never leaves a truncated picture under the real name.
 #pragma once

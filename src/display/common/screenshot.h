@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screenshot key: the current screen as an indexed PNG in the current directory, under the
 // first free name zorblane-0001.png, zorblane-0002.png, ...
 #pragma once

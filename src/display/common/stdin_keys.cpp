@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading standard input without waiting: poll(2) with no timeout, then read(2) what is there.
 #include "display/common/stdin_keys.h"
 

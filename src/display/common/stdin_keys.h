@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys from standard input, one byte a key, never waiting. Redirected input ends when the file or
 // pipe does. A terminal's raw mode is the business of the TerminalSession whoever reads it holds.
 #pragma once

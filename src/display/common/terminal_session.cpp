@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Raw mode, restore strings and the signal handlers that use them. Everything a handler touches
 // is in the static state below and is used with async-signal-safe calls only.
 #include "display/common/terminal_session.h"

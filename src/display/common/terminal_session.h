@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Owns the terminal while the program runs: raw, unechoed input with Ctrl-C, Ctrl-Z and Ctrl-\ as
 // keys, and a restore that puts back what was found (termios, the alternate screen, the kitty
 // keyboard mode, colours, the cursor) on every way out: a normal end, SIGTERM, SIGHUP, SIGINT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The extent of a text screen in lines.
 #include "display/common/text_lines.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How much of a text screen to write out as lines of text (the plain-lines display, the final
 // screen left in the terminal after a window): the rows down to the cursor or to the last one
 // that shows something, whichever is further, each up to its last cell that shows something.

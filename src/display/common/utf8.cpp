@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // UTF-8 encoding.
 #include "display/common/utf8.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing Unicode characters as UTF-8, for terminals and text files.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless display.
 #include "display/headless/headless_display.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless display: shows nothing, takes keys from standard input and writes console output
 // to standard output. Paced only when asked to be. A terminal as standard input is put into raw
 // mode and given back at the end and on the signals that end the program.

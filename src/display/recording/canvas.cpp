@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Screens on the shared recording canvas.
 #include "display/recording/canvas.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 640 x 400 picture that animated recordings share for every mode, so one file can hold the
 // text screens and the graphics screen: 320 x 200 pixels doubled each way, text in 8 x 16 cells
 // (40-column text with its pixels doubled across), 640 x 480 rows scaled to 400.

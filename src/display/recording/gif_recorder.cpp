@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GIF writing with giflib.
 #include "display/recording/gif_recorder.h"
 

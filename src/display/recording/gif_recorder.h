@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An animated GIF of the run through giflib: lossless 640 x 400 frames, each with its own
 // palette so the pulse is exact, and delays from the run's clock. GIF players slow down delays
 // under 2 centiseconds, so frames that come sooner are merged (the newest picture is kept) and

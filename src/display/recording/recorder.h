@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Recording what a display shows. A recorder takes every present with the time it was shown,
 // in seconds from the first: a folder of numbered PNG files, an animated GIF, or a video.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Recording alongside a display.
 #include "display/recording/recording_display.h"
 

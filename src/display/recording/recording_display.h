@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Wraps a display so that every present is also recorded, by one recorder or several. Times come
 // from the run's clock, or for a display that does not pace, from the nominal frame rate. When a
 // recording fails, or an ending signal is held (common/ending_signals.h), the input ends, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Recording formats by ending.
 #include "display/recording/recording_format.h"
 

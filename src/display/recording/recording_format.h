@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a --record path asks for, told by its ending: a folder of PNG frames, an animated GIF, or
 // a video in one of the containers ffmpeg writes.
 #pragma once

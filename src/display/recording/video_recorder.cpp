@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Piping frames to ffmpeg.
 #include "display/recording/video_recorder.h"
 

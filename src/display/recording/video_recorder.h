@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A video of the run in one of the containers ffmpeg writes (.mp4, .mkv, .mov, .avi with H.264,
 // .webm with VP9), encoded by Debian's ffmpeg fed through a pipe: every present is one frame at
 // the run's frame rate, with the display aspect exactly 4:3. ffmpeg is started directly, never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Minimal updates of terminal cells.
 #include "display/terminal/cell_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Brings a rectangle of the terminal up to date with a cell grid, writing only the cells that
 // changed since the last call, with relative cursor moves and each colour code only when the
 // colour changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Splitting a control sequence into its parts.
 #include "display/terminal/control_sequence.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shape of a control sequence a terminal sends (ESC [ ... final), found without knowing what
 // it means: the private marker, the numeric parameters, the intermediate bytes and the final
 // byte. The key decoder and the reading of terminal answers each interpret it their own way.

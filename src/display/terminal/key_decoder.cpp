@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal key decoder.
 #include "display/terminal/key_decoder.h"
 

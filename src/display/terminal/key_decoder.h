@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns the bytes a terminal sends into the PC's key texts, and picks out the terminal's answers
 // to capability queries so that they never reach the program as keys.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Kitty graphics: whole image first, changed bands after.
 #include "display/terminal/kitty_picture.h"
 

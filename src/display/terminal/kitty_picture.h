@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture through kitty's graphics protocol: the screen's own pixels, placed over the
 // layout's cells and scaled by the terminal; sent once whole, then each frame only the
 // rectangles that changed, as edits of the image's frame, zlib-compressed, each in one escape.

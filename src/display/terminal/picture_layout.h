@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the 320 x 200 picture goes on a terminal: as large as fits while keeping the 4:3 shape
 // of the monitor (a 320 x 200 pixel is 5:6, taller than wide), centred, in whole cells.
 #pragma once

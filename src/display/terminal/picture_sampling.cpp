@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Span-based resampling of the indexed picture.
 #include "display/terminal/picture_sampling.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Resampling the indexed picture to another size without losing thin lines: a target pixel
 // covers a span of source pixels and takes the most frequent attribute other than 0 under it,
 // or 0 when there is none. Enlarging gives plain nearest-neighbour pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Plain lines for terminals without cursor addressing.
 #include "display/terminal/plain_text_display.h"
 

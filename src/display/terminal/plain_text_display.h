@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display for a terminal that cannot move its cursor (TERM=dumb, or no cursor addressing in
 // its terminfo entry): it lacks the graphics modes, and writes the text screen as plain lines,
 // appending what is new and writing it all again when earlier lines change.

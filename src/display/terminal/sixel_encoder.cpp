@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sixel encoder for indexed pictures. The cost is per band and source column, not per
 // target pixel: a source column repeated across target columns becomes one run.
 #include "display/terminal/sixel_encoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sixels written straight from an indexed picture with few colours, enlarged by repeating
 // pixels: one colour register for each colour present, run-length coded rows.
 #pragma once

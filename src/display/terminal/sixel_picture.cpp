@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sixels of the screen at the layout's size.
 #include "display/terminal/sixel_picture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture as sixels, written straight from the indexed screen and the colours of the
 // moment, redrawn in place whenever it changes: whole, or on a terminal that keeps what lies
 // under a sixel image's unpainted pixels, only the bands that changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Block-symbol rendering of the picture.
 #include "display/terminal/symbol_picture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture drawn with Unicode block symbols, for terminals without a graphics protocol. Each
 // cell is split into sub-blocks (2 x 2 quadrants, 2 x 3 sextants or 2 halves); a sub-block is lit
 // when any pixel under it is not attribute 0, so one-pixel lines stay unbroken; the foreground is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading the terminal's answers.
 #include "display/terminal/terminal_answers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a terminal says of itself in answer to the start-up queries, read from the control
 // sequences and control strings it sends back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A grid of terminal character cells, each a Unicode character with a foreground and background
 // colour, and the colour depths a terminal may have.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal display.
 #include "display/terminal/terminal_display.h"
 

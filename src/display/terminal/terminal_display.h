@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The demo in the terminal it was started from. Text modes are shown as real text on the
 // normal screen; the graphics modes as a picture on the alternate screen, through kitty
 // graphics, sixels or block symbols, whichever the terminal offers best. Keys are read raw and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Asking the terminal what it can do.
 #include "display/terminal/terminal_features.h"
 

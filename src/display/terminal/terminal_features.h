@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a terminal can do, from its answers to start-up queries and, where a terminal cannot be
 // asked, from its environment: sixels, kitty graphics and keyboard, synchronized output, cell
 // size and colour depth.

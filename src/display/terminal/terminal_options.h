@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the terminal display is asked to show the picture.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Kept apart because <term.h> defines macros with common names (lines, columns).
 #include "display/terminal/terminfo_colours.h"
 

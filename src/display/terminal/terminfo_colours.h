@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How many colours a terminal type's terminfo entry claims: `colors`, and whether it takes 24-bit
 // colour (`RGB`, or tmux's `Tc`).
 #pragma once

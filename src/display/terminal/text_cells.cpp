@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text cells for the terminal.
 #include "display/terminal/text_cells.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A text mode's screen as terminal cells: code page 437 characters as their Unicode equivalents,
 // each attribute's foreground and background as colours, black included: the VGA's colours were
 // made for its black screen and are unreadable on a light one (light grey, yellow on white).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser key mapping.
 #include "display/web/browser_keys.h"
 

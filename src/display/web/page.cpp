@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The calls into web/page.js. The waits are asynchronous JavaScript that ASYNCIFY lets the
 // straight C++ sequence await as if they returned in place.
 #include "display/web/page.h"

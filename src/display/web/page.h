@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program, as the C++ side reaches it: the canvas, the page's clock, the
 // speaker and the buttons, all in web/page.js. Only the WebAssembly build has it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading the page's parameters.
 #include "display/web/page_parameters.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the page's address asks for: ?no-graphics runs the adapter without the graphics modes,
 // ?fps=N paces as --fps=N does on the command line. Other parameters are left alone, since links
 // often carry some of their own.

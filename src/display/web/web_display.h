@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web display: shows the adapter on the page's canvas, paced by the page's clock, with keys
 // from the browser's key events and the bell through WebAudio.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's program: runs the demo on the web display, again each time the page is asked to,
 // and hands the browser's keys to it. The page passes its query string as the one argument.
 #include <emscripten.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Silencing the libraries under SDL.
 #include "display/window/library_messages.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What SDL and the libraries it loads would print on the terminal the program was started from:
 // ALSA's dozen lines on a machine without a sound card, libwayland's and Mesa's on a failed
 // start, SDL's own log. None of it is for the person at the terminal; the window says what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A square-wave beep through SDL audio.
 #include "display/window/pc_speaker.h"
 

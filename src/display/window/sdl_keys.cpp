@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL key mapping.
 #include "display/window/sdl_keys.h"
 

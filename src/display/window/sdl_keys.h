@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL's key events as the PC keyboard's key texts. Characters come from SDL's text input, so
 // keyboard layouts work; everything else from key presses: Escape 27, Enter 13, Backspace 8,
 // Tab 9, Ctrl+letter 1-26, Alt+letter and the cursor and function keys as code 0 and the PC scan

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading SDL2 on demand.
 #include "display/window/sdl_library.h"
 

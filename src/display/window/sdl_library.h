@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL2, loaded when a window is first opened rather than when the program starts: SDL brings in
 // some fifty libraries (X11, Wayland, PulseAudio, ALSA and theirs), which would cost every run in
 // a terminal or headless both start-up time and memory. The functions the window display uses

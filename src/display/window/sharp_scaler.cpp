@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The processor's sharp-bilinear scaler.
 #include "display/window/sharp_scaler.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sharp-bilinear scaling done on the processor, with the palette applied in the same pass: the
 // picture is enlarged by whole numbers with nearest-neighbour pixels and only the remaining
 // fraction is interpolated, so no row or column comes out thicker than its neighbours and edges

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Choosing SDL's video driver.
 #include "display/window/video_drivers.h"
 

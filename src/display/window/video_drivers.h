@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which of SDL's video drivers may open the window. Only a driver that puts a window in front of a
 // person counts: X11 and Wayland where the environment names a server, and the console's own
 // graphics (KMS/DRM) when the window is asked for by name. SDL would otherwise fall through to its

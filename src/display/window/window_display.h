@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The demo in a desktop window through SDL2: the screen at the 4:3 shape of a VGA monitor,
 // sharp at every size, paced by the program's own clock and shown with vsync where there is one;
 // keys from SDL and, when standard input is a pipe or a file, from there as well; the bell as a

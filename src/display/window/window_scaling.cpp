@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Window geometry.
 #include "display/window/window_scaling.h"
 

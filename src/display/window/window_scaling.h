@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the picture goes in a window of any size: the 4:3 shape of the monitor, centred, with
 // black bars where the shape does not fill the window.
 #pragma once

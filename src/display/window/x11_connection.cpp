@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Xlib's error handlers for the window's connection.
 #include "display/window/x11_connection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's connection to its X server, reached through the libX11 that SDL's X11 video has
 // loaded. Xlib's own handlers print "X Error of failed request" or "X connection broken" and end
 // the process with status 1 on the spot; these note what happened instead and leave the ending to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Holding SIGINT, SIGTERM and SIGHUP while recordings finish.
 #include "display/common/ending_signals.h"
 

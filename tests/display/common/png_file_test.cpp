@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Indexed PNG files: what is written reads back the same, and failures name the file.
 #include "display/common/png_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screenshot key's files: the screen as an indexed PNG under the first free number.
 #include "display/common/screenshot.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A process holds at most one terminal session: the signal handlers serve one terminal.
 #include "display/common/terminal_session.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Recorded GIFs in Debian's chromium, the client the README's picture is seen in: one recorded
 // with the defaults starts again after the farewell; one told to play once stays on it.
 import assert from 'node:assert/strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The animated GIF: merged delays that add up, and frames that equal the PNG frames of the same
 // run, palette by palette.
 #include "display/recording/gif_recorder.h"

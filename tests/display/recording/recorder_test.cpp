@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Recording presents into a folder of numbered PNG files.
 #include "display/recording/recorder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Telling the recording format from a path's ending.
 #include "display/recording/recording_format.h"
 

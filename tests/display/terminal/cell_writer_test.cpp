@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Minimal terminal updates: replayed on a model terminal they give the grid, and they write
 // only what changed.
 #include "display/terminal/cell_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Control sequences split into marker, parameters, intermediates and final byte.
 #include "display/terminal/control_sequence.h"
 

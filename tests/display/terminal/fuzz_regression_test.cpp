@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fuzz targets' checks on every input kept: the corpus they start from and the inputs that
 // once broke a check.
 #include <gtest/gtest.h>

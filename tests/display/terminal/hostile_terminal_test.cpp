@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Terminals that do not behave: one that never answers the start-up queries, one that answers
 // with garbage and very long replies, one of a single cell, and one resized many times a second.
 #include <gtest/gtest.h>

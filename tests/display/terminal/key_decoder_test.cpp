@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal key decoder: every key encoding of xterm, VTE, kitty and the Linux console, whole
 // and split at every byte, the Escape delay, answers to queries, and arbitrary bytes.
 #include "display/terminal/key_decoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Kitty graphics as the terminal would apply them: every command decoded (base64, inflate) onto a
 // model of the image, which must show the screen after each frame, with every frame edit in one
 // escape, as kitty 0.26 needs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fitting the 4:3 picture into terminals of every shape.
 #include "display/terminal/picture_layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sixel encoder, checked against the format by hand on tiny pictures and against libsixel's
 // decoder on a full screen enlarged to the sizes terminals use.
 #include "display/terminal/sixel_encoder.h"

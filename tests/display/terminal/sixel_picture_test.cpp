@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sixels decoded back by libsixel's own decoder must give the picture they were made from.
 #include "display/terminal/sixel_picture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Block symbols: thin lines stay lit and bright, and the symbols are the right characters.
 #include "display/terminal/symbol_picture.h"
 

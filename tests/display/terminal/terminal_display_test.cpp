@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal display on a pseudo-terminal the test holds the other end of, its output replayed
 // into a model terminal: the intro, a bell, the picture, the farewell, and termios given back.
 #include "display/terminal/terminal_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program in the terminal emulators people use, photographed on light and dark terminals:
 // the intro readable on the VGA's black, the picture inside its 4:3 rectangle with the pyramid's
 // two blues and the pulsing red on the credit lines' rows and nothing drawn outside it, a later

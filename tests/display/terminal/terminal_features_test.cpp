@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading a terminal's features from its answers and its environment.
 #include "display/terminal/terminal_features.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program in a real terminal emulator (tmux), as a person meets it: the intro with its
 // colours, bells, the picture, keys that do and do not end it, the farewell, and the terminal
 // given back as found, after Escape and after signals from outside.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Colours as Debian's terminfo entries state them.
 #include "display/terminal/terminfo_colours.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text screens as terminal cells.
 #include "display/terminal/text_cells.h"
 

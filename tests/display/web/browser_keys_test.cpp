@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's key events as the PC's key texts, and which keys the browser keeps.
 #include "display/web/browser_keys.h"
 

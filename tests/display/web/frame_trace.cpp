@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The traced run: a display that presents nothing and gives the scripted keys.
 #include "frame_trace.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The demo run the same way natively and in WebAssembly, so that the two builds' screens can be
 // compared present by present: a digit, a number of frames, then Escape.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // frame_trace DIGIT FRAMES [PRESENT]: the traced run's picture hashes, one line a present, or with
 // PRESENT that one picture serialized. Built for node by the WebAssembly build.
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's address parameters.
 #include "display/web/page_parameters.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page in headless chromium, tried as a person would: the intro, a rejected key's bell, the
 // animation against the native program's frames, a hidden page's pause, Escape and the farewell,
 // starting again, the page's shape at any size, the keys kept from the browser, the screenshot,

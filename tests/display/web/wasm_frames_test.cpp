@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The WebAssembly build shows the very frames of the native build: the same run, digit, frames
 // and Escape, is traced natively and under node, and compared present by present.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SDL key presses and text input as the PC's key texts.
 #include "display/window/sdl_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which of SDL's video drivers the window may be opened with, and what is said when none can.
 #include "display/window/video_drivers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program in a window on a private X server, with and without a window manager, on a
 // machine without a sound card: the window opens, shows the pyramid inside a black-barred 4:3
 // picture, takes keys from xdotool and from a pipe, ends cleanly however it is closed or its

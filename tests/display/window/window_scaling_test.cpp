@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Placing the picture in a window, and scaling it sharply.
 #include "display/window/window_scaling.h"
 
