@@ -232,8 +232,14 @@ Options parse_options(std::span<const std::string_view> arguments) {
     return options;
 }
 
+// The GNU form: name and version, the copyright, the licence and the absence of warranty.
 std::string version_text() {
-    return "zorblane " ZORBLANE_VERSION "\n";
+    return "zorblane " ZORBLANE_VERSION "\n"
+           "Copyright (C) 2026 the zorblane developers\n"
+           "License GPLv2+: GNU GPL version 2 or later "
+           "<https://www.gnu.org/licenses/old-licenses/gpl-2.0.html>\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace zorblane

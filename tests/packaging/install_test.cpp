@@ -7,9 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/bash_completion.h"
 #include "support/command_output.h"
@@ -94,8 +96,14 @@ TEST(Install, PutsEverythingUnderThePrefixAndTheInstalledProgramRuns) {
                   "0\n")
             << "the program names a file of " << tree;
     }
-    EXPECT_EQ(output_of(quoted(prefix / "bin/zorblane") + " --version"),
-              "zorblane " ZORBLANE_VERSION "\n");
+    // The GNU form, which help2man and packagers read: name and version, then the copyright,
+    // the licence and the absence of warranty.
+    const std::string version = output_of(quoted(prefix / "bin/zorblane") + " --version");
+    EXPECT_EQ(version.substr(0, version.find('\n')), "zorblane " ZORBLANE_VERSION);
+    for (const char* line : {"\nCopyright (C) 2026 the zorblane developers\n",
+                             "\nLicense GPLv2+: GNU GPL version 2 or later <",
+                             "\nThere is NO WARRANTY, to the extent permitted by law.\n"})
+        EXPECT_NE(version.find(line), std::string::npos) << line << " in\n" << version;
 
     const fs::path desktop_entry = prefix / "share/applications/zorblane.desktop";
     EXPECT_EQ(output_of("desktop-file-validate " + quoted(desktop_entry) + " 2>&1; echo $?"),
@@ -178,6 +186,53 @@ TEST(Install, TheDesktopEntryLaunchedAsADesktopDoesOpensTheWindowUntilItsKeysEnd
         closed = !x.window_exists(window);
     }
     EXPECT_TRUE(closed) << "Escape during the animation ends the demo";
+}
+
+// The paragraphs of a Debian control-style file: each a map of field name to its value, the
+// continuation lines included.
+std::vector<std::map<std::string, std::string>> paragraphs_of(const fs::path& file) {
+    std::vector<std::map<std::string, std::string>> paragraphs(1);
+    std::ifstream in(file);
+    std::string last;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) {
+            if (!paragraphs.back().empty()) paragraphs.emplace_back();
+        } else if (line[0] == ' ' && !last.empty()) {
+            paragraphs.back()[last] += "\n" + line;
+        } else if (const auto colon = line.find(':'); colon != std::string::npos) {
+            last = line.substr(0, colon);
+            paragraphs.back()[last] = line.substr(colon + 1);
+        } else {
+            ADD_FAILURE() << "not a field: " << line;
+        }
+    }
+    if (paragraphs.back().empty()) paragraphs.pop_back();
+    return paragraphs;
+}
+
+// Debian's machine-readable form: a header, Files paragraphs each with a copyright and a licence,
+// and for every licence named there its text in a paragraph of its own; the embedded glyphs'
+// origin named.
+TEST(Install, TheCopyrightFileIsMachineReadableAndGivesTheTextOfEveryLicenceItNames) {
+    const auto paragraphs = paragraphs_of(ZORBLANE_SOURCE_DIR "/data/copyright");
+    ASSERT_GE(paragraphs.size(), 3u);
+    EXPECT_EQ(paragraphs[0].at("Format"),
+              " https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_EQ(paragraphs[0].at("Upstream-Name"), " zorblane");
+    std::set<std::string> named, given;
+    for (const auto& paragraph : paragraphs) {
+        const auto licence = paragraph.find("License");
+        if (paragraph.contains("Files")) {
+            EXPECT_TRUE(paragraph.contains("Copyright")) << paragraph.at("Files");
+            ASSERT_NE(licence, paragraph.end()) << paragraph.at("Files");
+            named.insert(licence->second.substr(0, licence->second.find('\n')));
+        } else if (licence != paragraph.end() && licence->second.find('\n') != std::string::npos) {
+            given.insert(licence->second.substr(0, licence->second.find('\n')));
+        }
+    }
+    EXPECT_EQ(named, given);
+    EXPECT_TRUE(named.contains(" GPL-2+")) << "the program's own licence";
+    EXPECT_NE(output_of("grep -c default8x16 " ZORBLANE_SOURCE_DIR "/data/copyright"), "0\n");
 }
 
 std::string field(const fs::path& package, const std::string& name) {
