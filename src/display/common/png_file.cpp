@@ -58,8 +58,10 @@ void write_png(const std::filesystem::path& path, const IndexedImage& image) {
     const bool stream_failed = std::ferror(file) != 0;
     const int saved_errno = errno;
     const bool close_failed = std::fclose(file) != 0;
+    // The partial file is removed without throwing: the error to report is the write's.
+    std::error_code ignored;
     if (result != 0 || stream_failed || close_failed) {
-        std::filesystem::remove(partial);
+        std::filesystem::remove(partial, ignored);
         const int reason = close_failed ? errno : saved_errno;
         fail(path, result != 0 && !stream_failed && !close_failed ? spng_strerror(result)
                                                                   : std::strerror(reason));
@@ -67,7 +69,7 @@ void write_png(const std::filesystem::path& path, const IndexedImage& image) {
     std::error_code error;
     std::filesystem::rename(partial, path, error);
     if (error) {
-        std::filesystem::remove(partial);
+        std::filesystem::remove(partial, ignored);
         fail(path, error.message());
     }
 }

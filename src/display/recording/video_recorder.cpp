@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Piping frames to ffmpeg.
+// Video recordings: each frame piped to ffmpeg as raw RGB, its messages kept in memory for the
+// error that names what went wrong.
 #include "display/recording/video_recorder.h"
 
 #include <fcntl.h>
@@ -51,11 +52,18 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, int frames_per_second, 
     if (probe < 0)
         throw RecordingError("cannot write " + path_.string() + ": " + std::strerror(errno));
     ::close(probe);
+    // The constructor's way out when it cannot go on: the destructor does not run for an object
+    // never made, so what is already held is given back here, and the removal cannot throw over
+    // the error being reported.
+    const auto abandon = [this](const std::string& reason) {
+        if (messages_ >= 0) ::close(messages_);
+        messages_ = -1;
+        std::error_code ignored;
+        std::filesystem::remove(partial_, ignored);
+        throw RecordingError("cannot record " + path_.string() + ": " + reason);
+    };
     messages_ = memfd_create("ffmpeg messages", MFD_CLOEXEC);
-    if (messages_ < 0) {
-        std::filesystem::remove(partial_);
-        throw RecordingError("cannot record " + path_.string() + ": " + std::strerror(errno));
-    }
+    if (messages_ < 0) abandon(std::strerror(errno));
 
     const VideoContainer& container = video_container_of(path_.string());
     const std::string rate =
@@ -100,11 +108,7 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, int frames_per_second, 
     arguments.insert(arguments.end(), {"-f", std::string(container.muxer), partial_.string()});
 
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        const int error = errno;
-        std::filesystem::remove(partial_);
-        throw RecordingError("cannot record " + path_.string() + ": " + std::strerror(error));
-    }
+    if (pipe2(ends, O_CLOEXEC) != 0) abandon(std::strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
@@ -125,9 +129,7 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, int frames_per_second, 
     if (spawned != 0) {
         close(ends[1]);
         encoder_ = -1;
-        std::filesystem::remove(partial_);
-        throw RecordingError("cannot record " + path_.string() +
-                             ": cannot start ffmpeg: " + std::strerror(spawned));
+        abandon(std::string("cannot start ffmpeg: ") + std::strerror(spawned));
     }
     pipe_ = ends[1];
 }

@@ -3,8 +3,12 @@
 #include "display/common/png_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace zorblane {
 namespace {
@@ -46,6 +50,38 @@ TEST(PngFile, FailsWithTheFileNamedAndLeavesNothingBehind) {
             << error.what();
     }
     EXPECT_THROW(read_png(missing), PngError);
+}
+
+// A partial file that can be written but neither renamed into place nor removed: another user's
+// file, open to all, in a sticky folder. The failure must still come as the PNG error callers
+// report, not as the removal's own exception.
+TEST(PngFile, ReportsAFailedWriteAsItsOwnErrorWhenThePartialFileCannotBeRemoved) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root";
+    const auto folder = scratch("sticky");
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    const auto path = folder / "picture.png";
+    std::ofstream(path.string() + ".partial") << "";
+    ASSERT_EQ(::chmod((path.string() + ".partial").c_str(), 0666), 0);
+
+    enum Outcome { png_error = 10, other_error, written };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+        try {
+            write_png(path, IndexedImage{1, 1, {0}, {{0, 0, 0}}});
+            ::_exit(written);
+        } catch (const PngError&) {
+            ::_exit(png_error);
+        } catch (...) {
+            ::_exit(other_error);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), png_error);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace
