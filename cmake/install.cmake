@@ -21,7 +21,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 
 add_executable(make_option_documents tools/make_option_documents.cpp)
-target_link_libraries(make_option_documents PRIVATE zorblane_app)
+target_link_libraries(make_option_documents PRIVATE zorblane_app zorblane_warnings)
 string(TIMESTAMP manual_date "%Y-%m-%d" UTC)
 set(manual_page ${generated_folder}/zorblane.6)
 set(manual_page_gzip ${generated_folder}/man/zorblane.6.gz)
@@ -57,7 +57,7 @@ add_custom_target(changelog ALL DEPENDS ${changelog}.gz)
 
 # The icon at every size, drawn from the demo's first frame.
 add_executable(make_icons tools/make_icons.cpp)
-target_link_libraries(make_icons PRIVATE zorblane_demo zorblane_display_common)
+target_link_libraries(make_icons PRIVATE zorblane_demo zorblane_display_common zorblane_warnings)
 set(icon_folder ${generated_folder}/icons)
 set(icon_sizes 16 22 24 32 48 64 128 256)
 set(icon_files "")
