@@ -28,6 +28,7 @@ class PtyProgram {
     // The exit status as the shell shows it (128 + signal for a signal), or -1 on timeout.
     int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     const std::string& output() const { return output_; }
+    pid_t pid() const { return child_; }
     // The terminal's local modes (ICANON, ECHO, ISIG, ...) as the program left them.
     unsigned local_modes() const;
 

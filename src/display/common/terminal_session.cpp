@@ -6,13 +6,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
+
+#include "display/common/ending_signals.h"
+#include "display/common/process_group.h"
 
 namespace zorblane {
 namespace {
@@ -20,6 +26,8 @@ namespace {
 struct SignalState {
     int input_fd = -1;
     int output_fd = -1;
+    int write_fd = -1;          // output_fd, or a non-blocking descriptor of the same terminal
+    bool own_write_fd = false;  // write_fd was opened here and is closed here
     termios saved{};
     termios raw{};
     bool has_termios = false;
@@ -28,6 +36,8 @@ struct SignalState {
     volatile sig_atomic_t kitty_keyboard = 0;
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t resumed = 0;
+    volatile sig_atomic_t stop_requested = 0;
+    volatile sig_atomic_t mid_write = 0;  // part of a write is out: a sequence may be unfinished
 };
 SignalState state;
 std::atomic<bool> session_open{false};
@@ -35,25 +45,63 @@ std::atomic<bool> session_open{false};
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-void write_raw(const char* text) {
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t count = ::write(state.output_fd, text, left);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        text += count;
-        left -= static_cast<std::size_t>(count);
-    }
+long long monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Ends synchronized output, pops the kitty keyboard mode, leaves the alternate screen, resets
-// colours and shows the cursor.
+// Writes all of text unless the terminal fails or deadline_ms (on the monotonic clock, < 0 for
+// none) passes first. A blocking descriptor is only written while poll says it has room, in small
+// pieces, so that even then a write cannot hang for long.
+bool write_until(const char* text, std::size_t left, long long deadline_ms) {
+    const bool blocking = !state.own_write_fd;
+    while (left > 0) {
+        const long long wait = deadline_ms < 0 ? 100 : deadline_ms - monotonic_ms();
+        if (wait <= 0) return false;
+        if (blocking) {
+            pollfd request{state.write_fd, POLLOUT, 0};
+            const int ready = ::poll(&request, 1, static_cast<int>(std::min(wait, 100LL)));
+            if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+            if (ready < 0 || (request.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+        }
+        const std::size_t piece = blocking ? std::min<std::size_t>(left, 128) : left;
+        const ssize_t count = ::write(state.write_fd, text, piece);
+        if (count > 0) {
+            text += count;
+            left -= static_cast<std::size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && errno == EAGAIN) {
+            pollfd request{state.write_fd, POLLOUT, 0};
+            ::poll(&request, 1, static_cast<int>(std::min(wait, 100LL)));
+            continue;
+        }
+        return false;  // EPIPE, EIO: the terminal is gone
+    }
+    return true;
+}
+
+void write_raw(const char* text, long long deadline_ms) {
+    write_until(text, std::strlen(text), deadline_ms);
+}
+
+// Ends a sequence a signal may have cut short, ends synchronized output, pops the kitty keyboard
+// mode, leaves the alternate screen, and only then resets colours (leaving the alternate screen
+// puts back the colours of when it was entered) and shows the cursor.
 void write_restore_sequence() {
-    if (state.output_fd < 0 || !state.write_sequences) return;
-    write_raw("\x1b[?2026l\x1b[0m");
-    if (state.kitty_keyboard) write_raw("\x1b[<u");
-    if (state.alternate_screen) write_raw("\x1b[?1049l");
-    write_raw("\x1b[?25h");
+    if (state.write_fd < 0 || !state.write_sequences) return;
+    const long long deadline = monotonic_ms() + TerminalSession::restore_deadline.count();
+    if (state.mid_write) write_raw("\x1b\\", deadline);  // ST ends a sixel or kitty string
+    write_raw("\x1b[?2026l", deadline);
+    if (state.kitty_keyboard) write_raw("\x1b[<u", deadline);
+    if (state.alternate_screen) write_raw("\x1b[?1049l", deadline);
+    write_raw("\x1b[0m\x1b[?25h", deadline);
+}
+
+int terminal_fd() {
+    return state.has_termios ? state.input_fd : state.output_fd;
 }
 
 void restore_termios() {
@@ -62,30 +110,46 @@ void restore_termios() {
 
 void on_ending_signal(int signal_number) {
     const int saved_errno = errno;
-    write_restore_sequence();
-    restore_termios();
+    // A process in the background (stopped, then continued without fg) leaves the terminal to
+    // whoever has it now.
+    if (owns_terminal(terminal_fd())) {
+        write_restore_sequence();
+        restore_termios();
+    }
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);  // delivered on return, with the default action: the usual status
     errno = saved_errno;
 }
 
+void on_stop(int);
+
+void set_stop_handler() {
+    struct sigaction action {};
+    action.sa_handler = on_stop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
 void on_stop(int) {
+    if (state.write_sequences) {  // the session's owner stops at its next frame or key poll
+        state.stop_requested = 1;
+        return;
+    }
     const int saved_errno = errno;
-    write_restore_sequence();
-    restore_termios();
+    if (owns_terminal(terminal_fd())) restore_termios();
     ::signal(SIGTSTP, SIG_DFL);
     ::raise(SIGTSTP);
     errno = saved_errno;
 }
 
 void on_continue(int) {
-    const int saved_errno = errno;
-    struct sigaction action {};
-    action.sa_handler = on_stop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTSTP, &action, nullptr);
-    if (state.has_termios) tcsetattr(state.input_fd, TCSANOW, &state.raw);
     state.resumed = 1;
+    if (state.write_sequences) return;  // the owner puts raw mode back once it owns the terminal
+    const int saved_errno = errno;
+    set_stop_handler();
+    if (state.has_termios && owns_terminal(state.input_fd))
+        tcsetattr(state.input_fd, TCSANOW, &state.raw);
     errno = saved_errno;
 }
 
@@ -100,8 +164,33 @@ void install(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = signal_number == SIGWINCH || signal_number == SIGCONT ? SA_RESTART : 0;
+    action.sa_flags =
+        signal_number == SIGWINCH || signal_number == SIGCONT || signal_number == SIGTSTP
+            ? SA_RESTART
+            : 0;
     sigaction(signal_number, &action, nullptr);
+}
+
+// A descriptor of the same terminal with O_NONBLOCK on it alone: setting the flag on the
+// descriptor the program was given would change it for the shell that shares it.
+int non_blocking_twin(int fd) {
+    char path[256];
+    if (ttyname_r(fd, path, sizeof path) != 0) return -1;
+    const int twin = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (twin < 0) return -1;
+    struct stat given {
+    }, opened{};
+    if (fstat(fd, &given) != 0 || fstat(twin, &opened) != 0 || given.st_rdev != opened.st_rdev) {
+        ::close(twin);
+        return -1;
+    }
+    return twin;
+}
+
+// Stops the process as SIGTSTP's default action would, and returns once it is continued.
+void stop_now() {
+    end_by_signal(SIGTSTP);
+    set_stop_handler();
 }
 
 }  // namespace
@@ -111,6 +200,13 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, RestoreSequences s
     if (session_open.exchange(true)) throw SecondTerminalSession();
     state.input_fd = input_fd;
     state.output_fd = output_fd;
+    state.write_fd = output_fd;
+    if (output_terminal_) {
+        if (const int twin = non_blocking_twin(output_fd); twin >= 0) {
+            state.write_fd = twin;
+            state.own_write_fd = true;
+        }
+    }
     state.write_sequences = sequences == RestoreSequences::write;
     termios settings;
     if (isatty(input_fd) && tcgetattr(input_fd, &settings) == 0) {
@@ -137,6 +233,7 @@ TerminalSession::~TerminalSession() {
     ::signal(SIGTSTP, SIG_DFL);
     ::signal(SIGCONT, SIG_DFL);
     ::signal(SIGWINCH, SIG_DFL);
+    if (state.own_write_fd) ::close(state.write_fd);
     state = SignalState{};
     session_open = false;
 }
@@ -144,8 +241,10 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::restore() {
     if (restored_) return;
     restored_ = true;
-    write_restore_sequence();
-    restore_termios();
+    if (owns_terminal(terminal_fd())) {
+        write_restore_sequence();
+        restore_termios();
+    }
     state.has_termios = false;
     state.alternate_screen = 0;
     state.kitty_keyboard = 0;
@@ -157,6 +256,12 @@ void TerminalSession::set_alternate_screen(bool active) {
 void TerminalSession::set_kitty_keyboard_pushed(bool pushed) {
     state.kitty_keyboard = pushed;
 }
+bool TerminalSession::kitty_keyboard_pushed() const {
+    return state.kitty_keyboard != 0;
+}
+bool TerminalSession::alternate_screen() const {
+    return state.alternate_screen != 0;
+}
 
 bool TerminalSession::take_resized() {
     const bool resized = state.resized != 0;
@@ -164,28 +269,48 @@ bool TerminalSession::take_resized() {
     return resized;
 }
 
-bool TerminalSession::take_resumed() {
-    const bool resumed = state.resumed != 0;
+JobControl TerminalSession::handle_job_control() {
+    if (state.stop_requested) {
+        state.stop_requested = 0;
+        // An orphaned group's stop would be discarded by the kernel after the terminal had been
+        // given back; no shell is there to continue it either.
+        if (!process_group_orphaned()) {
+            if (owns_terminal(terminal_fd())) {
+                write_restore_sequence();
+                restore_termios();
+            }
+            state.alternate_screen = 0;
+            state.kitty_keyboard = 0;
+            stop_now();
+            state.resumed = 1;
+        }
+    }
+    if (!state.resumed) return JobControl::running;
     state.resumed = 0;
-    return resumed;
+    // Continued without fg: the shell has the terminal, and a write would land on its prompt.
+    while (!owns_terminal(terminal_fd())) {
+        if (state.stop_requested) {
+            state.stop_requested = 0;
+            stop_now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (state.has_termios) tcsetattr(state.input_fd, TCSANOW, &state.raw);
+    return JobControl::resumed;
 }
 
-WriteResult TerminalSession::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(output_fd_, bytes.data(), bytes.size());
-        if (count > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(count));
-            continue;
-        }
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0 && errno == EAGAIN) {  // an output someone left non-blocking
-            pollfd request{output_fd_, POLLOUT, 0};
-            ::poll(&request, 1, 100);
-            continue;
-        }
-        return WriteResult::failed;  // EPIPE, EIO: the terminal is gone
+WriteResult TerminalSession::write(std::string_view bytes,
+                                   std::optional<Clock::time_point> deadline) {
+    long long deadline_ms = -1;
+    if (deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
+        deadline_ms = monotonic_ms() + std::max<long long>(0, left.count());
     }
-    return WriteResult::written;
+    state.mid_write = 1;
+    const bool written = write_until(bytes.data(), bytes.size(), deadline_ms);
+    state.mid_write = 0;
+    return written ? WriteResult::written : WriteResult::failed;
 }
 
 ReadResult TerminalSession::read(std::string& into, int timeout_ms) {
@@ -209,6 +334,12 @@ std::optional<TerminalSize> TerminalSession::size() const {
         return std::nullopt;
     }
     return TerminalSize{window.ws_col, window.ws_row, window.ws_xpixel, window.ws_ypixel};
+}
+
+std::optional<int> TerminalSession::output_queued() const {
+    int queued = 0;
+    if (!output_terminal_ || ioctl(output_fd_, TIOCOUTQ, &queued) != 0) return std::nullopt;
+    return queued;
 }
 
 }  // namespace zorblane

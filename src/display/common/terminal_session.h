@@ -3,11 +3,21 @@
 // keys, and a restore that puts back what was found (termios, the alternate screen, the kitty
 // keyboard mode, colours, the cursor) on every way out: a normal end, SIGTERM, SIGHUP, SIGINT
 // and SIGQUIT from outside (after which the process dies of that signal), a crash as far as a
-// signal handler can, and a stop with SIGTSTP (raw mode comes back on SIGCONT). The signal
-// handlers can serve one terminal only, so a process has at most one session at a time: a second
-// is refused, and whoever needs the terminal is handed the one there is.
+// signal handler can, and a stop with SIGTSTP. The signal handlers can serve one terminal only,
+// so a process has at most one session at a time: a second is refused, and whoever needs the
+// terminal is handed the one there is.
+//
+// Output goes through a non-blocking descriptor of its own, so that a terminal that has stopped
+// reading never holds the program: the restore a signal writes gives up after a deadline.
+//
+// Job control: a session that writes escape sequences takes SIGTSTP in its owner's loop
+// (handle_job_control): the terminal is given back and the process stops, unless its process
+// group is orphaned, where the kernel would discard the stop and the signal is ignored without
+// touching the terminal. After SIGCONT nothing is drawn until the process is the terminal's
+// foreground group again (a `kill -CONT` without `fg` leaves it in the background).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +35,7 @@ enum class WriteResult { written, failed };
 // termios back, for displays that never sent any.
 enum class RestoreSequences { write, none };
 enum class ReadResult { nothing, data, ended };
+enum class JobControl { running, resumed };
 
 // Thrown when a session is opened while another is open.
 class SecondTerminalSession : public std::logic_error {
@@ -34,6 +45,10 @@ class SecondTerminalSession : public std::logic_error {
 
 class TerminalSession {
   public:
+    using Clock = std::chrono::steady_clock;
+    // The longest the restore waits for a terminal that does not take its bytes.
+    static constexpr std::chrono::milliseconds restore_deadline{500};
+
     // input_fd is put into raw mode if it is a terminal; output goes to output_fd. Throws
     // SecondTerminalSession while another session is open.
     TerminalSession(int input_fd, int output_fd,
@@ -44,21 +59,32 @@ class TerminalSession {
 
     bool input_is_terminal() const { return raw_input_; }
     bool output_is_terminal() const { return output_terminal_; }
+    int output_fd() const { return output_fd_; }
 
-    // Writes everything, waiting while the terminal is slow; failed once the terminal has gone.
-    WriteResult write(std::string_view bytes);
+    // Writes everything, waiting while the terminal is slow (up to the deadline, if one is
+    // given); failed once the terminal has gone or the deadline has passed.
+    WriteResult write(std::string_view bytes, std::optional<Clock::time_point> deadline = {});
     // Reads what is waiting, without waiting (or up to timeout_ms for the first byte).
     ReadResult read(std::string& into, int timeout_ms = 0);
     std::optional<TerminalSize> size() const;
+    // Bytes written that the terminal (or whatever stands between, such as sshd) has not taken
+    // yet, where the system says.
+    std::optional<int> output_queued() const;
 
     // What the restore must undo besides termios; kept in step by the display.
     void set_alternate_screen(bool active);
     void set_kitty_keyboard_pushed(bool pushed);
+    bool kitty_keyboard_pushed() const;
+    // Whether the alternate screen is (still) up, as the display last said.
+    bool alternate_screen() const;
 
-    // True once after the terminal was resized, or after the process was stopped and continued
-    // (its screen may then hold anything).
+    // True once after the terminal was resized.
     bool take_resized();
-    bool take_resumed();
+    // Stops the process if SIGTSTP asked for it, and after a SIGCONT waits until the process
+    // owns the terminal again; resumed means the screen may now hold anything and modes pushed
+    // were popped, so everything is to be drawn and pushed anew. Call it often (at every frame
+    // and key poll).
+    JobControl handle_job_control();
 
     // Writes the restore sequence and puts termios back. Safe to call more than once.
     void restore();

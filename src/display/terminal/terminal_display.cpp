@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "display/common/screenshot.h"
 #include "display/terminal/text_cells.h"
@@ -43,11 +44,7 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     text_writer_ = CellWriter(features_.colours);
     picture_writer_ = CellWriter(features_.colours);
     sixels_ = SixelPicture(features_.unpainted_sixels);
-    if (features_.kitty_keyboard) {
-        // Disambiguated keys: Escape arrives as CSI 27 u and needs no delay to be told apart.
-        std::string push = "\x1b[>1u";
-        if (session_.write(push) == WriteResult::written) session_.set_kitty_keyboard_pushed(true);
-    }
+    push_modes();
     refresh_size();
 }
 
@@ -55,9 +52,29 @@ TerminalDisplay::~TerminalDisplay() {
     if (picture_shown_ && !output_failed_) {
         std::string out;
         leave_picture(out);
-        session_.write(out);
+        session_.write(out, TerminalSession::Clock::now() + TerminalSession::restore_deadline);
     }
     session_.restore();
+}
+
+void TerminalDisplay::push_modes() {
+    if (features_.kitty_keyboard && !session_.kitty_keyboard_pushed()) {
+        // Disambiguated keys: Escape arrives as CSI 27 u and needs no delay to be told apart.
+        if (session_.write("\x1b[>1u") == WriteResult::written)
+            session_.set_kitty_keyboard_pushed(true);
+    }
+}
+
+void TerminalDisplay::handle_job_control() {
+    if (session_.handle_job_control() != JobControl::resumed) return;
+    // The terminal was given back on the stop (or, after a stop the program never saw, the shell
+    // has drawn on it): everything is drawn anew and the modes pushed again.
+    started_ = false;
+    text_shown_ = false;
+    picture_shown_ = session_.alternate_screen();
+    if (picture_shown_) start_picture();
+    resumed_ = true;
+    push_modes();
 }
 
 Redirection TerminalDisplay::redirection() const {
@@ -85,29 +102,28 @@ void TerminalDisplay::send(std::string& out) {
 
 void TerminalDisplay::leave_picture(std::string& out) {
     if (graphics_ == TerminalGraphics::kitty) kitty_.remove(out);
-    out += "\x1b[0m\x1b[?1049l";
+    // Leaving puts back the colours of when the alternate screen was entered: reset after.
+    out += "\x1b[?1049l\x1b[0m";
     picture_shown_ = false;
     session_.set_alternate_screen(false);
 }
 
 void TerminalDisplay::present(const ScreenView& screen, Presentation presentation) {
     last_view_ = screen;
+    handle_job_control();
     std::string out;
     if (!started_) {
         out += "\x1b[?25l";  // the program shows no cursor while it runs
         started_ = true;
     }
-    const bool resumed = session_.take_resumed();
+    const bool resumed = std::exchange(resumed_, false);
     if (session_.take_resized() || resumed) {
         refresh_size();
         text_shown_ = false;
         if (picture_shown_) {
             // Everything is laid out anew; the old picture must leave no trace.
             out += "\x1b[0m\x1b[2J";
-            if (resumed) out += "\x1b[?1049h\x1b[?25l";
             start_picture();
-        } else if (resumed) {
-            out += "\x1b[?25l";
         }
     }
     if (is_text_mode(screen.mode)) {
@@ -160,7 +176,8 @@ void TerminalDisplay::start_picture() {
 
 void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out) {
     if (!picture_shown_) {
-        out += "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+        // Entering saves the colours leaving puts back: the terminal's own, not the text's.
+        out += "\x1b[0m\x1b[?1049h\x1b[?25l\x1b[2J";
         picture_shown_ = true;
         text_shown_ = false;  // the mode switch cleared the text screen
         session_.set_alternate_screen(true);
@@ -191,6 +208,7 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
 
 KeyPoll TerminalDisplay::poll_key() {
     if (output_failed_) return {"", InputState::ended};
+    handle_job_control();
     if (byte_keys_) return byte_keys_->poll();
     if (!input_ended_) {
         std::string bytes;

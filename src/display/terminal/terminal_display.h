@@ -38,6 +38,11 @@ class TerminalDisplay : public Display {
 
   private:
     void send(std::string& out);
+    // The modes the program runs in (the kitty keyboard's disambiguated keys), pushed at start
+    // and again after a stop.
+    void push_modes();
+    // Stops when asked to; after being continued draws everything anew.
+    void handle_job_control();
     void refresh_size();
     void present_text(const ScreenView& screen, Presentation presentation, std::string& out);
     void present_picture(const ScreenView& screen, std::string& out);
@@ -66,6 +71,7 @@ class TerminalDisplay : public Display {
     bool text_shown_ = false;     // the normal screen shows the text mode as last written
     bool picture_shown_ = false;  // the alternate screen is up
     bool input_ended_ = false;
+    bool resumed_ = false;  // continued after a stop: the next present redraws everything
     bool output_failed_ = false;
 };
 

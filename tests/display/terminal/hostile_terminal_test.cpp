@@ -2,6 +2,7 @@
 // Terminals that do not behave: one that never answers the start-up queries, one that answers
 // with garbage and very long replies, one of a single cell, and one resized many times a second.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <csignal>
 #include <random>
@@ -73,6 +74,28 @@ TEST(HostileTerminal, ResizedManyTimesASecondMidAnimationKeepsRunning) {
     program.wait_for("\x1b[?2026l\x1b[?2026h", 1s);  // frames keep coming
     EXPECT_GT(program.output().size(), before);
     program.write("\x1b");
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// Started as a session of its own (as `ssh -t host zorblane` or `xterm -e zorblane` start it), no
+// shell could continue a stopped program: the kernel discards the stop, so the terminal must not
+// have been given back for it.
+TEST(HostileTerminal, StopSignalWithNoShellToContinueIsIgnoredWithoutTouchingTheTerminal) {
+    PtyProgram program({ZORBLANE_BINARY, "--terminal-graphics=symbols"}, 80, 25);
+    ASSERT_TRUE(program.wait_for(intro, 5s));
+    program.write("5");
+    ASSERT_TRUE(program.wait_for("\x1b[?1049h", 5s));
+    std::this_thread::sleep_for(200ms);
+    const std::size_t before = program.output().size();
+    kill(program.pid(), SIGTSTP);
+    std::this_thread::sleep_for(500ms);
+    program.wait_for("never", 300ms);
+    const std::string after = program.output().substr(before);
+    EXPECT_EQ(after.find("\x1b[?1049l"), std::string::npos) << "the picture was left";
+    EXPECT_EQ(program.local_modes() & (ICANON | ECHO), 0u) << "still in raw mode";
+    EXPECT_GT(after.size(), 1000u) << "frames keep coming";
+    program.write("\x1b");
+    ASSERT_TRUE(program.wait_for("THANX", 5s)) << "Escape is still a key";
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "support/gif_reader.h"
@@ -53,6 +54,36 @@ void expect_terminal_given_back(const TmuxSession& tmux) {
     EXPECT_EQ(slurp(tmux.folder() / "before"), slurp(tmux.folder() / "after")) << "stty settings";
     EXPECT_EQ(tmux.format("#{alternate_on}"), "0") << "the normal screen is back";
     EXPECT_EQ(tmux.format("#{cursor_flag}"), "1") << "the cursor shows";
+}
+
+// Whether text on a row of tmux's capture (with colours) is in the terminal's own colours: no
+// foreground or background set by the SGR codes before it, or set back to the defaults.
+bool in_own_colours(const std::string& row, const std::string& text) {
+    const std::size_t end = row.find(text);
+    if (end == std::string::npos) return false;
+    bool foreground = false, background = false;
+    for (std::size_t at = row.find("\x1b["); at < end; at = row.find("\x1b[", at + 1)) {
+        const std::size_t final_byte = row.find('m', at);
+        std::string codes = row.substr(at + 2, final_byte - at - 2);
+        std::replace(codes.begin(), codes.end(), ';', ' ');
+        std::istringstream numbers(codes);
+        for (int code = 0; numbers >> code;) {
+            if (code == 0) foreground = background = false;
+            if ((code >= 30 && code <= 38) || (code >= 90 && code <= 97)) foreground = true;
+            if ((code >= 40 && code <= 48) || (code >= 100 && code <= 107)) background = true;
+            if (code == 39) foreground = false;
+            if (code == 49) background = false;
+            if (code == 38 || code == 48) break;  // the colour's own numbers follow
+        }
+    }
+    return !foreground && !background;
+}
+
+// The shell's line that holds text, with its colours.
+std::string row_with(const TmuxSession& tmux, const std::string& text) {
+    for (const std::string& row : tmux.screen_with_colours())
+        if (row.find(text) != std::string::npos) return row;
+    return "";
 }
 
 TEST(TerminalProgram, RunsTheWholeDemoAndGivesTheTerminalBack) {
@@ -112,10 +143,57 @@ TEST(TerminalProgram, GivesTheTerminalBackWhenASignalEndsIt) {
         const std::string pid = slurp(tmux.folder() / "pid");
         ASSERT_FALSE(pid.empty());
         std::system(("kill -" + std::string(signal.name) + " " + pid).c_str());
-        ASSERT_TRUE(tmux.wait_for_text("exit=" + std::to_string(128 + signal.number)))
-            << signal.name;
+        const std::string status = "exit=" + std::to_string(128 + signal.number);
+        ASSERT_TRUE(tmux.wait_for_text(status)) << signal.name;
         expect_terminal_given_back(tmux);
+        EXPECT_TRUE(in_own_colours(row_with(tmux, status), status))
+            << signal.name
+            << ": the shell's text is in its own colours: " << row_with(tmux, status);
     }
+}
+
+// Ctrl-Z is a key to the demo; a stop from outside (kill -TSTP, or a job control shell's suspend)
+// gives the terminal back and stops; fg brings the picture back. A stop the program cannot
+// notice (SIGSTOP), then SIGCONT without fg, leaves it in the background drawing nothing.
+TEST(TerminalProgram, StopsGivingTheTerminalBackAndDrawsAgainOnlyInTheForeground) {
+    TmuxSession tmux(80, 25);
+    const std::string folder = tmux.folder().string();
+    tmux.run("cd '" + folder + "' && stty -g > before; sh -c 'echo $$ > pid; exec " +
+             std::string(ZORBLANE_BINARY) + "'");
+    ASSERT_TRUE(tmux.wait_for_text("Please input SPEED"));
+    tmux.type("5");
+    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 5; }));
+    const std::string pid = slurp(tmux.folder() / "pid");
+    std::system(("kill -TSTP " + pid).c_str());
+    ASSERT_TRUE(tmux.wait_for_text("Stopped"));
+    tmux.run("stty -g > stopped; echo plain text");
+    ASSERT_TRUE(tmux.wait_for_text("plain text"));
+    EXPECT_EQ(slurp(tmux.folder() / "before"), slurp(tmux.folder() / "stopped"));
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux.format("#{cursor_flag}"), "1");
+    EXPECT_TRUE(in_own_colours(row_with(tmux, "plain text"), "plain text"))
+        << row_with(tmux, "plain text");
+
+    tmux.run("fg");
+    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 5; }))
+        << "the picture comes back";
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "1");
+
+    std::system(("kill -STOP " + pid).c_str());
+    ASSERT_TRUE(tmux.wait_for_text("Stopped"));
+    std::this_thread::sleep_for(300ms);
+    const std::string written = tmux.output();
+    std::system(("kill -CONT " + pid).c_str());
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(tmux.output().size(), written.size()) << "drawn from the background";
+    tmux.run("fg");
+    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 5; }));
+
+    tmux.press("Escape");
+    ASSERT_TRUE(tmux.wait_for_text(farewell));
+    tmux.run("echo exit=$?; stty -g > after");
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    expect_terminal_given_back(tmux);
 }
 
 TEST(TerminalProgram, FinishesItsRecordingsWhenASignalEndsItAndGivesTheTerminalBack) {
