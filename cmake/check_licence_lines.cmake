@@ -20,6 +20,8 @@ foreach(pattern ${patterns})
 endforeach()
 file(GLOB_RECURSE files RELATIVE ${PROJECT_DIR} ${globs})
 list(REMOVE_ITEM files data/changelog.in)
+# The npm packages of the page's tests and the build folders are not the program's.
+list(FILTER files EXCLUDE REGEX "^(node_modules|build[^/]*)/")
 
 set(missing "")
 foreach(file ${files})
