@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The plain frame loop.
+// The frame and pulse steps and the adapter's operations written straight from their rules:
+// the baseline of the benchmarks and a second oracle for the tests.
 #include "plain_demo.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The decoder's invariants.
+// The checks every run of the key decoder and the answer parser must pass, whatever the bytes.
 #include "decoder_checks.h"
 
 #include <cstdio>

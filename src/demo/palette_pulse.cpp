@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The palette pulse.
+// The pulse step: the two levels walked up and down in singles and written to attributes 14
+// and 13 as red palette colours.
 #include "demo/palette_pulse.h"
 
 #include "screen/single.h"

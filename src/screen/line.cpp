@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The line rule, stepped with an integer error term instead of a division per pixel. The demo
-// draws a dozen lines a frame, so this is the program's innermost loop.
+// The line rule twice: draw_line_plain steps it with an integer error term, for any end points;
+// draw_line's fast path, for lines wholly on screen, multiplies by an exact reciprocal and
+// carries, one run a row along x and one pixel a row along y. The demo draws a dozen lines a
+// frame, so this is the program's innermost loop.
 #include "screen/line.h"
 
 #include <array>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// PC scan codes.
+// The BIOS's scan codes of the extended keys, plain and with Shift, Ctrl and Alt.
 #include "screen/pc_keys.h"
 
 #include <array>

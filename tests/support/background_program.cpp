@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The background program driver.
+// Starting a shell command line in the background with its input a pipe, and waiting for it with
+// a timeout.
 #include "support/background_program.h"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Expected frames for tests.
+// The 320 x 200 screen an angle's frame must leave, drawn from the rules alone.
 #include "support/expected_frame.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// GIF reading for tests.
+// Reading an animated GIF back frame by frame with giflib.
 #include "support/gif_reader.h"
 
 #include <gif_lib.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The model terminal.
+// Replaying a terminal's output onto a model screen as xterm would.
 #include "support/model_terminal.h"
 
 #include <algorithm>

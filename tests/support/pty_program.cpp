@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The pseudo-terminal driver.
+// Running the program on a pseudo-terminal, reading what it writes and answering it.
 #include "support/pty_program.h"
 
 #include <poll.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The tmux driver.
+// A private tmux server for tests: its pane's keys, screen and output log.
 #include "support/tmux_session.h"
 
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The Xvfb driver.
+// A private Xvfb for tests, with or without openbox, and xdotool, xprop and screenshots over it.
 #include "support/xvfb_session.h"
 
 #include <signal.h>

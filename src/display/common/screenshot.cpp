@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Screenshots.
+// The screenshot key's file: the screen as an indexed PNG under the first zorblane-NNNN.png
+// name not yet taken in the folder.
 #include "display/common/screenshot.h"
 
 #include <cstdio>

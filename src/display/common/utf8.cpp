@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// UTF-8 encoding.
+// Encoding code points as UTF-8 bytes.
 #include "display/common/utf8.h"
 
 namespace zorblane {

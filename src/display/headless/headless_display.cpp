@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The headless display.
+// Showing nothing: keys from standard input, console output to standard output, pacing only
+// when asked, and a terminal on standard input kept raw and given back.
 #include "display/headless/headless_display.h"
 
 #include <unistd.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Recording alongside a display.
+// Handing every present to the recorders beside the display shown, with the run's times, and
+// ending the input when a recording fails or an ending signal is held.
 #include "display/recording/recording_display.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The terminal key decoder.
+// Turning a terminal's bytes into PC key texts: the xterm, VTE, kitty and Linux console
+// sequences, a lone Escape told apart by time, and the answers to the start-up queries kept
+// out of the keys.
 #include "display/terminal/key_decoder.h"
 
 #include <array>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The terminal display.
+// The demo in the terminal: the start-up questions, text on the normal screen, the picture on
+// the alternate one, keys and the terminal given back as it was found.
 #include "display/terminal/terminal_display.h"
 
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Text cells for the terminal.
+// A text screen as terminal cells: code page 437 as Unicode, the attributes as colours.
 #include "display/terminal/text_cells.h"
 
 #include <algorithm>

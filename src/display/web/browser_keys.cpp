@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The browser key mapping.
+// The browser's key events as PC key texts, and which of them the browser may still act on.
 #include "display/web/browser_keys.h"
 
 #include <array>

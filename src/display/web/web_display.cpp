@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The web display.
+// The demo on the page: each view as RGBA handed to the page's script, presents awaiting its
+// next frame, keys from its events.
 #include "display/web/web_display.h"
 
 #include "display/web/page.h"

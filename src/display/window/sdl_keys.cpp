@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The SDL key mapping.
+// SDL's key presses and text input as PC key texts, and the window's own keys (full screen,
+// screenshot) kept from the demo.
 #include "display/window/sdl_keys.h"
 
 #include <cstring>

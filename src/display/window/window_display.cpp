@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The SDL2 window display.
+// The demo in an SDL2 window: opening it at its first size, the sharp picture at 4:3, keys
+// from SDL and from a pipe, the bell, and the end of input when it closes or the display goes.
 #include "display/window/window_display.h"
 
 #include <sys/stat.h>

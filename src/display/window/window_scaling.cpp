@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Window geometry.
+// Where the picture goes in a window, and the window's first size.
 #include "display/window/window_scaling.h"
 
 #include <algorithm>
