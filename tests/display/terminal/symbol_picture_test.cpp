@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Block symbols: thin lines stay lit and bright, and the symbols are the right characters.
+// Block symbols: thin lines stay lit and bright, and the symbols are the right characters. The
+// pictures are small screens drawn for the case; the patterns are written as little pictures of
+// the cell, so that each expected character can be checked by eye against its glyph.
 #include "display/terminal/symbol_picture.h"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 #include "screen/vga_adapter.h"
 
@@ -44,26 +48,76 @@ TEST(SymbolPicture, GivesTheCellItsMostFrequentLitColour) {
     EXPECT_EQ(grid.at(0, 0).character, U'\u2580') << "both upper quadrants lit";
 }
 
+// The sub-blocks lit, as a little picture of the cell read row by row ('#' lit), into the bits
+// symbol_for takes: bit row * across + column.
+unsigned lit_of(std::string_view picture, int across) {
+    unsigned lit = 0;
+    for (std::size_t at = 0; at < picture.size(); ++at) {
+        if (picture[at] == '#') lit |= 1u << at;
+    }
+    EXPECT_EQ(picture.size() % static_cast<std::size_t>(across), 0u) << picture;
+    return lit;
+}
+
 TEST(SymbolPicture, NamesTheBlockCharactersOfEachPattern) {
     const struct {
         SymbolSet set;
-        unsigned lit;
+        const char* picture;  // the cell's sub-blocks, one string a row
         char32_t character;
     } cases[] = {
-        {SymbolSet::quadrants, 0, U' '},          {SymbolSet::quadrants, 1, U'\u2598'},
-        {SymbolSet::quadrants, 2, U'\u259D'},     {SymbolSet::quadrants, 4, U'\u2596'},
-        {SymbolSet::quadrants, 8, U'\u2597'},     {SymbolSet::quadrants, 6, U'\u259E'},
-        {SymbolSet::quadrants, 9, U'\u259A'},     {SymbolSet::quadrants, 14, U'\u259F'},
-        {SymbolSet::quadrants, 15, U'\u2588'},    {SymbolSet::halves, 1, U'\u2580'},
-        {SymbolSet::halves, 2, U'\u2584'},        {SymbolSet::sextants, 1, U'\U0001FB00'},
-        {SymbolSet::sextants, 20, U'\U0001FB13'}, {SymbolSet::sextants, 21, U'\u258C'},
-        {SymbolSet::sextants, 22, U'\U0001FB14'}, {SymbolSet::sextants, 42, U'\u2590'},
-        {SymbolSet::sextants, 43, U'\U0001FB28'}, {SymbolSet::sextants, 62, U'\U0001FB3B'},
-        {SymbolSet::sextants, 63, U'\u2588'},
+        // clang-format off
+        {SymbolSet::quadrants, ".."
+                               "..", U' '},
+        {SymbolSet::quadrants, "#."
+                               "..", U'\u2598'},
+        {SymbolSet::quadrants, ".#"
+                               "..", U'\u259D'},
+        {SymbolSet::quadrants, ".."
+                               "#.", U'\u2596'},
+        {SymbolSet::quadrants, ".."
+                               ".#", U'\u2597'},
+        {SymbolSet::quadrants, ".#"
+                               "#.", U'\u259E'},
+        {SymbolSet::quadrants, "#."
+                               ".#", U'\u259A'},
+        {SymbolSet::quadrants, ".#"
+                               "##", U'\u259F'},
+        {SymbolSet::quadrants, "##"
+                               "##", U'\u2588'},
+        {SymbolSet::halves, "#"
+                            ".", U'\u2580'},
+        {SymbolSet::halves, "."
+                            "#", U'\u2584'},
+        {SymbolSet::sextants, "#."
+                              ".."
+                              "..", U'\U0001FB00'},
+        {SymbolSet::sextants, ".."
+                              "#."
+                              "#.", U'\U0001FB13'},
+        {SymbolSet::sextants, "#."
+                              "#."
+                              "#.", U'\u258C'},
+        {SymbolSet::sextants, ".#"
+                              "#."
+                              "#.", U'\U0001FB14'},
+        {SymbolSet::sextants, ".#"
+                              ".#"
+                              ".#", U'\u2590'},
+        {SymbolSet::sextants, "##"
+                              ".#"
+                              ".#", U'\U0001FB28'},
+        {SymbolSet::sextants, ".#"
+                              "##"
+                              "##", U'\U0001FB3B'},
+        {SymbolSet::sextants, "##"
+                              "##"
+                              "##", U'\u2588'},
+        // clang-format on
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(symbol_for(test.set, test.lit), test.character)
-            << static_cast<int>(test.set) << " " << test.lit;
+        const int across = test.set == SymbolSet::halves ? 1 : 2;
+        EXPECT_EQ(symbol_for(test.set, lit_of(test.picture, across)), test.character)
+            << static_cast<int>(test.set) << " " << test.picture;
     }
 }
 

@@ -1,8 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The browser's key events as the PC's key texts, and which keys the browser keeps.
+// The browser's key events as the PC's key texts, and which keys the browser keeps: one table of
+// KeyboardEvent.key values with the modifiers held, the expected texts written from the BIOS's
+// scan code tables rather than from the mapping, so that a slip in either shows.
 #include "display/web/browser_keys.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <string_view>
 
 namespace zorblane {
 namespace {
@@ -24,7 +32,43 @@ std::string extended(int scan_code) {
     return std::string{'\0', static_cast<char>(scan_code)};
 }
 
+// What a failure and the test list show of a case: the key and the modifiers, not its bytes.
+void PrintTo(const KeyCase& key_case, std::ostream* out) {
+    *out << '"' << key_case.key << '"' << (key_case.held.control ? " +Ctrl" : "")
+         << (key_case.held.alt ? " +Alt" : "") << (key_case.held.shift ? " +Shift" : "");
+}
+
 class BrowserKeys : public ::testing::TestWithParam<KeyCase> {};
+
+// A case's name: the modifiers held and the key, in letters and digits ("Alt_ArrowUp",
+// "Shift_Tab", "U00E9" for é), so that a failure says which key and ctest -R can pick one.
+std::string case_name(const ::testing::TestParamInfo<KeyCase>& info) {
+    const KeyModifiers& held = info.param.held;
+    std::string name = std::string(held.control ? "Ctrl_" : "") + (held.alt ? "Alt_" : "") +
+                       (held.shift ? "Shift_" : "");
+    const std::string_view key = info.param.key;
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(key[at]); };
+    for (std::size_t at = 0; at < key.size();) {
+        if (std::isalnum(byte(at))) {
+            name += key[at++];
+        } else if (byte(at) < 0x80) {
+            name += key[at] == ' ' ? "Space" : key[at] == '@' ? "At" : "Punctuation";
+            ++at;
+        } else {
+            // A UTF-8 sequence, named by its code point.
+            const int length = byte(at) >= 0xf0 ? 4 : byte(at) >= 0xe0 ? 3 : 2;
+            unsigned code = byte(at) & (0x7f >> length);
+            for (int i = 1; i < length; ++i) code = code << 6 | (byte(at + i) & 0x3f);
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "U%04X", code);
+            name += hex;
+            at += length;
+        }
+    }
+    // A name that is a number alone is taken for an index by ctest's listing.
+    if (std::isdigit(static_cast<unsigned char>(name.front()))) name = "Digit" + name;
+    return name;
+}
 
 TEST_P(BrowserKeys, GiveThePcKeyTextAndKeepOnlyTheBrowsersOwnKeys) {
     const KeyCase& expected = GetParam();
@@ -77,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"@", control_alt, "@", BrowserDefault::prevented},  // AltGr
                       KeyCase{"Shift", shift, "", BrowserDefault::kept},
                       KeyCase{"Dead", none, "", BrowserDefault::kept},
-                      KeyCase{"Unidentified", none, "", BrowserDefault::kept}));
+                      KeyCase{"Unidentified", none, "", BrowserDefault::kept}),
+    case_name);
 
 TEST(BrowserKeys, TakeFullScreenAndScreenshotKeysForThePage) {
     EXPECT_EQ(map_browser_key("F11", none).action, BrowserKeyAction::toggle_fullscreen);
