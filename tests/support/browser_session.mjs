@@ -1,20 +1,54 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Debian's chromium, headless and private, driven by puppeteer-core, with a folder served by
-// python3's http.server on 127.0.0.1 and a free port. Nothing is downloaded.
+// Debian's chromium or Firefox ESR, headless and private, driven by puppeteer-core (chromium over
+// the DevTools protocol, Firefox over WebDriver BiDi), with a folder served by python3's
+// http.server on 127.0.0.1. Nothing is downloaded.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-export const chromiumPath = '/usr/lib/chromium/chromium';
+export const browserPaths = {
+  chromium: '/usr/lib/chromium/chromium',
+  firefox: '/usr/lib/firefox-esr/firefox-esr',
+};
 
-// Serves folder; resolves to { url, stop }.
-export function serveFolder(folder) {
+// ZORBLANE_BROWSER names the browser of a run; chromium unless told.
+export const browserName = process.env.ZORBLANE_BROWSER || 'chromium';
+if (!browserPaths[browserName]) throw new Error(`unknown browser '${browserName}'`);
+
+// The ports a test may serve on: ZORBLANE_TEST_PORTS=FIRST-LAST keeps runs on a shared machine
+// apart; without it the system picks a free one.
+export function testPorts() {
+  const range = /^(\d+)-(\d+)$/.exec(process.env.ZORBLANE_TEST_PORTS || '');
+  if (!range) return [0];
+  const ports = [];
+  for (let port = Number(range[1]); port <= Number(range[2]); ++port) ports.push(port);
+  // A random start spreads parallel runs over the range.
+  const start = Math.floor(Math.random() * ports.length);
+  return ports.slice(start).concat(ports.slice(0, start));
+}
+
+// Runs command (an array) until it prints a line matching ready, trying each free port in turn
+// (portArguments(port) gives its arguments); resolves to { url, port, process, stop }.
+export async function startServer(command, portArguments, ready, options = {}) {
+  let lastError;
+  for (const port of testPorts()) {
+    try {
+      return await startOnce(command.concat(portArguments(port)), ready, options);
+    } catch (error) {
+      lastError = error;
+      if (!/in use/i.test(error.message)) throw error;
+    }
+  }
+  throw lastError;
+}
+
+function startOnce(command, ready, options) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'], {
-      cwd: folder,
-      stdio: ['ignore', 'pipe', 'ignore'],
+    const server = spawn(command[0], command.slice(1), {
+      stdio: ['ignore', 'pipe', 'pipe'],
+      ...options,
     });
     let output = '';
     // A run that ends early (an exception, ctest's timeout) takes its server with it.
@@ -27,45 +61,79 @@ export function serveFolder(folder) {
       });
     }
     server.on('error', reject);
-    server.on('exit', (code) => reject(new Error(`http.server ended (${code}): ${output}`)));
-    server.stdout.on('data', (data) => {
+    server.on('exit', (code) => {
+      process.off('exit', stop);
+      reject(new Error(`${command.join(' ')} ended (${code}): ${output}`));
+    });
+    const take = (data) => {
       output += data;
-      const port = /port (\d+)/.exec(output);
-      if (port) {
+      const found = ready.exec(output);
+      if (found) {
         resolve({
-          url: `http://127.0.0.1:${port[1]}/`,
+          url: `http://127.0.0.1:${found[1]}/`,
+          port: Number(found[1]),
+          process: server,
+          output: () => output,
           stop: () => {
             process.off('exit', stop);
             stop();
           },
         });
       }
-    });
+    };
+    server.stdout.on('data', take);
+    server.stderr.on('data', take);
   });
 }
 
-// A browser with a fresh profile, removed again by close().
-export async function launchBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zorblane-chromium-'));
-  const args = [
-    '--headless',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    `--user-data-dir=${profile}`,
-  ];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+// Serves folder on 127.0.0.1; resolves to { url, stop }.
+export function serveFolder(folder) {
+  return startServer(['python3', '-u', '-m', 'http.server', '--bind', '127.0.0.1'],
+    (port) => [String(port)], /port (\d+)/, { cwd: folder });
+}
+
+export const Pointer = { fine: 'fine', coarse: 'coarse' };
+
+// A browser with a fresh profile, removed again by close(). Chromium's pages emulate a touch
+// screen when asked (page.emulate); Firefox's cannot, so a Firefox for a touch screen is started
+// with a coarse pointer and touch events throughout.
+export async function launchBrowser(name = browserName, pointer = Pointer.fine) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `zorblane-${name}-`));
   const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true });
   process.on('exit', removeProfile);
-  const browser = await puppeteer.launch({
-    executablePath: chromiumPath,
-    headless: true,
-    args,
-    ignoreDefaultArgs: ['--user-data-dir'],
-  });
+  let browser;
+  if (name === 'firefox') {
+    browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: browserPaths.firefox,
+      headless: true,
+      userDataDir: profile,
+      extraPrefsFirefox: pointer === Pointer.coarse ? {
+        'ui.primaryPointerCapabilities': 1,
+        'ui.allPointerCapabilities': 1,
+        'dom.w3c_touch_events.enabled': 1,
+      } : {},
+    });
+  } else {
+    const args = [
+      '--headless',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      `--user-data-dir=${profile}`,
+    ];
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({
+      executablePath: browserPaths.chromium,
+      headless: true,
+      args,
+      ignoreDefaultArgs: ['--user-data-dir'],
+    });
+  }
   return {
+    name,
     browser,
     close: async () => {
       await browser.close();

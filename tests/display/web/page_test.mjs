@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page in headless chromium, tried as a person would: the intro, a rejected key's bell, the
+// The page in headless chromium or Firefox ESR (ZORBLANE_BROWSER), tried as a person would: the intro, a rejected key's bell, the
 // animation against the native program's frames, a hidden page's pause, Escape and the farewell,
 // starting again, the page's shape at any size, the keys kept from the browser, the screenshot,
 // the bell's tone, the parameters, and no console errors on the way.
@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launchBrowser, serveFolder } from '../../support/browser_session.mjs';
+import { Pointer, browserName, launchBrowser, serveFolder } from '../../support/browser_session.mjs';
 
 const pageFolder = process.env.ZORBLANE_PAGE_DIR;
 const nativeProgram = process.env.ZORBLANE_BINARY;
@@ -35,8 +35,8 @@ const nativeIntro = () => nativeScreen(1);
 const nativeFrame = (frame) => nativeScreen(frame + 1);
 const nativeFarewell = () => nativeScreen(nativeFrames + 2);
 
-async function openPage(query = '') {
-  const page = await session.browser.newPage();
+async function openPage(query = '', context = session.browser) {
+  const page = await context.newPage();
   page.on('console', (message) => {
     if (message.type() === 'error') consoleErrors.push(`${page.url()}: ${message.text()}`);
   });
@@ -277,10 +277,11 @@ describe('keys on the page', () => {
 
   test('saves the screen as a PNG download with Ctrl+F5', async () => {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zorblane-downloads-'));
-    const fresh = await openPage();
+    const context = await session.browser.createBrowserContext({
+      downloadBehavior: { policy: 'allow', downloadPath: folder },
+    });
+    const fresh = await openPage('', context);
     try {
-      const client = await fresh.createCDPSession();
-      await client.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
       await fresh.keyboard.down('Control');
       await fresh.keyboard.press('F5');
       await fresh.keyboard.up('Control');
@@ -293,7 +294,7 @@ describe('keys on the page', () => {
       await capture(fresh);
       await assertCapturedEquals(fresh, fs.readFileSync(file), 'web-screenshot');
     } finally {
-      await fresh.close();
+      await context.close();
       fs.rmSync(folder, { recursive: true, force: true });
     }
   });
@@ -392,7 +393,9 @@ describe('opening the page', () => {
   });
 
   test('offers digit and Escape buttons on a touch screen, which play the demo', async () => {
-    const page = await session.browser.newPage();
+    const touchSession = browserName === 'firefox' ? await launchBrowser(browserName, Pointer.coarse)
+      : session;
+    const page = await touchSession.browser.newPage();
     try {
       await page.emulate({ viewport: { width: 390, height: 700, hasTouch: true, isMobile: true },
                            userAgent: await session.browser.userAgent() });
@@ -405,6 +408,7 @@ describe('opening the page', () => {
       await waitFor(page, () => window.zorblane.state.runEnded);
     } finally {
       await page.close();
+      if (touchSession !== session) await touchSession.close();
     }
   });
 });
