@@ -34,6 +34,7 @@ struct SignalState {
     bool write_sequences = true;
     volatile sig_atomic_t alternate_screen = 0;
     volatile sig_atomic_t kitty_keyboard = 0;
+    volatile sig_atomic_t synchronized_update = 0;
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t resumed = 0;
     volatile sig_atomic_t stop_requested = 0;
@@ -87,14 +88,15 @@ void write_raw(const char* text, long long deadline_ms) {
     write_until(text, std::strlen(text), deadline_ms);
 }
 
-// Ends a sequence a signal may have cut short, ends synchronized output, pops the kitty keyboard
+// Ends a sequence a signal may have cut short, ends a synchronized update cut short (only then:
+// kitty logs an end without a start), pops the kitty keyboard
 // mode, leaves the alternate screen, and only then resets colours (leaving the alternate screen
 // puts back the colours of when it was entered) and shows the cursor.
 void write_restore_sequence() {
     if (state.write_fd < 0 || !state.write_sequences) return;
     const long long deadline = monotonic_ms() + TerminalSession::restore_deadline.count();
     if (state.mid_write) write_raw("\x1b\\", deadline);  // ST ends a sixel or kitty string
-    write_raw("\x1b[?2026l", deadline);
+    if (state.synchronized_update) write_raw("\x1b[?2026l", deadline);
     if (state.kitty_keyboard) write_raw("\x1b[<u", deadline);
     if (state.alternate_screen) write_raw("\x1b[?1049l", deadline);
     write_raw("\x1b[0m\x1b[?25h", deadline);
@@ -248,10 +250,14 @@ void TerminalSession::restore() {
     state.has_termios = false;
     state.alternate_screen = 0;
     state.kitty_keyboard = 0;
+    state.synchronized_update = 0;
 }
 
 void TerminalSession::set_alternate_screen(bool active) {
     state.alternate_screen = active;
+}
+void TerminalSession::set_synchronized_update(bool open) {
+    state.synchronized_update = open;
 }
 void TerminalSession::set_kitty_keyboard_pushed(bool pushed) {
     state.kitty_keyboard = pushed;

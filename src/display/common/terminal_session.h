@@ -77,6 +77,8 @@ class TerminalSession {
     bool kitty_keyboard_pushed() const;
     // Whether the alternate screen is (still) up, as the display last said.
     bool alternate_screen() const;
+    // While a write that begins and ends a synchronized update is under way.
+    void set_synchronized_update(bool open);
 
     // True once after the terminal was resized.
     bool take_resized();

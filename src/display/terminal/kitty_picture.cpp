@@ -150,7 +150,10 @@ void KittyPicture::render(const ScreenView& screen, const PictureLayout& layout,
     const bool same_place = sent_ && layout_ == layout && last_.width == image_.width &&
                             last_.height == image_.height &&
                             last_.palette.size() == image_.palette.size();
-    if (!same_place) {
+    const bool resend =
+        !same_place || (updates_ == KittyUpdates::whole_images &&
+                        (image_.pixels != last_.pixels || image_.palette != last_.palette));
+    if (resend) {
         out +=
             "\x1b[" + std::to_string(layout.top + 1) + ";" + std::to_string(layout.left + 1) + "H";
         command("a=T,q=2,C=1,f=24,o=z,i=" + std::to_string(image_id) +

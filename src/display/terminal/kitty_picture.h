@@ -14,6 +14,10 @@
 
 namespace zorblane {
 
+// How a frame reaches the terminal: as edits of the shown image's changed rectangles, or, where
+// the terminal ignores edits, as the whole image again whenever anything changed.
+enum class KittyUpdates { frame_edits, whole_images };
+
 class KittyPicture {
   public:
     KittyPicture();
@@ -23,6 +27,7 @@ class KittyPicture {
 
     void render(const ScreenView& screen, const PictureLayout& layout, std::string& out);
     void invalidate() { sent_ = false; }
+    void set_updates(KittyUpdates updates) { updates_ = updates; }
     // Removes the image from the terminal.
     void remove(std::string& out);
 
@@ -33,6 +38,7 @@ class KittyPicture {
     // Buffers kept from frame to frame: a frame then allocates nothing.
     IndexedImage image_, last_;
     bool sent_ = false;  // last_ is what the terminal shows
+    KittyUpdates updates_ = KittyUpdates::frame_edits;
     PictureLayout layout_;
     std::unique_ptr<Compressor> compressor_;
 };

@@ -12,12 +12,21 @@
 
 namespace zorblane {
 
+// The image ids of the kitty graphics probes: the query, and the frame edit of a test image.
+inline constexpr int kitty_query_image = 31;
+inline constexpr int kitty_frame_edit_image = 32;
+
 struct TerminalAnswers {
-    std::optional<std::vector<int>> device_attributes;  // primary DA: 4 means sixels
-    std::optional<int> kitty_keyboard_flags;            // CSI ? flags u
-    std::optional<int> synchronized_output;             // DECRPM for mode 2026: 1 or 2 = supported
-    std::optional<bool> kitty_graphics;                 // the graphics query's OK (or an error)
-    std::optional<int> cell_height, cell_width;         // CSI 6 ; h ; w t, in pixels
+    std::optional<std::vector<int>> device_attributes;     // primary DA: 4 means sixels
+    int device_attributes_answers = 0;                     // how many came, one a round of queries
+    std::optional<std::vector<int>> secondary_attributes;  // CSI > kind ; version ; ... c
+    std::optional<int> kitty_keyboard_flags;               // CSI ? flags u
+    std::optional<int> synchronized_output;  // DECRPM for mode 2026: 1 or 2 = supported
+    std::optional<bool> kitty_graphics;      // the graphics query's OK (or an error)
+    std::optional<bool> kitty_frame_edits;   // the test image's frame edit: OK (or an error)
+    // DECRQSS of the graphic rendition just set to a 24-bit colour: whether it came back as one.
+    std::optional<bool> direct_colour_read_back;
+    std::optional<int> cell_height, cell_width;            // CSI 6 ; h ; w t, in pixels
     std::optional<int> text_area_height, text_area_width;  // CSI 4 ; h ; w t, in pixels
     std::optional<int> sixel_width, sixel_height;          // XTSMGRAPHICS: CSI ? 2 ; 0 ; w ; h S
     std::optional<std::string> version;                    // XTVERSION: DCS > | name(version) ST

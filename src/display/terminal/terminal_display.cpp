@@ -18,9 +18,12 @@ namespace {
 
 constexpr std::chrono::milliseconds probe_timeout{150};
 
+// Kitty graphics where frame edits work; a terminal that takes kitty images but not their edits
+// (Konsole) shows sixels better than whole images each frame.
 TerminalGraphics best_graphics(const TerminalFeatures& features) {
-    if (features.kitty_graphics) return TerminalGraphics::kitty;
+    if (features.kitty_graphics && features.kitty_frame_edits) return TerminalGraphics::kitty;
     if (features.sixels) return TerminalGraphics::sixel;
+    if (features.kitty_graphics) return TerminalGraphics::kitty;
     return TerminalGraphics::symbols;
 }
 
@@ -40,10 +43,12 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     features_ = probe_terminal(session_, decoder_, environment, probe_timeout);
     graphics_ = options.graphics == TerminalGraphics::automatic ? best_graphics(features_)
                                                                 : options.graphics;
-    symbols_ = options.symbols.value_or(features_.sextant_font ? SymbolSet::sextants
-                                                               : SymbolSet::quadrants);
+    symbols_ = options.symbols.value_or(features_.symbols);
+    if (options.colours) features_.colours = *options.colours;
     text_writer_ = CellWriter(features_.colours);
     picture_writer_ = CellWriter(features_.colours);
+    kitty_.set_updates(features_.kitty_frame_edits ? KittyUpdates::frame_edits
+                                                   : KittyUpdates::whole_images);
     sixels_ = SixelPicture(features_.unpainted_sixels);
     push_modes();
     refresh_size();
@@ -97,8 +102,14 @@ void TerminalDisplay::refresh_size() {
 
 void TerminalDisplay::send(std::string& out) {
     if (out.empty() || output_failed_) return;
-    if (features_.synchronized_output) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+    if (!features_.synchronized_output) {
+        if (session_.write(out) == WriteResult::failed) output_failed_ = true;
+        return;
+    }
+    out = "\x1b[?2026h" + out + "\x1b[?2026l";
+    session_.set_synchronized_update(true);
     if (session_.write(out) == WriteResult::failed) output_failed_ = true;
+    session_.set_synchronized_update(false);
 }
 
 void TerminalDisplay::leave_picture(std::string& out) {

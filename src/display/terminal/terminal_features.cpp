@@ -17,39 +17,101 @@ bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
-// Terminals known by name (or by the variables they set), which draw 24-bit colour and the
-// 2 x 3 block symbols.
-bool known_modern_terminal(const TerminalEnvironment& environment) {
+bool has(const std::optional<std::vector<int>>& values, int value) {
+    return values && std::find(values->begin(), values->end(), value) != values->end();
+}
+
+// The terminal's name from its XTVERSION answer ("kitty(0.26.5)", "Konsole 22.12.3"), or "".
+std::string version_name(const TerminalAnswers& answers) {
+    if (!answers.version) return "";
+    const std::string& version = *answers.version;
+    return version.substr(0, version.find_first_of("( "));
+}
+
+// The secondary device attributes' kind and version, or -1: VTE says 65 and its version as
+// 7006 for 0.70.6, rxvt-unicode 85.
+int secondary(const TerminalAnswers& answers, std::size_t index) {
+    if (!answers.secondary_attributes || answers.secondary_attributes->size() <= index) return -1;
+    return (*answers.secondary_attributes)[index];
+}
+
+bool vte_at_least(const TerminalAnswers& answers, const TerminalEnvironment& environment,
+                  int version) {
+    if (!environment.vte_version.empty())
+        return std::atoi(environment.vte_version.c_str()) >= version;
+    return secondary(answers, 0) == 65 && secondary(answers, 1) >= version;
+}
+
+// Terminals known by name (or by the variables they set, or by their XTVERSION answer), which
+// draw 24-bit colour and the 2 x 3 block symbols.
+bool known_modern_terminal(const TerminalAnswers& answers, const TerminalEnvironment& environment) {
     const std::string& term = environment.term;
-    const bool kitty = contains(term, "kitty") || !environment.kitty_window_id.empty();
-    const bool wezterm = environment.term_program == "WezTerm" || contains(term, "wezterm");
-    const bool foot = term == "foot" || contains(term, "foot-");
+    const std::string name = version_name(answers);
+    const bool kitty =
+        contains(term, "kitty") || !environment.kitty_window_id.empty() || name == "kitty";
+    const bool wezterm =
+        environment.term_program == "WezTerm" || contains(term, "wezterm") || name == "WezTerm";
+    const bool foot = term == "foot" || contains(term, "foot-") || name == "foot";
     return kitty || wezterm || foot;
+}
+
+// st's quadrants leave gaps between cells with its usual fonts; its halves tile.
+bool suckless_terminal(const TerminalEnvironment& environment) {
+    return environment.term == "st" || environment.term.starts_with("st-");
+}
+
+// Terminals that show 24-bit colour exactly, though their terminfo and environment may not say
+// so: by their answers (the rendition read back, their name) or their TERM.
+bool known_direct_colour(const TerminalAnswers& answers, const TerminalEnvironment& environment) {
+    if (answers.direct_colour_read_back.value_or(false)) return true;
+    const std::string name = version_name(answers);
+    if (name == "XTerm" || name == "Konsole" || name == "WezTerm" || name == "kitty" ||
+        name == "foot")
+        return true;
+    if (secondary(answers, 0) == 85) return true;  // rxvt-unicode
+    if (vte_at_least(answers, environment, 3600)) return true;
+    return suckless_terminal(environment) || environment.term.starts_with("rxvt-unicode") ||
+           !environment.konsole_version.empty();
 }
 
 // What TERM's entry says comes first. A multiplexer passes on 256 colours whatever its entry
 // claims (GNU screen's `screen` says 8) but may drop 24-bit colour (GNU screen 4 does), so the
 // outer terminal's variables, which it keeps, do not count there.
-ColourDepth colour_depth(const TerminalEnvironment& environment, bool kitty_graphics) {
+ColourDepth colour_depth(const TerminalAnswers& answers, const TerminalEnvironment& environment,
+                         bool kitty_graphics) {
     const std::string& term = environment.term;
     if (environment.terminfo.direct || contains(term, "-direct")) return ColourDepth::direct;
     if (environment.multiplexer()) return ColourDepth::indexed256;
     if (environment.colorterm == "truecolor" || environment.colorterm == "24bit" ||
-        known_modern_terminal(environment) || !environment.vte_version.empty() ||
-        !environment.xterm_version.empty() || kitty_graphics)
+        known_modern_terminal(answers, environment) || !environment.xterm_version.empty() ||
+        kitty_graphics || known_direct_colour(answers, environment))
         return ColourDepth::direct;
     if (environment.terminfo.colours >= 256 || contains(term, "256color"))
         return ColourDepth::indexed256;
     return ColourDepth::ansi16;
 }
 
+SymbolSet best_symbols(const TerminalAnswers& answers, const TerminalEnvironment& environment) {
+    if (environment.multiplexer()) return SymbolSet::quadrants;  // the outer terminal draws them
+    if (known_modern_terminal(answers, environment) || vte_at_least(answers, environment, 7000))
+        return SymbolSet::sextants;
+    if (suckless_terminal(environment)) return SymbolSet::halves;
+    return SymbolSet::quadrants;
+}
+
 }  // namespace
 
 TerminalEnvironment TerminalEnvironment::from_process() {
-    TerminalEnvironment environment{
-        variable("TERM"),        variable("COLORTERM"),     variable("TERM_PROGRAM"),
-        variable("VTE_VERSION"), variable("XTERM_VERSION"), variable("KITTY_WINDOW_ID"),
-        variable("TMUX"),        variable("STY"),           {}};
+    TerminalEnvironment environment{variable("TERM"),
+                                    variable("COLORTERM"),
+                                    variable("TERM_PROGRAM"),
+                                    variable("VTE_VERSION"),
+                                    variable("XTERM_VERSION"),
+                                    variable("KITTY_WINDOW_ID"),
+                                    variable("TMUX"),
+                                    variable("STY"),
+                                    variable("KONSOLE_VERSION"),
+                                    {}};
     environment.terminfo = terminfo_colours(environment.term);
     return environment;
 }
@@ -60,18 +122,45 @@ bool TerminalEnvironment::multiplexer() const {
 
 std::string terminal_queries(const TerminalEnvironment& environment) {
     std::string queries =
-        "\x1b[?u"        // kitty keyboard flags
-        "\x1b[?2026$p"   // synchronized output
-        "\x1b[16t"       // cell size in pixels
-        "\x1b[14t"       // text area size in pixels
-        "\x1b[?2;4;0S";  // the largest sixel image shown (XTSMGRAPHICS)
-    // The Linux console shows an APC's contents as text instead of ignoring them; tmux takes one
-    // for the pane's title and GNU screen for its hard status, and neither shows kitty graphics.
+        "\x1b[?u"       // kitty keyboard flags
+        "\x1b[?2026$p"  // synchronized output
+        "\x1b[16t"      // cell size in pixels
+        "\x1b[14t";     // text area size in pixels
+    // The Linux console takes a DCS's contents as text, its q sets the keyboard lights; tmux
+    // and GNU screen answer for themselves, which says nothing of the terminal outside.
     if (environment.term != "linux" && !environment.multiplexer()) {
-        queries += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
         queries += "\x1b[>0q";  // the terminal's name and version (XTVERSION)
+        queries += "\x1b[>c";   // secondary device attributes: the kind of terminal, its version
+        // A 24-bit colour set and read back (DECRQSS): a terminal that keeps it says so.
+        queries += "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
     }
     return queries + "\x1b[c";
+}
+
+std::string follow_up_queries(const TerminalAnswers& answers,
+                              const TerminalEnvironment& environment) {
+    std::string queries;
+    // rxvt-unicode, terminology and zutty print an APC's contents; tmux would keep it as the
+    // pane's title, GNU screen as its hard status. Only a terminal that names itself (XTVERSION)
+    // or is known to take kitty graphics is asked.
+    const bool named = answers.version.has_value() || !environment.kitty_window_id.empty() ||
+                       contains(environment.term, "kitty") ||
+                       environment.term_program == "WezTerm" ||
+                       !environment.konsole_version.empty();
+    if (named && environment.term != "linux" && !environment.multiplexer()) {
+        const std::string query = std::to_string(kitty_query_image);
+        const std::string test = std::to_string(kitty_frame_edit_image);
+        queries += "\x1b_Gi=" + query + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+        // Konsole takes kitty images but ignores frame edits: a test image is edited, with an
+        // answer asked for, then deleted.
+        queries += "\x1b_Ga=t,q=2,i=" + test + ",s=1,v=1,t=d,f=24;AAAA\x1b\\";
+        queries += "\x1b_Ga=f,i=" + test + ",r=1,s=1,v=1,t=d,f=24;AAAA\x1b\\";
+        queries += "\x1b_Ga=d,d=I,q=2,i=" + test + "\x1b\\";
+    }
+    // st and terminology take XTSMGRAPHICS for scrolling, kitty logs it as an error: asked only
+    // of terminals that offer sixels.
+    if (has(answers.device_attributes, 4)) queries += "\x1b[?2;4;0S";
+    return queries.empty() ? queries : queries + "\x1b[c";
 }
 
 TerminalFeatures features_from(const TerminalAnswers& answers,
@@ -83,6 +172,8 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
         features.sixels = std::find(attributes.begin(), attributes.end(), 4) != attributes.end();
     }
     features.kitty_graphics = answers.kitty_graphics.value_or(false);
+    features.kitty_frame_edits =
+        features.kitty_graphics && answers.kitty_frame_edits.value_or(false);
     features.kitty_keyboard = answers.kitty_keyboard_flags.has_value();
     features.synchronized_output =
         answers.synchronized_output == 1 || answers.synchronized_output == 2;
@@ -101,26 +192,33 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
     // the new one paints nothing (mlterm clears it; others are not known to keep it).
     if (answers.version && answers.version->rfind("XTerm(", 0) == 0)
         features.unpainted_sixels = UnpaintedSixels::kept;
-    features.sextant_font = known_modern_terminal(environment);
-    features.colours = colour_depth(environment, features.kitty_graphics);
+    features.symbols = best_symbols(answers, environment);
+    features.colours = colour_depth(answers, environment, features.kitty_graphics);
     return features;
 }
 
 TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
                                 std::chrono::milliseconds timeout) {
-    if (session.input_is_terminal() && session.output_is_terminal() &&
-        session.write(terminal_queries(environment)) == WriteResult::written) {
-        const auto deadline = KeyDecoder::Clock::now() + timeout;
-        while (!decoder.answers().device_attributes) {
+    if (!session.input_is_terminal() || !session.output_is_terminal())
+        return features_from(decoder.answers(), environment);
+    const auto deadline = KeyDecoder::Clock::now() + timeout;
+    // Reads answers until the round's device attributes are in; false when none came in time.
+    auto await_round = [&](int round) {
+        while (decoder.answers().device_attributes_answers < round) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - KeyDecoder::Clock::now());
-            if (left.count() <= 0) break;
+            if (left.count() <= 0) return false;
             std::string bytes;
             const ReadResult result = session.read(bytes, static_cast<int>(left.count()));
-            if (result == ReadResult::ended) break;
+            if (result == ReadResult::ended) return false;
             decoder.feed(bytes, KeyDecoder::Clock::now());
         }
+        return true;
+    };
+    if (session.write(terminal_queries(environment)) == WriteResult::written && await_round(1)) {
+        const std::string more = follow_up_queries(decoder.answers(), environment);
+        if (!more.empty() && session.write(more) == WriteResult::written) await_round(2);
     }
     return features_from(decoder.answers(), environment);
 }

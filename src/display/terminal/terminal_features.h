@@ -12,6 +12,7 @@
 #include "display/terminal/picture_layout.h"
 #include "display/terminal/sixel_picture.h"
 #include "display/terminal/terminal_cells.h"
+#include "display/terminal/terminal_options.h"
 #include "display/terminal/terminfo_colours.h"
 
 namespace zorblane {
@@ -20,7 +21,7 @@ namespace zorblane {
 // colours.
 struct TerminalEnvironment {
     std::string term, colorterm, term_program, vte_version, xterm_version, kitty_window_id, tmux,
-        sty;
+        sty, konsole_version;
     TerminfoColours terminfo;
     static TerminalEnvironment from_process();
 
@@ -36,9 +37,12 @@ struct TerminalFeatures {
     bool answered = false;  // the terminal answered at all
     bool sixels = false;
     bool kitty_graphics = false;
+    bool kitty_frame_edits = false;  // confirmed by the terminal's answer to a test edit
     bool kitty_keyboard = false;
     bool synchronized_output = false;
-    bool sextant_font = false;  // terminals known to draw the 2 x 3 block symbols themselves
+    // The block symbols the terminal draws best: sextants where it is known to draw them
+    // itself, halves where its quadrants leave gaps between cells.
+    SymbolSet symbols = SymbolSet::quadrants;
     CellPixels cell;
     PixelSize largest_sixel_image;  // 0 x 0 when the terminal does not say
     UnpaintedSixels unpainted_sixels = UnpaintedSixels::cleared;
@@ -48,6 +52,12 @@ struct TerminalFeatures {
 // The queries sent at start-up, ending with primary device attributes, which every terminal
 // answers, so the wait normally ends as soon as that answer is in.
 std::string terminal_queries(const TerminalEnvironment& environment);
+
+// The queries some terminals would show as text or act on (the kitty graphics query, the
+// largest sixel image), sent in a second round only where the first round's answers show the
+// terminal understands them; empty when none is needed.
+std::string follow_up_queries(const TerminalAnswers& answers,
+                              const TerminalEnvironment& environment);
 
 // Features from the answers collected so far (none at all for a terminal that did not answer).
 TerminalFeatures features_from(const TerminalAnswers& answers,

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "display/terminal/terminal_cells.h"
 #include "screen/screen_view.h"
 
 namespace zorblane {
@@ -15,8 +16,8 @@ enum class SymbolSet { quadrants, sextants, halves };
 struct TerminalOptions {
     int frames_per_second = vga_refresh_rate;
     TerminalGraphics graphics = TerminalGraphics::automatic;
-    std::optional<SymbolSet>
-        symbols;  // unset: sextants where the terminal draws them, else quadrants
+    std::optional<SymbolSet> symbols;    // unset: the ones the terminal draws best
+    std::optional<ColourDepth> colours;  // unset: what the terminal is found to take
 };
 
 }  // namespace zorblane

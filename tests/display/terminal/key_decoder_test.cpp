@@ -248,6 +248,36 @@ TEST(KeyDecoder, CollectsTheAnswersToTheStartUpQueries) {
     EXPECT_EQ(refused.answers().kitty_graphics, false);
 }
 
+// Answers as xterm, kitty, Konsole, VTE, rxvt-unicode and mlterm give them.
+TEST(KeyDecoder, TellsTheFrameEditAndColourReadBackAnswersApart) {
+    KeyDecoder kitty;
+    decode({"\x1b_Gi=31;OK\x1b\\\x1b_Gi=32,r=1;OK\x1b\\\x1bP1$r38:2:1:2:3m\x1b\\\x1b[>1;4000;26c"},
+           kitty);
+    EXPECT_EQ(kitty.answers().kitty_graphics, true);
+    EXPECT_EQ(kitty.answers().kitty_frame_edits, true);
+    EXPECT_EQ(kitty.answers().direct_colour_read_back, true);
+    EXPECT_EQ(kitty.answers().secondary_attributes, (std::vector<int>{1, 4000, 26}));
+    KeyDecoder refused;
+    decode({"\x1b_Gi=32;ENOENT:no such image\x1b\\"}, refused);
+    EXPECT_EQ(refused.answers().kitty_frame_edits, false);
+    EXPECT_EQ(refused.answers().kitty_graphics, std::nullopt);
+    const struct {
+        const char* answer;
+        bool direct;
+    } read_backs[] = {
+        {"\x1bP1$r0;38:2::1:2:3m\x1b\\", true},  // xterm
+        {"\x1bP1$r38;2;1;2;3m\x1b\\", true},
+        {"\x1bP0$r\x1b\\", false},            // VTE 0.70
+        {"\x1bP1$r0;38;5;16m\x1b\\", false},  // mlterm keeps the nearest of 256
+    };
+    for (const auto& test : read_backs) {
+        KeyDecoder decoder;
+        decode({test.answer}, decoder);
+        EXPECT_EQ(decoder.answers().direct_colour_read_back, test.direct) << test.answer + 2;
+        EXPECT_EQ(decoder.next_key(Clock::now() + 1s), std::nullopt) << "an answer is no key";
+    }
+}
+
 TEST(KeyDecoder, TakesTheTerminalsNameAndVersion) {
     for (const std::string name : {"XTerm(379)", "kitty(0.26.5)", "foot(1.13.1)"}) {
         KeyDecoder decoder;

@@ -74,6 +74,10 @@ TEST(TerminalFeatures, TakeColourDepthAndSextantsFromTheEnvironment) {
         ColourDepth colours;
         bool sextants;
     } cases[] = {
+        // st and rxvt-unicode show 24-bit colour exactly, though neither says so.
+        {environment("st-256color"), ColourDepth::direct, false},
+        {environment("rxvt-unicode-256color", "rxvt-xpm"), ColourDepth::direct, false},
+        {environment("xterm-256color", "", "", "6800"), ColourDepth::direct, false},
         {environment("xterm-256color", "truecolor"), ColourDepth::direct, false},
         {environment("xterm-256color"), ColourDepth::indexed256, false},
         {environment("screen"), ColourDepth::indexed256, false},
@@ -90,7 +94,7 @@ TEST(TerminalFeatures, TakeColourDepthAndSextantsFromTheEnvironment) {
         {inside("tmux-direct", "/tmp/tmux-0/default,99,0", "", {16777216, true}),
          ColourDepth::direct, false},
         {environment("xterm", "", "", "", "379"), ColourDepth::direct, false},
-        {environment("xterm-256color", "", "", "7200"), ColourDepth::direct, false},
+        {environment("xterm-256color", "", "", "7200"), ColourDepth::direct, true},  // VTE 0.72
         {environment("xterm-kitty"), ColourDepth::direct, true},
         {environment("foot"), ColourDepth::direct, true},
         {environment("xterm-256color", "", "WezTerm"), ColourDepth::direct, true},
@@ -99,8 +103,63 @@ TEST(TerminalFeatures, TakeColourDepthAndSextantsFromTheEnvironment) {
         const TerminalFeatures features = features_from({}, test.environment);
         EXPECT_EQ(features.colours, test.colours)
             << test.environment.term << " " << test.environment.colorterm;
-        EXPECT_EQ(features.sextant_font, test.sextants) << test.environment.term;
+        EXPECT_EQ(features.symbols == SymbolSet::sextants, test.sextants) << test.environment.term;
     }
+}
+
+// What the first round of answers shows, when the environment says nothing (a terminal over ssh
+// keeps only TERM), as each terminal answers.
+TEST(TerminalFeatures, TakeColourDepthAndSymbolsFromTheAnswers) {
+    auto secondary = [](std::vector<int> values) {
+        TerminalAnswers answers;
+        answers.secondary_attributes = std::move(values);
+        return answers;
+    };
+    auto version = [](std::string name) {
+        TerminalAnswers answers;
+        answers.version = std::move(name);
+        return answers;
+    };
+    TerminalAnswers read_back, refused;
+    read_back.direct_colour_read_back = true;
+    refused.direct_colour_read_back = false;
+    const struct {
+        const char* name;
+        TerminalAnswers answers;
+        ColourDepth colours;
+        SymbolSet symbols;
+    } cases[] = {
+        {"rendition read back", read_back, ColourDepth::direct, SymbolSet::quadrants},
+        {"rendition refused", refused, ColourDepth::indexed256, SymbolSet::quadrants},
+        {"VTE 0.70", secondary({65, 7006, 1}), ColourDepth::direct, SymbolSet::sextants},
+        {"VTE 0.68", secondary({65, 6800, 1}), ColourDepth::direct, SymbolSet::quadrants},
+        {"rxvt-unicode", secondary({85, 95, 0}), ColourDepth::direct, SymbolSet::quadrants},
+        {"Konsole", version("Konsole 22.12.3"), ColourDepth::direct, SymbolSet::quadrants},
+        {"kitty", version("kitty(0.26.5)"), ColourDepth::direct, SymbolSet::sextants},
+        {"alacritty", secondary({0, 1700, 1}), ColourDepth::indexed256, SymbolSet::quadrants},
+    };
+    for (const auto& test : cases) {
+        const TerminalFeatures features =
+            features_from(test.answers, environment("xterm-256color"));
+        EXPECT_EQ(features.colours, test.colours) << test.name;
+        EXPECT_EQ(features.symbols, test.symbols) << test.name;
+    }
+    EXPECT_EQ(features_from({}, environment("st-256color")).symbols, SymbolSet::halves)
+        << "st's quadrants leave gaps";
+}
+
+// Konsole answers the graphics query but ignores frame edits; kitty answers both.
+TEST(TerminalFeatures, TrustKittyFrameEditsOnlyWhenTheTestEditIsAnswered) {
+    TerminalAnswers konsole;
+    konsole.kitty_graphics = true;
+    EXPECT_TRUE(features_from(konsole, {}).kitty_graphics);
+    EXPECT_FALSE(features_from(konsole, {}).kitty_frame_edits);
+    TerminalAnswers kitty = konsole;
+    kitty.kitty_frame_edits = true;
+    EXPECT_TRUE(features_from(kitty, {}).kitty_frame_edits);
+    TerminalAnswers edits_alone;
+    edits_alone.kitty_frame_edits = true;
+    EXPECT_FALSE(features_from(edits_alone, {}).kitty_frame_edits) << "no images, no edits";
 }
 
 TEST(TerminalFeatures, PaintOnlyTheChangedSixelBandsOnXtermAlone) {
@@ -122,22 +181,65 @@ TEST(TerminalFeatures, PaintOnlyTheChangedSixelBandsOnXtermAlone) {
 }
 
 TEST(TerminalFeatures, AsksTheLinuxConsoleAndMultiplexersNothingTheyWouldMisread) {
-    EXPECT_EQ(terminal_queries(environment("linux")).find("\x1b_G"), std::string::npos);
+    const TerminalEnvironment linux_console = environment("linux");
+    TerminalAnswers named;  // any terminal that says its name
+    named.version = "XTerm(379)";
+    named.device_attributes = std::vector<int>{1, 4};
+    for (const std::string& queries :
+         {terminal_queries(linux_console), follow_up_queries(named, linux_console)}) {
+        EXPECT_EQ(queries.find("\x1b_G"), std::string::npos);
+        EXPECT_EQ(queries.find("\x1b[>0q"), std::string::npos)
+            << "the Linux console's q sets the keyboard lights";
+        EXPECT_EQ(queries.find("\x1bP"), std::string::npos) << "it shows a DCS as text";
+    }
     // tmux would keep the graphics query as the pane's title, GNU screen as its hard status.
     for (const TerminalEnvironment& multiplexer :
          {inside("screen", "/tmp/tmux-0/default,99,0", ""), inside("screen", "", "1.pts-0.host"),
           environment("tmux-256color"), environment("screen-256color")}) {
-        EXPECT_EQ(terminal_queries(multiplexer).find("\x1b_"), std::string::npos)
-            << multiplexer.term;
-        EXPECT_EQ(terminal_queries(multiplexer).find("\x1b[>0q"), std::string::npos)
-            << multiplexer.term;
+        for (const std::string& queries :
+             {terminal_queries(multiplexer), follow_up_queries(named, multiplexer)}) {
+            EXPECT_EQ(queries.find("\x1b_"), std::string::npos) << multiplexer.term;
+            EXPECT_EQ(queries.find("\x1b[>0q"), std::string::npos) << multiplexer.term;
+        }
     }
-    EXPECT_EQ(terminal_queries(environment("linux")).find("\x1b[>0q"), std::string::npos)
-        << "the Linux console's q sets the keyboard lights";
     EXPECT_NE(terminal_queries(environment("xterm")).find("\x1b[>0q"), std::string::npos);
-    EXPECT_NE(terminal_queries(environment("xterm")).find("\x1b_G"), std::string::npos);
     EXPECT_TRUE(terminal_queries(environment("xterm")).ends_with("\x1b[c"))
         << "device attributes come last";
+}
+
+// rxvt-unicode, terminology and zutty print the graphics query's body; st and terminology scroll
+// on XTSMGRAPHICS, which kitty logs as an error. Each is asked only where the first round's
+// answers show it is understood.
+TEST(TerminalFeatures, SendTheQueriesSomeTerminalsMisreadOnlyWhereTheyAreUnderstood) {
+    const std::string first = terminal_queries(environment("xterm-256color"));
+    EXPECT_EQ(first.find("\x1b_G"), std::string::npos);
+    EXPECT_EQ(first.find("S"), std::string::npos);
+
+    TerminalAnswers rxvt;  // no name, no sixels
+    rxvt.device_attributes = std::vector<int>{1, 2};
+    rxvt.secondary_attributes = std::vector<int>{85, 95, 0};
+    EXPECT_EQ(follow_up_queries(rxvt, environment("rxvt-unicode-256color")), "");
+
+    TerminalAnswers konsole;
+    konsole.version = "Konsole 22.12.3";
+    konsole.device_attributes = std::vector<int>{62, 1, 4};
+    const std::string asked = follow_up_queries(konsole, environment("xterm-256color"));
+    EXPECT_NE(asked.find("\x1b_Gi=31,"), std::string::npos);
+    EXPECT_NE(asked.find("a=f,i=32,"), std::string::npos) << "a frame edit to be answered";
+    EXPECT_NE(asked.find("a=d,d=I,q=2,i=32"), std::string::npos) << "the test image removed";
+    EXPECT_NE(asked.find("\x1b[?2;4;0S"), std::string::npos);
+    EXPECT_TRUE(asked.ends_with("\x1b[c"));
+
+    TerminalAnswers kitty;  // kitty offers no sixels
+    kitty.version = "kitty(0.26.5)";
+    kitty.device_attributes = std::vector<int>{62};
+    EXPECT_EQ(follow_up_queries(kitty, environment("xterm-kitty")).find("S\x1b"),
+              std::string::npos);
+    TerminalAnswers unnamed;
+    unnamed.device_attributes = std::vector<int>{62};
+    EXPECT_NE(follow_up_queries(unnamed, environment("xterm-kitty")).find("\x1b_G"),
+              std::string::npos)
+        << "kitty's TERM is enough";
 }
 
 }  // namespace
