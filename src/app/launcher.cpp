@@ -76,6 +76,7 @@ std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& wi
     terminal.frames_per_second = pace;
     terminal.graphics = options.terminal_graphics;
     terminal.symbols = options.terminal_symbols;
+    terminal.colours = options.terminal_colours;
     return std::make_unique<TerminalDisplay>(terminal);
 }
 

@@ -94,9 +94,13 @@ constexpr std::pair<std::string_view, SymbolSet> symbol_choices[] = {
     {"sextants", SymbolSet::sextants},
     {"halves", SymbolSet::halves}};
 
+constexpr std::pair<std::string_view, ColourDepth> colour_choices[] = {
+    {"24bit", ColourDepth::direct}, {"256", ColourDepth::indexed256}, {"16", ColourDepth::ansi16}};
+
 constexpr auto display_names = names_of(display_choices);
 constexpr auto graphics_names = names_of(graphics_choices);
 constexpr auto symbol_names = names_of(symbol_choices);
+constexpr auto colour_names = names_of(colour_choices);
 
 // Sets an option chosen from a list of names.
 template <auto member, const auto& choices>
@@ -167,8 +171,16 @@ constexpr OptionEntry options_table[] = {
      .value = OptionValue::choice,
      .choices = symbol_names,
      .description = "the block symbols to draw it with: 2 x 2, 2 x 3 or 2 x 1 sub-blocks a cell "
-                    "(by default sextants where the terminal draws them, else quadrants)",
+                    "(by default sextants where the terminal is known to draw them, halves where "
+                    "its quadrants leave gaps, else quadrants)",
      .apply = set_choice<&Options::terminal_symbols, symbol_choices>},
+    {.name = "--terminal-colours",
+     .value = OptionValue::choice,
+     .choices = colour_names,
+     .description = "the colours the terminal is sent: 24bit, 256 (the cube and the greys, "
+                    "never the 16 a theme redefines) or 16 (the terminal's own); by default "
+                    "what its answers, terminfo and environment show it takes",
+     .apply = set_choice<&Options::terminal_colours, colour_choices>},
     {.name = "--help",
      .short_name = "-h",
      .description = "show a summary of the options and exit",
@@ -234,7 +246,8 @@ Options parse_options(std::span<const std::string_view> arguments) {
 
 // The GNU form: name and version, the copyright, the licence and the absence of warranty.
 std::string version_text() {
-    return "zorblane " ZORBLANE_VERSION "\n"
+    return "zorblane " ZORBLANE_VERSION
+           "\n"
            "Copyright (C) 2026 the zorblane developers\n"
            "License GPLv2+: GNU GPL version 2 or later "
            "<https://www.gnu.org/licenses/old-licenses/gpl-2.0.html>\n"

@@ -36,6 +36,7 @@ struct Options {
     GraphicsModes graphics = GraphicsModes::available;
     TerminalGraphics terminal_graphics = TerminalGraphics::automatic;
     std::optional<SymbolSet> terminal_symbols;
+    std::optional<ColourDepth> terminal_colours;
 };
 
 // A command line that cannot be run; the message is one line naming the culprit.

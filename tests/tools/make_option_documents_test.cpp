@@ -142,7 +142,9 @@ TEST(OptionDocuments, TheCompletionOffersTheOptionsAndTheirValues) {
         const char* offered;
     } cases[] = {
         {{"zorblane", "--di"}, "[no space]\n--display=\n"},
-        {{"zorblane", "--terminal-"}, "[no space]\n--terminal-graphics=\n--terminal-symbols=\n"},
+        {{"zorblane", "--terminal-"},
+         "[no space]\n--terminal-graphics=\n--terminal-symbols=\n--terminal-colours=\n"},
+        {{"zorblane", "--terminal-colours", "=", "2"}, "24bit\n256\n"},
         {{"zorblane", "--display", "=", ""}, "auto\nwindow\nterminal\nheadless\n"},
         {{"zorblane", "--display", "=", "h"}, "headless\n"},
         {{"zorblane", "--display", "t"}, "terminal\n"},

@@ -68,12 +68,11 @@ std::string colour_parameters(const TerminalColour& colour, ColourDepth depth, b
             append_number(colour.rgb.blue, text);
             return text;
         case ColourDepth::indexed256:
-            if (colour.vga_index < 0) {
-                text = background ? "48;5;" : "38;5;";
-                append_number(nearest_256(colour.rgb), text);
-                return text;
-            }
-            [[fallthrough]];  // the 16 text colours are the terminal's own first 16
+            // The 16 text colours too come from the cube and the greys: the first 16 indices are
+            // the ones themes redefine (a Solarized black is teal).
+            text = background ? "48;5;" : "38;5;";
+            append_number(nearest_256(colour.rgb), text);
+            return text;
         case ColourDepth::ansi16: {
             const int ansi =
                 ansi_of_vga(colour.vga_index >= 0 ? colour.vga_index : nearest_vga(colour.rgb));

@@ -97,9 +97,10 @@ TEST(TerminalProgram, RunsTheWholeDemoAndGivesTheTerminalBack) {
     EXPECT_EQ(intro.at(6), indent + "    Please input SPEED (1 to 9):");
     for (int row : {0, 1, 2, 5, 7}) EXPECT_EQ(intro.at(row), "") << row;
     const std::vector<std::string> coloured = tmux.screen_with_colours();
-    EXPECT_NE(coloured.at(4).find("\x1b[94m"), std::string::npos)
+    // Inside tmux: 256 colours, none of them the 16 a theme redefines.
+    EXPECT_NE(coloured.at(4).find("\x1b[38;5;63m"), std::string::npos)
         << "light blue: " << coloured.at(4);
-    EXPECT_NE(coloured.at(3).find("\x1b[37m"), std::string::npos)
+    EXPECT_NE(coloured.at(3).find("\x1b[38;5;248m"), std::string::npos)
         << "light grey: " << coloured.at(3);
 
     tmux.type("x");
@@ -123,7 +124,8 @@ TEST(TerminalProgram, RunsTheWholeDemoAndGivesTheTerminalBack) {
     const std::vector<std::string> end = tmux.screen();
     EXPECT_EQ(end.at(0), farewell);
     EXPECT_EQ(end.at(1), "exit=0") << "the shell goes on at row 2, column 1";
-    EXPECT_NE(tmux.screen_with_colours().at(0).find("\x1b[93m"), std::string::npos) << "yellow";
+    EXPECT_NE(tmux.screen_with_colours().at(0).find("\x1b[38;5;227m"), std::string::npos)
+        << "yellow";
     expect_terminal_given_back(tmux);
 }
 

@@ -141,9 +141,9 @@ TEST(WindowProgram, ShowsThePyramidInAFourByThreePictureAndEndsOnTheTerminal) {
     ASSERT_NE(farewell, screen.end()) << "the farewell line is on the terminal";
     EXPECT_EQ(*(farewell + 1), "exit=0");
     const auto coloured = tmux.screen_with_colours();
-    EXPECT_NE(coloured[static_cast<std::size_t>(farewell - screen.begin())].find("\x1b[93m"),
+    EXPECT_NE(coloured[static_cast<std::size_t>(farewell - screen.begin())].find("\x1b[38;5;227m"),
               std::string::npos)
-        << "in yellow";
+        << "in yellow, at tmux's 256 colours";
 }
 
 TEST(WindowProgram, AskedForWithoutAReachableDisplayFailsAtOnceWithOneLine) {
