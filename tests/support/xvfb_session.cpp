@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -41,17 +42,57 @@ void stop(pid_t& child, int signal) {
 }  // namespace
 
 XvfbSession::XvfbSession(int width, int height, WindowManager manager) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    start_server({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp"});
+    if (running() && manager == WindowManager::openbox) start_window_manager();
+}
+
+XvfbSession::XvfbSession(const DummyMonitor& monitor, WindowManager manager) {
+    if (geteuid() != 0) return;
+    std::error_code error;
+    std::filesystem::create_directories(ZORBLANE_TEST_OUTPUT, error);
+    std::string folder = std::string(ZORBLANE_TEST_OUTPUT) + "/xorg-XXXXXX";
+    if (!mkdtemp(folder.data())) return;
+    config_folder_ = folder;
+    // Nothing from /etc/X11/xorg.conf.d: an empty folder in its place.
+    std::filesystem::create_directory(config_folder_ + "/conf.d", error);
+    // One mode: 1280 x 1024's usual timings, the pixel clock set for the refresh rate asked.
+    const int total_width = monitor.width * 1688 / 1280, total_height = monitor.height * 1066 / 1024;
+    const double clock_mhz = total_width * total_height * monitor.refresh_hertz / 1e6;
+    char modeline[200];
+    std::snprintf(modeline, sizeof modeline, "\"screen\" %.3f %d %d %d %d %d %d %d %d +hsync +vsync",
+                  clock_mhz, monitor.width, monitor.width + 48, monitor.width + 160, total_width,
+                  monitor.height, monitor.height + 1, monitor.height + 4, total_height);
+    std::ofstream(config_folder_ + "/xorg.conf")
+        << "Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n"
+           "  Option \"DontVTSwitch\" \"true\"\nEndSection\n"
+           "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 1-500\n"
+           "  VertRefresh 1-500\n  Modeline "
+        << modeline
+        << "\nEndSection\n"
+           "Section \"Device\"\n  Identifier \"card\"\n  Driver \"dummy\"\n"
+           "  VideoRam 256000\nEndSection\n"
+           "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"card\"\n"
+           "  Monitor \"monitor\"\n  DefaultDepth 24\n  SubSection \"Display\"\n"
+           "    Depth 24\n    Modes \"screen\"\n  EndSubSection\nEndSection\n";
+    // -sharevts and -novtswitch: the console and any other X server keep their terminals.
+    start_server({"Xorg", "-config", config_folder_ + "/xorg.conf", "-configdir",
+                  config_folder_ + "/conf.d", "-logfile", config_folder_ + "/xorg.log", "-nolisten", "tcp",
+                  "-noreset", "-sharevts", "-novtswitch"});
+    if (running() && manager == WindowManager::openbox) start_window_manager();
+}
+
+void XvfbSession::start_server(std::vector<std::string> arguments) {
     int ends[2];
     if (pipe(ends) != 0) return;
-    // Xvfb picks a free display itself and writes its number to -displayfd.
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string descriptor = std::to_string(ends[1]);
+    // The server picks a free display itself and writes its number to -displayfd.
+    arguments.insert(arguments.begin() + 1, {"-displayfd", std::to_string(ends[1])});
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-    server_ = spawn({"Xvfb", "-displayfd", descriptor, "-screen", "0", screen, "-nolisten", "tcp"},
-                    &actions);
+    server_ = spawn(std::move(arguments), &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     if (server_ < 0) {
@@ -63,12 +104,15 @@ XvfbSession::XvfbSession(int width, int height, WindowManager manager) {
     while (read(ends[0], &character, 1) == 1 && character != '\n') number += character;
     close(ends[0]);
     if (!number.empty()) display_ = ":" + number;
-    if (running() && manager == WindowManager::openbox) start_window_manager();
 }
 
 XvfbSession::~XvfbSession() {
     stop(manager_, SIGTERM);
     stop(server_, SIGTERM);
+    if (!config_folder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(config_folder_, error);
+    }
 }
 
 void XvfbSession::start_window_manager() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A private X server (Xvfb) for tests of the window display, with or without a window manager
-// (openbox), with helpers around xdotool and xprop and a screenshot of the whole screen.
+// A private X server for tests of the window display: Xvfb (no refresh rate, no direct rendering),
+// or Xorg with its dummy video driver, which has a monitor of a chosen refresh rate and offers DRI2
+// as a desktop without a GPU driver does; with or without a window manager (openbox), with helpers
+// around xdotool and xprop and a screenshot of the whole screen.
 #pragma once
 
 #include <sys/types.h>
@@ -28,9 +30,17 @@ struct WindowGeometry {
 
 enum class WindowManager { none, openbox };
 
+// A monitor for Xorg's dummy driver: one mode of this size at this refresh rate.
+struct DummyMonitor {
+    int width = 1280, height = 1024;
+    int refresh_hertz = 60;
+};
+
 class XvfbSession {
   public:
     XvfbSession(int width, int height, WindowManager manager = WindowManager::none);
+    // Xorg instead, which only root may start; not running when it cannot be.
+    explicit XvfbSession(const DummyMonitor& monitor, WindowManager manager = WindowManager::none);
     ~XvfbSession();
     XvfbSession(const XvfbSession&) = delete;
     XvfbSession& operator=(const XvfbSession&) = delete;
@@ -64,6 +74,9 @@ class XvfbSession {
   private:
     std::string command(const std::string& arguments) const;
     void start_window_manager();
+    void start_server(std::vector<std::string> arguments);
+
+    std::string config_folder_;  // Xorg's configuration and log, removed with the session
 
     pid_t server_ = -1;
     pid_t manager_ = -1;

@@ -16,6 +16,11 @@ class FramePacer {
     // Returns once the next frame is due. A display that falls behind by more than a frame starts
     // a new cadence rather than rushing to catch up.
     void wait();
+    // When the frame just waited for was due: its place on the cadence, however late the wait
+    // returned; the present time when unpaced.
+    Clock::time_point frame_time() const {
+        return frames_per_second_ > 0 ? next_ - period_ : Clock::now();
+    }
     int frames_per_second() const { return frames_per_second_; }
 
   private:

@@ -14,6 +14,7 @@
 #include "display/common/screenshot.h"
 #include "display/window/library_messages.h"
 #include "display/window/pc_speaker.h"
+#include "display/window/refresh_slots.h"
 #include "display/window/sdl_keys.h"
 #include "display/window/sdl_library.h"
 #include "display/window/sharp_scaler.h"
@@ -39,8 +40,7 @@ struct WindowDisplay::Sdl {
     bool redraw = true;                   // the window needs drawing whatever the picture
     bool closed = false;
     bool suppress_text = false;  // the text input that follows a key already given with Ctrl or Alt
-    Uint64 last_render = 0;
-    Uint64 render_interval = 0;  // the monitor's refresh period, in performance-counter ticks
+    RefreshSlots refreshes;  // which frames the monitor has a refresh for
     // Full screen made by hand, where no window manager would act on SDL's request, and the
     // windowed place to go back to.
     bool full_by_hand = false;
@@ -143,12 +143,7 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     set_icon(sdl, sdl_->window, settings.icon);
     sdl_->x11 = X11Connection::of_window(sdl, sdl_->window);
     if (settings.mode == WindowMode::fullscreen) set_full_screen(true);
-    SDL_DisplayMode current{};
-    if (sdl.GetWindowDisplayMode(sdl_->window, &current) == 0 && current.refresh_rate > 0) {
-        // Rendering faster than the monitor only waits for vsync and would slow the demo down.
-        sdl_->render_interval =
-            sdl.GetPerformanceFrequency() / static_cast<Uint64>(current.refresh_rate) * 9 / 10;
-    }
+    follow_monitor();
     {
         // Without a sound card ALSA alone prints a dozen lines here; the bell is then silent.
         const StandardErrorSilenced quiet;
@@ -195,6 +190,19 @@ void WindowDisplay::set_full_screen(bool full) {
     sdl_->full_by_hand = full;
 }
 
+void WindowDisplay::follow_monitor() {
+    // Drawing faster than the monitor only waits for vsync and would slow the demo down.
+    SDL_DisplayMode current{};
+    const int rate = sdl_->sdl.GetWindowDisplayMode(sdl_->window, &current) == 0
+                         ? current.refresh_rate
+                         : 0;
+    sdl_->refreshes.set_refresh_period(
+        rate > 0 ? std::chrono::duration_cast<RefreshSlots::Clock::duration>(
+                       std::chrono::seconds(1)) /
+                       rate
+                 : RefreshSlots::Clock::duration::zero());
+}
+
 void WindowDisplay::toggle_full_screen() {
     const bool full = sdl_->full_by_hand ||
                       (sdl_->sdl.GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -236,6 +244,7 @@ void WindowDisplay::pump_events() {
                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     sdl_->redraw = true;
                 }
+                if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) follow_monitor();
                 break;
             case SDL_KEYDOWN: {
                 const WindowKey key = map_key_press(event.key.keysym.sym, event.key.keysym.mod);
@@ -304,11 +313,9 @@ void WindowDisplay::render(const ScreenView& screen) {
     }
     if (sdl_->picture) sdl.RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
     sdl.RenderPresent(sdl_->renderer);
-    sdl_->last_render = sdl.GetPerformanceCounter();
 }
 
 void WindowDisplay::present(const ScreenView& screen, Presentation presentation) {
-    const SdlLibrary& sdl = sdl_->sdl;
     last_view_ = screen;
     has_view_ = true;
     pump_events();
@@ -321,8 +328,7 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     // The demo keeps the program's pace; the window shows the newest frame at the monitor's, and
     // only draws when there is something new to show.
     const bool changed = !sdl_->shown || !same_picture(sdl_->shown->view(), screen);
-    if ((changed || sdl_->redraw) &&
-        sdl.GetPerformanceCounter() - sdl_->last_render >= sdl_->render_interval) {
+    if ((changed || sdl_->redraw) && sdl_->refreshes.take(pacer_.frame_time())) {
         render(screen);
         if (!sdl_->shown) sdl_->shown.emplace();
         sdl_->shown->assign(screen);

@@ -59,6 +59,7 @@ class WindowDisplay : public Display {
     struct Sdl;
     void pump_events();
     void render(const ScreenView& screen);
+    void follow_monitor();  // the refresh rate of the monitor the window is on
     void toggle_full_screen();
     void set_full_screen(bool full);
     void save_screen();

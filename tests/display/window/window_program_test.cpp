@@ -5,6 +5,7 @@
 // display lost, and leaves the farewell on the terminal. Where no window can be shown, it says so
 // or goes on to the terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 #include "display/window/window_scaling.h"
 #include "support/background_program.h"
 #include "support/command_output.h"
+#include "support/damage_counter.h"
 #include "support/gif_reader.h"
 #include "support/tmux_session.h"
 #include "support/xvfb_session.h"
@@ -445,6 +447,51 @@ TEST(WindowProgram, CarriesTheDemosIconForTheWindowManager) {
         if (colour != Rgb8{}) ++lit;
     }
     EXPECT_GT(lit, 50) << "the pyramid's lines";
+}
+
+// On Xorg's dummy driver, which has a real refresh rate where Xvfb has none: the frames the
+// server receives during the animation, counted by the DAMAGE extension, and the frames the demo
+// made in the same run (its recording), which keep the demo's 70 a second whatever the monitor.
+TEST(WindowProgram, GivesTheMonitorAFrameForEachRefreshAndKeepsTheDemosClock) {
+    if (geteuid() != 0) GTEST_SKIP() << "Xorg runs as root only";
+    const struct {
+        int hertz;
+        double fewest, most;
+    } cases[] = {
+        // Every second frame (35 a second) was the fault at 60 Hz.
+        {60, 52, 61},
+        {75, 62, 71},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::to_string(test.hertz) + " Hz");
+        testing::XvfbSession x(testing::DummyMonitor{1280, 1024, test.hertz});
+        ASSERT_TRUE(x.running()) << "Xorg did not start with the dummy driver";
+        const fs::path folder = scratch("monitor");
+        testing::BackgroundProgram run(
+            program(folder, "DISPLAY=" + x.display(), "--display=window --record=out"), folder);
+        const std::string window = x.find_window("zorblane");
+        ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
+        testing::DamageCounter counter(x.display(), window);
+        ASSERT_TRUE(counter.watching());
+        run.type("5");
+        const auto started = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(300ms);
+        const auto counted = 2000ms;
+        const testing::FrameCadence cadence = testing::cadence_of(counter.frames_during(counted), counted);
+        run.type("\x1b");
+        const auto animated = std::chrono::steady_clock::now() - started;
+        ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
+        EXPECT_GE(cadence.frames_per_second, test.fewest);
+        EXPECT_LE(cadence.frames_per_second, test.most);
+        // Most gaps are one or two of the demo's frames; none of a 35 a second cadence's many.
+        EXPECT_LT(cadence.share_of_gaps_over(24), 0.25);
+        // The recording holds every frame the demo made: 70 a second of the animation's time,
+        // the intro and the farewell besides.
+        const double demo_per_second =
+            (files_in(folder / "out") - 2) / std::chrono::duration<double>(animated).count();
+        EXPECT_GT(demo_per_second, 63);
+        EXPECT_LT(demo_per_second, 72);
+    }
 }
 
 }  // namespace
