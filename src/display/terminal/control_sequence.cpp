@@ -30,9 +30,9 @@ int ControlSequence::parameter(std::size_t index, int fallback) const {
     return index < parameters.size() && parameters[index] != 0 ? parameters[index] : fallback;
 }
 
-ScannedSequence scan_control_sequence(std::string_view bytes, std::size_t start) {
+ScannedSequence scan_control_sequence(std::string_view bytes, std::size_t start, std::size_t from) {
     ScannedSequence scanned;
-    std::size_t at = start;
+    std::size_t at = std::max(start, from);
     while (at < bytes.size()) {
         const auto byte = static_cast<unsigned char>(bytes[at]);
         if (byte >= 0x40 && byte <= 0x7E) break;

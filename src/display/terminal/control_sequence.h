@@ -35,7 +35,10 @@ struct ScannedSequence {
     ControlSequence sequence;
 };
 
-// Scans a control sequence whose parameter bytes begin at offset start of bytes.
-ScannedSequence scan_control_sequence(std::string_view bytes, std::size_t start);
+// Scans a control sequence whose parameter bytes begin at offset start of bytes. The bytes from
+// start to from are known to be parameter or intermediate bytes (an earlier scan of fewer bytes
+// found them so), so that a sequence arriving in many reads is scanned once.
+ScannedSequence scan_control_sequence(std::string_view bytes, std::size_t start,
+                                      std::size_t from = 0);
 
 }  // namespace zorblane

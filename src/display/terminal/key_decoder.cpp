@@ -4,6 +4,7 @@
 // out of the keys.
 #include "display/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "screen/code_page_437.h"
@@ -116,9 +117,9 @@ std::optional<std::string> key_of(const ControlSequence& sequence) {
 
 void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
     if (bytes.empty()) return;
-    // A terminal sends a sequence in one go: one still unfinished when the next read comes after
-    // the escape delay was a lone Escape, an Alt key or garbage, and must not swallow new keys.
-    if (!bytes_.empty() && now - last_byte_ >= escape_delay) settle_timed_out();
+    // What was unfinished and has waited too long is settled before the new bytes join it: a lone
+    // Escape or an Alt key after the escape delay, anything longer after the sequence timeout.
+    decode(now);
     bytes_ += bytes;
     bytes_fed_ += bytes.size();
     last_byte_ = now;
@@ -134,16 +135,35 @@ std::optional<std::string> KeyDecoder::next_key(Clock::time_point now) {
 }
 
 void KeyDecoder::consume(std::size_t count) {
-    bytes_.erase(0, count);
+    head_ += count;
     bytes_settled_ += count;
+    scanned_ = 0;
+    if (head_ == bytes_.size()) {
+        bytes_.clear();
+        head_ = 0;
+    } else if (head_ > 4096 && head_ > bytes_.size() / 2) {  // amortised: each byte moves once
+        bytes_.erase(0, head_);
+        head_ = 0;
+    }
 }
 
 void KeyDecoder::decode(Clock::time_point now) {
-    while (!bytes_.empty()) {
+    const auto waited = now - last_byte_;
+    const bool may_settle = now >= hold_until_;
+    while (true) {
+        if (dropping_ != Dropping::nothing) {
+            drop_long_sequence();
+            if (dropping_ != Dropping::nothing) {
+                // Its end never came: the next bytes are new.
+                if (may_settle && waited >= sequence_timeout) settle_timed_out();
+                return;
+            }
+        }
+        if (head_ >= bytes_.size()) return;
         if (decode_one() == Parse::incomplete) {
-            const auto waited = now - last_byte_;
-            const bool escape_or_alt = bytes_.size() <= 2;
-            if (waited >= sequence_timeout || (escape_or_alt && waited >= escape_delay)) {
+            const bool escape_or_alt = bytes_.size() - head_ <= 2;
+            if (may_settle &&
+                (waited >= sequence_timeout || (escape_or_alt && waited >= escape_delay))) {
                 settle_timed_out();
                 continue;
             }
@@ -152,19 +172,63 @@ void KeyDecoder::decode(Clock::time_point now) {
     }
 }
 
+// Drops the rest of an over-long sequence up to its end, keeping a final ESC that may begin the
+// string terminator.
+void KeyDecoder::drop_long_sequence() {
+    const std::string_view bytes = rest();
+    if (dropping_ == Dropping::control_sequence) {
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            const auto byte = static_cast<unsigned char>(bytes[at]);
+            if (byte < 0x20 || byte > 0x3F) break;
+            ++at;
+        }
+        if (at < bytes.size()) {
+            const auto byte = static_cast<unsigned char>(bytes[at]);
+            if (byte >= 0x40 && byte <= 0x7E) ++at;  // its final byte; another byte is kept
+            dropping_ = Dropping::nothing;
+        }
+        consume(at);
+        return;
+    }
+    const bool bell_ends = dropping_ == Dropping::operating_system_command;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bell_ends && bytes[at] == '\a') {
+            dropping_ = Dropping::nothing;
+            consume(at + 1);
+            return;
+        }
+        if (bytes[at] != escape) continue;
+        if (at + 1 >= bytes.size()) {
+            consume(at);
+            return;
+        }
+        if (bytes[at + 1] == '\\') {
+            dropping_ = Dropping::nothing;
+            consume(at + 2);
+            return;
+        }
+    }
+    consume(bytes.size());
+}
+
 // An unfinished sequence whose rest never came: a lone ESC is the Escape key, ESC and one
 // character an Alt key (Alt+[ and Alt+O look like sequence starts), anything longer is dropped.
 void KeyDecoder::settle_timed_out() {
-    if (bytes_.size() == 1 && bytes_[0] == escape) {
-        key(std::string(1, escape));
-    } else if (bytes_.size() == 2 && bytes_[0] == escape) {
-        key(alt_key(static_cast<unsigned char>(bytes_[1])));
+    const std::string_view bytes = rest();
+    if (dropping_ == Dropping::nothing) {
+        if (bytes.size() == 1 && bytes[0] == escape) {
+            key(std::string(1, escape));
+        } else if (bytes.size() == 2 && bytes[0] == escape) {
+            key(alt_key(static_cast<unsigned char>(bytes[1])));
+        }
     }
-    consume(bytes_.size());
+    dropping_ = Dropping::nothing;
+    consume(bytes.size());
 }
 
 KeyDecoder::Parse KeyDecoder::decode_one() {
-    const auto byte = static_cast<unsigned char>(bytes_[0]);
+    const auto byte = static_cast<unsigned char>(bytes_[head_]);
     if (byte == escape) return decode_escape();
     if (byte >= 0x80) return decode_utf8();
     key(character_key(byte));
@@ -173,8 +237,8 @@ KeyDecoder::Parse KeyDecoder::decode_one() {
 }
 
 KeyDecoder::Parse KeyDecoder::decode_escape() {
-    if (bytes_.size() < 2) return Parse::incomplete;
-    const auto next = static_cast<unsigned char>(bytes_[1]);
+    if (rest().size() < 2) return Parse::incomplete;
+    const auto next = static_cast<unsigned char>(rest()[1]);
     switch (next) {
         case '[':
             return decode_csi(2);
@@ -204,24 +268,32 @@ KeyDecoder::Parse KeyDecoder::decode_escape() {
 }
 
 KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
+    const std::string_view bytes = rest();
     // The Linux console's F1-F5: ESC [ [ A-E.
-    if (bytes_.size() > start && bytes_[start] == '[') {
-        if (bytes_.size() < start + 2) return Parse::incomplete;
-        const char final_byte = bytes_[start + 1];
+    if (bytes.size() > start && bytes[start] == '[') {
+        if (bytes.size() < start + 2) return Parse::incomplete;
+        const char final_byte = bytes[start + 1];
         if (final_byte >= 'A' && final_byte <= 'E') key(function_key(final_byte - 'A' + 1, {}));
         consume(start + 2);
         return Parse::complete;
     }
-    const ScannedSequence scanned = scan_control_sequence(bytes_, start);
+    const ScannedSequence scanned = scan_control_sequence(bytes, start, std::max(start, scanned_));
     switch (scanned.scan) {
         case Scan::incomplete:
+            if (bytes.size() > max_sequence_length) {
+                dropping_ = Dropping::control_sequence;
+                consume(bytes.size());
+                return Parse::complete;
+            }
+            scanned_ = bytes.size();
             return Parse::incomplete;
         case Scan::not_a_sequence:
             // Not a sequence after all: drop what came so far, keep the stray byte for later.
             consume(scanned.length);
             return Parse::complete;
         case Scan::complete:
-            interpret(scanned.sequence);
+            // However it came, a sequence over the limit means nothing.
+            if (scanned.length <= max_sequence_length) interpret(scanned.sequence);
             consume(scanned.length);
             return Parse::complete;
     }
@@ -237,14 +309,15 @@ void KeyDecoder::interpret(const ControlSequence& sequence) {
 
 KeyDecoder::Parse KeyDecoder::decode_ss3() {
     // ESC O, optionally a modifier digit (older terminals), then the key's letter.
+    const std::string_view bytes = rest();
     std::size_t at = 2;
     int modifier = 1;
-    if (at < bytes_.size() && bytes_[at] >= '1' && bytes_[at] <= '9') modifier = bytes_[at++] - '0';
-    if (at >= bytes_.size()) return Parse::incomplete;
+    if (at < bytes.size() && bytes[at] >= '1' && bytes[at] <= '9') modifier = bytes[at++] - '0';
+    if (at >= bytes.size()) return Parse::incomplete;
     const KeyModifiers modifiers = modifiers_from(modifier);
-    if (auto text = letter_key(bytes_[at], modifiers)) {
+    if (auto text = letter_key(bytes[at], modifiers)) {
         key(*text);
-    } else if (bytes_[at] == 'M') {
+    } else if (bytes[at] == 'M') {
         key("\r");  // keypad Enter
     }
     consume(at + 1);
@@ -252,29 +325,37 @@ KeyDecoder::Parse KeyDecoder::decode_ss3() {
 }
 
 // A control string (DCS, OSC, APC, PM, SOS) runs to the string terminator ESC \ or, for OSC, BEL.
-// Kitty's graphics answers come this way: ESC _ G ... ; OK ESC \.
+// Kitty's graphics answers come this way: ESC _ G ... ; OK ESC \. The scan goes on where the
+// last read's left off.
 KeyDecoder::Parse KeyDecoder::decode_string() {
-    const char kind = bytes_[1];
-    if (bytes_.size() > max_string_length) {  // no answer is this long: garbage
-        consume(bytes_.size());
-        return Parse::complete;
-    }
-    for (std::size_t at = 2; at < bytes_.size(); ++at) {
-        const bool bell_end = bytes_[at] == '\a' && kind == ']';
-        const bool st_end =
-            bytes_[at] == escape && at + 1 < bytes_.size() && bytes_[at + 1] == '\\';
-        if (bytes_[at] == escape && at + 1 >= bytes_.size()) return Parse::incomplete;
+    const std::string_view bytes = rest();
+    const char kind = bytes[1];
+    for (std::size_t at = std::max<std::size_t>(2, scanned_); at < bytes.size(); ++at) {
+        const bool bell_end = bytes[at] == '\a' && kind == ']';
+        if (bytes[at] == escape && at + 1 >= bytes.size()) {
+            scanned_ = at;
+            return Parse::incomplete;
+        }
+        const bool st_end = bytes[at] == escape && bytes[at + 1] == '\\';
         if (bell_end || st_end) {
-            read_string_answer(kind, std::string_view(bytes_).substr(2, at - 2), answers_);
+            if (at <= max_string_length)
+                read_string_answer(kind, bytes.substr(2, at - 2), answers_);
             consume(at + (st_end ? 2 : 1));
             return Parse::complete;
         }
     }
+    if (bytes.size() > max_string_length + 1) {  // no answer is this long: dropped to its end
+        dropping_ = kind == ']' ? Dropping::operating_system_command : Dropping::control_string;
+        consume(bytes.size());
+        return Parse::complete;
+    }
+    scanned_ = bytes.size();
     return Parse::incomplete;
 }
 
 KeyDecoder::Parse KeyDecoder::decode_utf8() {
-    const auto lead = static_cast<unsigned char>(bytes_[0]);
+    const std::string_view bytes = rest();
+    const auto lead = static_cast<unsigned char>(bytes[0]);
     const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
                        : lead >= 0xE0 && lead <= 0xEF ? 3
                        : lead >= 0xF0 && lead <= 0xF4 ? 4
@@ -285,8 +366,8 @@ KeyDecoder::Parse KeyDecoder::decode_utf8() {
     }
     char32_t value = lead & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
-        if (static_cast<std::size_t>(i) >= bytes_.size()) return Parse::incomplete;
-        const auto byte = static_cast<unsigned char>(bytes_[static_cast<std::size_t>(i)]);
+        if (static_cast<std::size_t>(i) >= bytes.size()) return Parse::incomplete;
+        const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
         if ((byte & 0xC0) != 0x80) {  // broken sequence: drop the bytes before this one
             consume(static_cast<std::size_t>(i));
             return Parse::complete;

@@ -203,6 +203,8 @@ TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
     if (!session.input_is_terminal() || !session.output_is_terminal())
         return features_from(decoder.answers(), environment);
     const auto deadline = KeyDecoder::Clock::now() + timeout;
+    // An answer split over reads (a slow link) is completed, not turned into keys.
+    decoder.hold_sequences_until(deadline);
     // Reads answers until the round's device attributes are in; false when none came in time.
     auto await_round = [&](int round) {
         while (decoder.answers().device_attributes_answers < round) {

@@ -50,6 +50,38 @@ TEST(HostileTerminal, ThatAnswersGarbageAndLongRepliesIsNotConfused) {
     EXPECT_EQ(program.wait_for_exit(), 0) << "garbage must not have ended or stuck the run";
 }
 
+// An answer's pieces far apart (a slow link), or a control string far longer than any answer,
+// must never become keys: a digit among them would start the demo, anything else would beep.
+TEST(HostileTerminal, AnswersInSlowPiecesAndOverLongStringsNeverBecomeKeys) {
+    const struct {
+        const char* what;
+        std::vector<std::string> pieces;  // written 80 ms apart, the first once the queries are in
+    } cases[] = {
+        {"device attributes split", {"\x1b[?6", "4;4c"}},
+        {"the cell size split", {"\x1b[6;1", "6;8t", "\x1b[?64;4c"}},
+        {"a DCS of 1 MB in pieces",
+         {"\x1b[?64;4c\x1bP" + std::string(300000, '4'), std::string(400000, '5'),
+          std::string(348576, '6') + "\x1b\\"}},
+    };
+    for (const auto& test : cases) {
+        PtyProgram program({ZORBLANE_BINARY, "--terminal-graphics=symbols"}, 80, 25);
+        ASSERT_TRUE(program.wait_for("\x1b[c", 5s)) << test.what;
+        for (const std::string& piece : test.pieces) {
+            program.write(piece);
+            std::this_thread::sleep_for(80ms);
+        }
+        ASSERT_TRUE(program.wait_for(intro, 5s)) << test.what;
+        program.wait_for("never", 500ms);
+        EXPECT_EQ(program.output().find("\x1b[?1049h"), std::string::npos)
+            << test.what << ": the demo started";
+        EXPECT_EQ(program.output().find('\a'), std::string::npos) << test.what << ": a beep";
+        program.write("\x1b");  // the demo's first key: a beep, so keys are read again
+        EXPECT_TRUE(program.wait_for("\a", 5s)) << test.what;
+        program.hang_up();
+        program.wait_for_exit();
+    }
+}
+
 TEST(HostileTerminal, OfASingleCellRunsTheDemo) {
     PtyProgram program({ZORBLANE_BINARY, "--terminal-graphics=symbols"}, 1, 1);
     std::this_thread::sleep_for(400ms);

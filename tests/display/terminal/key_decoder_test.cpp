@@ -227,6 +227,69 @@ TEST(KeyDecoder, SettlesALoneEscapeOnlyAfterTheDelay) {
     EXPECT_FALSE(decoder.pending());
 }
 
+// Control strings and sequences too long to be answers or keys are dropped up to their end,
+// however long and however split: none of their bytes becomes a key.
+TEST(KeyDecoder, DropsOverLongSequencesWholeWhateverTheirLengthAndSplit) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a DCS of 1 MB", "\x1bP" + std::string(1 << 20, '5') + "\x1b\\"},
+        {"an OSC of 200 KB ended by BEL", "\x1b]" + std::string(200000, '7') + "\a"},
+        {"an APC with ESCs inside", "\x1b_G" + std::string(70000, '\x1b') + "x\x1b\\"},
+        {"a control sequence of 100 KB", "\x1b[" + std::string(100000, '4') + "c"},
+    };
+    for (const auto& test : cases) {
+        for (const std::size_t piece : {std::size_t{1} << 30, std::size_t{4096}, std::size_t{7}}) {
+            KeyDecoder decoder;
+            auto now = Clock::now();
+            std::vector<std::string> keys;
+            for (std::size_t at = 0; at < test.bytes.size(); at += piece) {
+                decoder.feed(std::string_view(test.bytes).substr(at, piece), now);
+                while (auto key = decoder.next_key(now)) keys.push_back(*key);
+                now += 1ms;
+            }
+            decoder.feed("9", now);
+            while (auto key = decoder.next_key(now)) keys.push_back(*key);
+            EXPECT_EQ(keys, std::vector<std::string>{"9"})
+                << test.what << " in pieces of " << piece;
+            EXPECT_FALSE(decoder.pending()) << test.what;
+        }
+    }
+}
+
+// Over a slow link an answer may come in pieces far apart. The pieces of an unfinished sequence
+// wait for the sequence timeout (or, during the start-up queries, their deadline), so that the
+// tail of an answer never becomes keys (4 would start the demo at speed 4).
+TEST(KeyDecoder, CompletesAnAnswerSplitOverSlowReads) {
+    const struct {
+        const char* what;
+        std::chrono::milliseconds gap;
+        bool hold;
+    } cases[] = {
+        {"pieces 100 ms apart", 100ms, false},
+        {"pieces 1 s apart while the queries are held", 1000ms, true},
+    };
+    for (const auto& test : cases) {
+        KeyDecoder decoder;
+        const auto start = Clock::now();
+        if (test.hold) decoder.hold_sequences_until(start + 3s);
+        decoder.feed("\x1b[?6", start);
+        EXPECT_EQ(decoder.next_key(start + test.gap), std::nullopt) << test.what;
+        decoder.feed("4;4c\x1b[6;1", start + test.gap);
+        decoder.feed("6;8t", start + 2 * test.gap);
+        EXPECT_EQ(decoder.next_key(start + 2 * test.gap), std::nullopt) << test.what;
+        ASSERT_TRUE(decoder.answers().device_attributes) << test.what;
+        EXPECT_EQ(*decoder.answers().device_attributes, (std::vector<int>{4})) << test.what;
+        EXPECT_EQ(decoder.answers().cell_width, 8) << test.what;
+    }
+    KeyDecoder late;  // a piece after the timeout is new input
+    const auto start = Clock::now();
+    late.feed("\x1b[?6", start);
+    late.feed("4", start + KeyDecoder::sequence_timeout);
+    EXPECT_EQ(late.next_key(start + KeyDecoder::sequence_timeout), "4");
+}
+
 TEST(KeyDecoder, CollectsTheAnswersToTheStartUpQueries) {
     KeyDecoder decoder;
     decode({"\x1b[?1u\x1b[?2026;2$y\x1b[6;20;10t\x1b[4;500;800t\x1b_Gi=31;OK\x1b\\q\x1b[?63;1;2;4;"
