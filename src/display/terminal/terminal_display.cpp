@@ -231,14 +231,17 @@ KeyPoll TerminalDisplay::poll_key() {
     // Once the input has ended no more bytes can complete a sequence: settle what is held back.
     const auto now = KeyDecoder::Clock::now() +
                      (input_ended_ ? KeyDecoder::sequence_timeout : std::chrono::milliseconds{0});
-    if (auto key = decoder_.next_key(now)) {
+    bool dropped = false;
+    while (auto key = decoder_.next_key(now)) {
         // Ctrl+F5 takes a screenshot, as in PC emulators; the demo never sees it.
         if (*key == extended_key(98)) {
             if (!last_view_.colours.empty()) save_screenshot(last_view_);
-            return {"", InputState::open};
+            continue;
         }
-        return {*key, InputState::open};
+        if (keys_.type(std::move(*key)) == KeyboardBuffer::Typed::dropped) dropped = true;
     }
+    if (dropped) beep();  // once for all the keys a full buffer dropped in one go
+    if (auto key = keys_.take()) return {*key, InputState::open};
     if (input_ended_) return {"", InputState::ended};
     return {"", InputState::open};
 }

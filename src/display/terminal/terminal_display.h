@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "display/common/frame_pacer.h"
+#include "display/common/keyboard_buffer.h"
 #include "display/common/stdin_keys.h"
 #include "display/common/terminal_session.h"
 #include "display/terminal/cell_writer.h"
@@ -52,6 +53,7 @@ class TerminalDisplay : public Display {
 
     TerminalSession session_;
     KeyDecoder decoder_;
+    KeyboardBuffer keys_;                 // typed keys waiting for the demo, as many as the PC kept
     std::optional<StdinKeys> byte_keys_;  // keys from a file or pipe: one byte a key
     TerminalFeatures features_;
     TerminalGraphics graphics_;

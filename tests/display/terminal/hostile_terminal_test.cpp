@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <thread>
@@ -80,6 +81,21 @@ TEST(HostileTerminal, AnswersInSlowPiecesAndOverLongStringsNeverBecomeKeys) {
         program.hang_up();
         program.wait_for_exit();
     }
+}
+
+// A paste at the prompt fills the PC's fifteen-key buffer and the rest is dropped: a few beeps,
+// and the digit after it starts the demo at once instead of minutes later.
+TEST(HostileTerminal, PasteAtThePromptCannotHoldBackTheDigitAfterIt) {
+    PtyProgram program({ZORBLANE_BINARY, "--terminal-graphics=symbols"}, 80, 25);
+    ASSERT_TRUE(program.wait_for(intro, 5s));
+    program.write(std::string(10000, 'x') + "5");
+    ASSERT_TRUE(program.wait_for("\x1b[?1049h", 5s)) << "the picture, from the digit";
+    const std::string& output = program.output();
+    const auto beeps = std::count(output.begin(), output.end(), '\a');
+    EXPECT_GE(beeps, 1);
+    EXPECT_LE(beeps, 40) << "fifteen keys and a beep a read for the dropped ones";
+    program.write("\x1b");
+    EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
 TEST(HostileTerminal, OfASingleCellRunsTheDemo) {
