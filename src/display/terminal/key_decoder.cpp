@@ -117,9 +117,14 @@ std::optional<std::string> key_of(const ControlSequence& sequence) {
 
 void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
     if (bytes.empty()) return;
-    // What was unfinished and has waited too long is settled before the new bytes join it: a lone
-    // Escape or an Alt key after the escape delay, anything longer after the sequence timeout.
-    decode(now);
+    // A terminal sends a sequence in one go: one still unfinished when the next read comes after
+    // the escape delay was a lone Escape, an Alt key or garbage, and must not swallow new keys.
+    // Answers due, or a long string being dropped, may come in slower pieces.
+    if (pending() && now >= hold_until_) {
+        const bool slow_pieces =
+            dropping_ != Dropping::nothing || (now < expect_until_ && bytes_.size() - head_ > 2);
+        if (now - last_byte_ >= (slow_pieces ? sequence_timeout : escape_delay)) settle_timed_out();
+    }
     bytes_ += bytes;
     bytes_fed_ += bytes.size();
     last_byte_ = now;

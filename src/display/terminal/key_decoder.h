@@ -39,6 +39,10 @@ class KeyDecoder {
     // Until then an unfinished sequence waits for its rest however long the pause between reads:
     // the start-up queries' answers may come split over a slow link.
     void hold_sequences_until(Clock::time_point until) { hold_until_ = until; }
+    // Until then answers are due (to queries sent while the program runs): an unfinished
+    // sequence longer than an Alt key survives a pause up to the sequence timeout, where
+    // otherwise new bytes after the escape delay settle it.
+    void expect_answers_until(Clock::time_point until) { expect_until_ = until; }
     // The next key, if one is complete; settles a lone Escape whose delay has passed.
     std::optional<std::string> next_key(Clock::time_point now);
 
@@ -73,6 +77,7 @@ class KeyDecoder {
     std::size_t scanned_ = 0;  // of the unfinished sequence at head_, bytes known to hold no end
     Dropping dropping_ = Dropping::nothing;
     Clock::time_point hold_until_{};
+    Clock::time_point expect_until_{};
     std::deque<std::string> keys_;
     TerminalAnswers answers_;
     Clock::time_point last_byte_{};

@@ -258,22 +258,24 @@ TEST(KeyDecoder, DropsOverLongSequencesWholeWhateverTheirLengthAndSplit) {
     }
 }
 
-// Over a slow link an answer may come in pieces far apart. The pieces of an unfinished sequence
-// wait for the sequence timeout (or, during the start-up queries, their deadline), so that the
-// tail of an answer never becomes keys (4 would start the demo at speed 4).
+// Over a slow link an answer may come in pieces far apart. While answers are due the pieces of
+// an unfinished sequence wait for the sequence timeout, and during the start-up queries until
+// their deadline, so that the tail of an answer never becomes keys (4 would start the demo at
+// speed 4).
 TEST(KeyDecoder, CompletesAnAnswerSplitOverSlowReads) {
     const struct {
         const char* what;
         std::chrono::milliseconds gap;
-        bool hold;
+        bool held;
     } cases[] = {
-        {"pieces 100 ms apart", 100ms, false},
+        {"pieces 100 ms apart while answers are due", 100ms, false},
         {"pieces 1 s apart while the queries are held", 1000ms, true},
     };
     for (const auto& test : cases) {
         KeyDecoder decoder;
         const auto start = Clock::now();
-        if (test.hold) decoder.hold_sequences_until(start + 3s);
+        if (test.held) decoder.hold_sequences_until(start + 3s);
+        if (!test.held) decoder.expect_answers_until(start + 3s);
         decoder.feed("\x1b[?6", start);
         EXPECT_EQ(decoder.next_key(start + test.gap), std::nullopt) << test.what;
         decoder.feed("4;4c\x1b[6;1", start + test.gap);
@@ -283,11 +285,16 @@ TEST(KeyDecoder, CompletesAnAnswerSplitOverSlowReads) {
         EXPECT_EQ(*decoder.answers().device_attributes, (std::vector<int>{4})) << test.what;
         EXPECT_EQ(decoder.answers().cell_width, 8) << test.what;
     }
-    KeyDecoder late;  // a piece after the timeout is new input
     const auto start = Clock::now();
+    KeyDecoder late;  // a piece after the timeout is new input
+    late.expect_answers_until(start + 3s);
     late.feed("\x1b[?6", start);
     late.feed("4", start + KeyDecoder::sequence_timeout);
     EXPECT_EQ(late.next_key(start + KeyDecoder::sequence_timeout), "4");
+    KeyDecoder unasked;  // with no answer due, a piece after the escape delay is new input
+    unasked.feed("\x1b[?6", start);
+    unasked.feed("4", start + KeyDecoder::escape_delay);
+    EXPECT_EQ(unasked.next_key(start + KeyDecoder::escape_delay), "4");
 }
 
 TEST(KeyDecoder, CollectsTheAnswersToTheStartUpQueries) {
