@@ -156,6 +156,13 @@ int launch(int argc, char** argv) {
         adapter.emplace(graphics);
         exit_code = run_demo(*adapter, *display);
         if (recording) recording_errors = recording->errors();
+        // Started from a menu, nothing will show the final text screen once the window closes:
+        // the window keeps it until the person is done with it. Keys piped in by a script, a
+        // failed recording or an ending signal end the run as before.
+        if (window && !isatty(1) && window->keys_were_its_own() && recording_errors.empty()) {
+            window->hold_final_screen(
+                [&held] { return held && HeldEndingSignals::received() != 0; });
+        }
         shown_in_a_window = window != nullptr;
         if (window) lost_display = window->lost_display();
     }

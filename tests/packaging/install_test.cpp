@@ -156,7 +156,7 @@ TEST(Install, AnInteractiveBashFindsTheCompletionWhereItIsInstalledAndCompletesO
     })) << "the values of --display listed";
 }
 
-TEST(Install, TheDesktopEntryLaunchedAsADesktopDoesOpensTheWindowUntilItsKeysEndIt) {
+TEST(Install, TheDesktopEntryLaunchedAsADesktopDoesOpensTheWindowAndKeepsTheFarewellUntilAKey) {
     const fs::path folder = scratch("desktop");
     const fs::path prefix = folder / "prefix";
     ASSERT_TRUE(install_into(prefix));
@@ -180,12 +180,17 @@ TEST(Install, TheDesktopEntryLaunchedAsADesktopDoesOpensTheWindowUntilItsKeysEnd
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     x.focus(window);
     x.key("Escape");
+    // No terminal will show the farewell: the window keeps it until a key.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(x.window_exists(window)) << "the farewell went with the window";
+    x.focus(window);
+    x.key("space");
     bool closed = false;
     for (int tries = 0; tries < 100 && !closed; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         closed = !x.window_exists(window);
     }
-    EXPECT_TRUE(closed) << "Escape during the animation ends the demo";
+    EXPECT_TRUE(closed) << "a key after the farewell ends the run";
 }
 
 // The paragraphs of a Debian control-style file: each a map of field name to its value, the

@@ -194,6 +194,9 @@ void XvfbSession::focus(const std::string& window) const {
 void XvfbSession::key(const std::string& name) const {
     command("xdotool key " + name);
 }
+void XvfbSession::click(const std::string& window) const {
+    command("xdotool mousemove --window " + window + " 20 20 click 1");
+}
 void XvfbSession::resize(const std::string& window, int width, int height) const {
     command("xdotool windowsize --sync " + window + " " + std::to_string(width) + " " +
             std::to_string(height));

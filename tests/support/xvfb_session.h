@@ -54,6 +54,7 @@ class XvfbSession {
     WindowGeometry geometry(const std::string& window) const;
     void focus(const std::string& window) const;
     void key(const std::string& name) const;  // an xdotool key name: 5, Up, Escape
+    void click(const std::string& window) const;  // the first mouse button, inside the window
     void resize(const std::string& window, int width, int height) const;
     std::string window_name(const std::string& window) const;
     // Destroys the window under its owner, as xdotool windowclose does, whatever the manager.

@@ -50,6 +50,7 @@ const SdlLibrary* load_sdl(std::string& error) {
             resolve(handle, "SDL_LockTexture", l.LockTexture) &&
             resolve(handle, "SDL_UnlockTexture", l.UnlockTexture) &&
             resolve(handle, "SDL_PollEvent", l.PollEvent) &&
+            resolve(handle, "SDL_WaitEventTimeout", l.WaitEventTimeout) &&
             resolve(handle, "SDL_StartTextInput", l.StartTextInput) &&
             resolve(handle, "SDL_GetPerformanceCounter", l.GetPerformanceCounter) &&
             resolve(handle, "SDL_GetPerformanceFrequency", l.GetPerformanceFrequency) &&

@@ -38,6 +38,7 @@ struct SdlLibrary {
     decltype(&SDL_LockTexture) LockTexture;
     decltype(&SDL_UnlockTexture) UnlockTexture;
     decltype(&SDL_PollEvent) PollEvent;
+    decltype(&SDL_WaitEventTimeout) WaitEventTimeout;
     decltype(&SDL_StartTextInput) StartTextInput;
     decltype(&SDL_GetPerformanceCounter) GetPerformanceCounter;
     decltype(&SDL_GetPerformanceFrequency) GetPerformanceFrequency;

@@ -39,6 +39,8 @@ struct WindowDisplay::Sdl {
     std::optional<ScreenSnapshot> shown;  // the picture last drawn
     bool redraw = true;                   // the window needs drawing whatever the picture
     bool closed = false;
+    bool clicked = false;  // a mouse button pressed in the window
+    bool holding = false;  // the final screen kept on show
     bool suppress_text = false;  // the text input that follows a key already given with Ctrl or Alt
     RefreshSlots refreshes;  // which frames the monitor has a refresh for
     // Full screen made by hand, where no window manager would act on SDL's request, and the
@@ -233,47 +235,72 @@ void WindowDisplay::save_screen() {
 void WindowDisplay::pump_events() {
     const SdlLibrary& sdl = sdl_->sdl;
     SDL_Event event;
-    while (sdl.PollEvent(&event)) {
-        if (sdl_->x11) sdl_->x11->notice(event);
-        switch (event.type) {
-            case SDL_QUIT:
-                sdl_->closed = true;
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    sdl_->redraw = true;
-                }
-                if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) follow_monitor();
-                break;
-            case SDL_KEYDOWN: {
-                const WindowKey key = map_key_press(event.key.keysym.sym, event.key.keysym.mod);
-                sdl_->suppress_text = false;
-                if (key.action == WindowKeyAction::key) {
-                    sdl_->keys.push_back(key.text);
-                    sdl_->suppress_text = (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
-                } else if (key.action == WindowKeyAction::toggle_fullscreen) {
-                    toggle_full_screen();
-                    sdl_->suppress_text = true;
-                } else if (key.action == WindowKeyAction::screenshot) {
-                    save_screen();
-                }
-                break;
-            }
-            case SDL_TEXTINPUT:
-                if (!sdl_->suppress_text) {
-                    for (char character : map_text_input(event.text.text))
-                        sdl_->keys.push_back(std::string(1, character));
-                }
-                sdl_->suppress_text = false;
-                break;
-            default:
-                break;
-        }
-    }
+    while (sdl.PollEvent(&event)) handle_event(event);
     if (sdl_->title_reset_at != 0 && sdl.GetTicks64() >= sdl_->title_reset_at) {
         sdl.SetWindowTitle(sdl_->window, title);
         sdl_->title_reset_at = 0;
+    }
+}
+
+void WindowDisplay::handle_event(const SDL_Event& event) {
+    if (sdl_->x11) sdl_->x11->notice(event);
+    switch (event.type) {
+        case SDL_QUIT:
+            sdl_->closed = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                sdl_->redraw = true;
+            }
+            if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) follow_monitor();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            sdl_->clicked = true;
+            break;
+        case SDL_KEYDOWN: {
+            // The key that ended the demo, held down, does not also close the final screen.
+            if (sdl_->holding && event.key.repeat) break;
+            const WindowKey key = map_key_press(event.key.keysym.sym, event.key.keysym.mod);
+            sdl_->suppress_text = false;
+            if (key.action == WindowKeyAction::key) {
+                sdl_->keys.push_back(key.text);
+                sdl_->suppress_text = (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
+            } else if (key.action == WindowKeyAction::toggle_fullscreen) {
+                toggle_full_screen();
+                sdl_->suppress_text = true;
+            } else if (key.action == WindowKeyAction::screenshot) {
+                save_screen();
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (!sdl_->suppress_text) {
+                for (char character : map_text_input(event.text.text))
+                    sdl_->keys.push_back(std::string(1, character));
+            }
+            sdl_->suppress_text = false;
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowDisplay::hold_final_screen(const std::function<bool()>& give_up) {
+    const SdlLibrary& sdl = sdl_->sdl;
+    sdl_->keys.clear();
+    sdl_->clicked = false;
+    sdl_->holding = true;
+    while (!ended() && !give_up()) {
+        SDL_Event event;
+        // Woken by the window's events; a quarter of a second at most, for the signals.
+        if (sdl.WaitEventTimeout(&event, 250)) handle_event(event);
+        pump_events();
+        if (!sdl_->keys.empty() || sdl_->clicked) return;
+        if (sdl_->redraw && sdl_->shown) {
+            render(sdl_->shown->view());
+            sdl_->redraw = false;
+        }
     }
 }
 
@@ -322,6 +349,9 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     if (ended()) return;  // nothing to draw on any more
     if (presentation == Presentation::final_screen) {
         render(screen);
+        if (!sdl_->shown) sdl_->shown.emplace();
+        sdl_->shown->assign(screen);
+        sdl_->redraw = false;
         return;
     }
     pacer_.wait();
@@ -345,7 +375,17 @@ KeyPoll WindowDisplay::poll_key() {
         sdl_->keys.pop_front();
         return {key, InputState::open};
     }
-    if (piped_keys_) return piped_keys_->poll();
+    if (piped_keys_) {
+        KeyPoll key = piped_keys_->poll();
+        if (!key.text.empty()) piped_key_seen_ = true;
+        // A pipe that ends before its first byte is a launcher's (dmenu_run hands one over), not
+        // a script's keys running out: the window goes on with its own keys.
+        if (key.input == InputState::ended && !piped_key_seen_) {
+            piped_keys_.reset();
+            return {"", InputState::open};
+        }
+        return key;
+    }
     return {"", InputState::open};
 }
 

@@ -6,6 +6,7 @@
 // display.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,8 @@
 #include "screen/display.h"
 #include "screen/indexed_image.h"
 #include "screen/screen_snapshot.h"
+
+union SDL_Event;
 
 namespace zorblane {
 
@@ -54,10 +57,17 @@ class WindowDisplay : public Display {
     // What to tell the person at the terminal when the display was lost during the run, in a few
     // words; nothing when the run ended otherwise.
     std::optional<std::string> lost_display() const;
+    // Whether every key came from the window itself: nothing was piped in, or the pipe ended
+    // before its first byte.
+    bool keys_were_its_own() const { return !piped_key_seen_; }
+    // Keeps the final screen on show until a key, a click, the window closed or the display lost,
+    // or until give_up says so; for where no terminal will show the final text afterwards.
+    void hold_final_screen(const std::function<bool()>& give_up);
 
   private:
     struct Sdl;
     void pump_events();
+    void handle_event(const SDL_Event& event);
     void render(const ScreenView& screen);
     void follow_monitor();  // the refresh rate of the monitor the window is on
     void toggle_full_screen();
@@ -68,6 +78,7 @@ class WindowDisplay : public Display {
     std::unique_ptr<Sdl> sdl_;
     FramePacer pacer_;
     std::optional<StdinKeys> piped_keys_;
+    bool piped_key_seen_ = false;
     ScreenView last_view_;
     bool has_view_ = false;
 };

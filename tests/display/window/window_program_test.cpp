@@ -388,7 +388,7 @@ TEST(WindowProgram, FullScreenFillsTheScreenAndLaysOutFromTheWindowsRealSize) {
             x.focus(window);
             x.key("F11");
         }
-        run.end_input();
+        x.destroy_window(window);
         EXPECT_EQ(run.wait_for_exit(10s), 0);
     }
 }
@@ -409,7 +409,7 @@ TEST(WindowProgram, SaysOnTheTerminalAndForAMomentInTheTitleWhereCtrlF5SavedTheS
         << x.window_name(window);
     EXPECT_TRUE(eventually([&] { return x.window_name(window) == "zorblane"; }, 6s))
         << "the title goes back: " << x.window_name(window);
-    run.end_input();
+    x.destroy_window(window);
     ASSERT_EQ(run.wait_for_exit(10s), 0);
     EXPECT_EQ(run.err(), "zorblane: saved the screen as " +
                              (fs::canonical(folder) / "zorblane-0001.png").string() + "\n");
@@ -432,7 +432,7 @@ TEST(WindowProgram, CarriesTheDemosIconForTheWindowManager) {
         if (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
             numbers.push_back(std::stoul(word));
     }
-    run.end_input();
+    x.destroy_window(window);
     EXPECT_EQ(run.wait_for_exit(10s), 0);
     ASSERT_GE(numbers.size(), 2u) << "no icon on the window";
     const IndexedImage icon = icon_image(static_cast<int>(numbers[0]));
@@ -447,6 +447,47 @@ TEST(WindowProgram, CarriesTheDemosIconForTheWindowManager) {
         if (colour != Rgb8{}) ++lit;
     }
     EXPECT_GT(lit, 50) << "the pyramid's lines";
+}
+
+int yellow_pixels_in(const testing::Screenshot& shot) {
+    int yellow = 0;
+    for (std::size_t at = 0; at + 2 < shot.rgb.size(); at += 3)
+        yellow += shot.rgb[at] > 200 && shot.rgb[at + 1] > 200 && shot.rgb[at + 2] < 100;
+    return yellow;
+}
+
+// Started from a menu: standard output not a terminal, and standard input a pipe that ends before
+// its first byte (dmenu_run's), so the window takes its own keys, and after Escape keeps the
+// farewell on show until a key, a click or the window's closing ends it.
+TEST(WindowProgram, FromAMenuTakesItsOwnKeysAndKeepsTheFarewellUntilAKeyOrAClick) {
+    enum class Ending { key, click, closed };
+    for (const Ending ending : {Ending::key, Ending::click, Ending::closed}) {
+        SCOPED_TRACE(ending == Ending::key ? "a key" : ending == Ending::click ? "a click" : "closed");
+        testing::XvfbSession x(1024, 768);
+        ASSERT_TRUE(x.running()) << "Xvfb did not start";
+        const fs::path folder = scratch("from_a_menu");
+        testing::BackgroundProgram run(
+            program(folder, "DISPLAY=" + x.display(), "--display=window"), folder);
+        run.end_input();
+        const std::string window = x.find_window("zorblane");
+        ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(x.window_exists(window)) << "the empty pipe ended the run";
+        x.focus(window);
+        x.key("5");
+        std::this_thread::sleep_for(300ms);
+        x.key("Escape");
+        EXPECT_TRUE(eventually([&] { return yellow_pixels_in(x.screenshot()) > 500; }, 5s))
+            << "the farewell in its yellow";
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(x.window_exists(window)) << "the farewell went with the window";
+        if (ending == Ending::key) x.key("space");
+        if (ending == Ending::click) x.click(window);
+        if (ending == Ending::closed) x.destroy_window(window);
+        EXPECT_EQ(run.wait_for_exit(10s), 0);
+        EXPECT_EQ(run.out(), "") << "no terminal to show it";
+        EXPECT_EQ(run.err(), "");
+    }
 }
 
 // On Xorg's dummy driver, which has a real refresh rate where Xvfb has none: the frames the
