@@ -30,6 +30,7 @@ var zorblanePage = (function () {
     firstPictureAt: null,  // milliseconds from the start of navigation to the first picture
     pictureRect: null,     // where the picture last went, in device pixels of the area
     area: null,            // the black area's size in device pixels
+    escapeLocked: false,   // Escape reaches the page in full screen through Keyboard Lock
   };
 
   function pictureRect(width, height) {
@@ -147,9 +148,48 @@ var zorblanePage = (function () {
     }, 'image/png');
   }
 
+  // Escape in full screen: the browser takes it to leave full screen, and the demo would never
+  // see it. Where the browser has Keyboard Lock, Escape is locked to the page while a run goes on
+  // (a long press still leaves full screen); once the run has ended the lock is let go, so
+  // Escape leaves full screen again. Elsewhere a full screen left without the page asking is
+  // taken for the Escape that left it.
+  var fullscreenLeftOnPurpose = false;
+
+  function setEscapeLocked(locked) {
+    state.escapeLocked = locked;
+  }
+
+  function lockEscape() {
+    setEscapeLocked(false);
+    if (!document.fullscreenElement || state.runEnded || !navigator.keyboard ||
+        !navigator.keyboard.lock) {
+      return;
+    }
+    navigator.keyboard.lock(['Escape']).then(function () {
+      setEscapeLocked(!!document.fullscreenElement && !state.runEnded);
+    }, function () {});
+  }
+
+  function unlockEscape() {
+    setEscapeLocked(false);
+    if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+  }
+
+  document.addEventListener('fullscreenchange', function () {
+    if (document.fullscreenElement) {
+      lockEscape();
+      return;
+    }
+    var byEscape = !fullscreenLeftOnPurpose && !state.escapeLocked;
+    fullscreenLeftOnPurpose = false;
+    setEscapeLocked(false);
+    if (byEscape && Module.calledRun) keyDown('Escape', 0);
+  });
+
   function toggleFullscreen() {
     if (document.fullscreenElement) {
-      document.exitFullscreen().catch(function () {});
+      fullscreenLeftOnPurpose = true;
+      document.exitFullscreen().catch(function () { fullscreenLeftOnPurpose = false; });
     } else if (document.documentElement.requestFullscreen) {
       document.documentElement.requestFullscreen().catch(function () {});
     }
@@ -266,6 +306,11 @@ var zorblanePage = (function () {
         due = null;
       }
       document.getElementById('again').hidden = !ended;
+      if (ended) {
+        unlockEscape();
+      } else {
+        lockEscape();
+      }
     },
     showMessage: function (message) {
       document.getElementById('message').textContent = message;

@@ -392,6 +392,30 @@ describe('opening the page', () => {
     }
   });
 
+  test('ends the animation with Escape in full screen, and lets Escape leave full screen after it', async () => {
+    const page = await openPage();
+    try {
+      await page.keyboard.press('5');
+      await waitFor(page, () => window.zorblane.state.frame >= 3);
+      await page.click('#fullscreen');
+      await waitFor(page, () => document.fullscreenElement !== null);
+      // Chromium locks Escape to the page; Firefox, without Keyboard Lock, leaves full screen.
+      if (browserName === 'chromium') await waitFor(page, () => window.zorblane.state.escapeLocked);
+      await page.keyboard.press('Escape');
+      await waitFor(page, () => window.zorblane.state.runEnded);
+      await capture(page);
+      await assertCapturedEquals(page, nativeFarewell(), 'web-fullscreen-farewell');
+      // Once the run has ended Escape is the browser's again, to leave full screen (headless
+      // chromium has no full screen of its own to leave, so the lock's release is what shows).
+      const now = await page.evaluate(() => ({ ...window.zorblane.state,
+                                               fullscreen: document.fullscreenElement !== null }));
+      assert.deepEqual([now.runs, now.runEnded, now.bells, now.escapeLocked], [1, true, 0, false]);
+      assert.equal(now.fullscreen, browserName === 'chromium');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('offers digit and Escape buttons on a touch screen, which play the demo', async () => {
     const touchSession = browserName === 'firefox' ? await launchBrowser(browserName, Pointer.coarse)
       : session;
