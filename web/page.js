@@ -30,6 +30,8 @@ var zorblanePage = (function () {
     firstPictureAt: null,  // milliseconds from the start of navigation to the first picture
     pictureRect: null,     // where the picture last went, in device pixels of the area
     area: null,            // the black area's size in device pixels
+    audio: 'none',         // the audio context's state
+    bellSeconds: [],       // how long each bell sounded, by the audio context's clock
     escapeLocked: false,   // Escape reaches the page in full screen through Keyboard Lock
   };
 
@@ -120,17 +122,40 @@ var zorblanePage = (function () {
     gain.connect(audioContext.destination);
     oscillator.start(start);
     oscillator.stop(start + bellSeconds);
+    return oscillator;
   }
 
   // Browsers may keep sound off until the person has pressed something: the first key or click
-  // starts it.
+  // makes the audio context. It is suspended whenever no bell sounds, since a running context
+  // keeps the browser's audio thread and the sound server busy on an idle page.
+  var bellsSounding = 0;
+
   function unlockAudio() {
-    if (!audio) {
-      var AudioContextClass = window.AudioContext || window.webkitAudioContext;
-      if (!AudioContextClass) return;
-      audio = new AudioContextClass();
-    }
-    if (audio.state === 'suspended') audio.resume().catch(function () {});
+    if (audio) return;
+    var AudioContextClass = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextClass) return;
+    audio = new AudioContextClass();
+    state.audio = audio.state;
+    audio.addEventListener('statechange', function () { state.audio = audio.state; });
+    if (!bellsSounding) audio.suspend().catch(function () {});
+  }
+
+  // A bell scheduled on a suspended context is cut short by however long it takes to start, so
+  // each waits for the context to run before it is scheduled.
+  function soundBell() {
+    if (!audio || audio.state === 'closed') return;
+    bellsSounding += 1;
+    audio.resume().then(function () {
+      var start = audio.currentTime;
+      var oscillator = bellGraph(audio, start);
+      oscillator.onended = function () {
+        state.bellSeconds.push(audio.currentTime - start);
+        bellsSounding -= 1;
+        if (!bellsSounding) audio.suspend().catch(function () {});
+      };
+    }, function () {
+      bellsSounding -= 1;
+    });
   }
 
   function saveScreenshot() {
@@ -263,8 +288,7 @@ var zorblanePage = (function () {
     },
     ringBell: function () {
       state.bells += 1;
-      if (!audio || audio.state === 'closed') return;
-      bellGraph(audio, audio.currentTime);
+      soundBell();
     },
     // At most one frame per period by the page's clock, whatever the monitor's rate (0 frames a
     // second: no pacing, only a turn for the browser each frame). The canvas is drawn once per

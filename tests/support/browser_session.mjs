@@ -108,11 +108,16 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine) 
       executablePath: browserPaths.firefox,
       headless: true,
       userDataDir: profile,
-      extraPrefsFirefox: pointer === Pointer.coarse ? {
-        'ui.primaryPointerCapabilities': 1,
-        'ui.allPointerCapabilities': 1,
-        'dom.w3c_touch_events.enabled': 1,
-      } : {},
+      extraPrefsFirefox: {
+        // Without a sound server Firefox's audio contexts never start; chromium's headless mode
+        // has a sound device of its own that plays into nothing, and this is Firefox's.
+        'media.cubeb.force_mock_context': true,
+        ...(pointer === Pointer.coarse ? {
+          'ui.primaryPointerCapabilities': 1,
+          'ui.allPointerCapabilities': 1,
+          'dom.w3c_touch_events.enabled': 1,
+        } : {}),
+      },
     });
   } else {
     const args = [

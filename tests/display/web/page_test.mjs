@@ -299,6 +299,26 @@ describe('keys on the page', () => {
     }
   });
 
+  test('plays every bell in full and keeps the audio context suspended between bells', async () => {
+    const fresh = await openPage();
+    try {
+      assert.equal((await state(fresh)).audio, 'none', 'no audio context before a key');
+      // Two bells that overlap, then one rung on a context suspended again.
+      await fresh.keyboard.press('ArrowUp');
+      await fresh.keyboard.press('ArrowDown');
+      await waitFor(fresh, () => window.zorblane.state.bellSeconds.length === 2 &&
+        window.zorblane.state.audio === 'suspended');
+      await fresh.keyboard.press('x');
+      await waitFor(fresh, () => window.zorblane.state.bellSeconds.length === 3);
+      await waitFor(fresh, () => window.zorblane.state.audio === 'suspended');
+      const { bellSeconds } = await state(fresh);
+      // The context's clock goes in render quanta of 128 samples, under 3 ms.
+      for (const seconds of bellSeconds) assert.ok(seconds >= 1 / 3 - 0.003, `${bellSeconds}`);
+    } finally {
+      await fresh.close();
+    }
+  });
+
   test('rings the bell as the PC speaker does: 904 Hz, square, for a third of a second', async () => {
     const sampleRate = 48000;
     const samples = await page.evaluate((rate) => window.zorblane.renderBell(rate), sampleRate);
