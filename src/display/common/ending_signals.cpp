@@ -1,21 +1,33 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Holding the ending signals. The handler touches only the static state below, with
-// async-signal-safe calls.
+// async-signal-safe calls (clock_gettime, unlink, write, _exit).
 #include "display/common/ending_signals.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstddef>
+#include <cstring>
+#include <ctime>
 #include <iterator>
 
 namespace zorblane {
 namespace {
 
-constexpr int held_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGQUIT is caught too, but never held: it abandons at once.
+constexpr int held_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::size_t held_count = std::size(held_signals);
 
 volatile sig_atomic_t received_signal = 0;
-struct sigaction found[held_count];  // what handled each signal before; served the second one
+long long first_signal_nanoseconds = 0;  // on the monotonic clock
+struct sigaction found[held_count];      // what handled each signal before; serves abandoning
 bool installed[held_count] = {};
+
+// Paths of the files being written; a slot is in use while its flag is set.
+constexpr int partial_slots = 32;
+char partial_paths[partial_slots][4096];
+std::atomic<bool> partial_used[partial_slots];
 
 std::size_t index_of(int signal_number) {
     std::size_t index = 0;
@@ -23,19 +35,56 @@ std::size_t index_of(int signal_number) {
     return index;
 }
 
-void on_ending_signal(int signal_number) {
-    if (received_signal == 0) {
-        received_signal = signal_number;
-        return;
+long long monotonic_nanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void write_error(const char* text) {
+    std::size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t count = ::write(2, text, left);
+        if (count <= 0) return;
+        text += count;
+        left -= static_cast<std::size_t>(count);
     }
+}
+
+[[noreturn]] void abandon(int signal_number) {
+    bool removed = false;
+    for (int slot = 0; slot < partial_slots; ++slot) {
+        if (partial_used[slot].load() && ::unlink(partial_paths[slot]) == 0) removed = true;
+    }
+    write_error("zorblane: ");
+    const char* name = sigabbrev_np(signal_number);
+    write_error(name ? "SIG" : "a signal");
+    if (name) write_error(name);
+    write_error(removed ? " ended the recordings before they were complete; their files were "
+                          "removed\n"
+                        : " ended the recordings before they were complete\n");
+    // The handler found gives the terminal back; the signal it raises again stays blocked in
+    // this handler, and the exit below comes first.
     const struct sigaction& before = found[index_of(signal_number)];
     if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN &&
         !(before.sa_flags & SA_SIGINFO)) {
         before.sa_handler(signal_number);
-        return;
     }
-    ::signal(signal_number, SIG_DFL);
-    ::raise(signal_number);  // delivered on return, with the default action
+    ::_exit(1);
+}
+
+void on_ending_signal(int signal_number) {
+    const int saved_errno = errno;
+    if (signal_number == SIGQUIT) abandon(signal_number);
+    const long long now = monotonic_nanoseconds();
+    if (received_signal == 0) {
+        first_signal_nanoseconds = now;
+        received_signal = signal_number;
+    } else if (now - first_signal_nanoseconds >
+               std::chrono::nanoseconds(same_signal_window).count()) {
+        abandon(signal_number);
+    }
+    errno = saved_errno;
 }
 
 bool is_ours(const struct sigaction& action) {
@@ -57,7 +106,9 @@ void HeldEndingSignals::hold_again() {
         found[i] = current;
         struct sigaction action {};
         action.sa_handler = on_ending_signal;
+        // One ending signal at a time: a second arriving while the first is noted waits for it.
         sigemptyset(&action.sa_mask);
+        for (int number : held_signals) sigaddset(&action.sa_mask, number);
         // Without SA_RESTART a sleep or a wait for input returns early, and the run notices.
         sigaction(held_signals[i], &action, nullptr);
         installed[i] = true;
@@ -75,6 +126,38 @@ HeldEndingSignals::~HeldEndingSignals() {
 
 int HeldEndingSignals::received() {
     return received_signal;
+}
+
+bool pass_on_held_signal(int signal_number, void (*handler)(int)) {
+    const std::size_t i = index_of(signal_number);
+    if (held_signals[i] != signal_number || !installed[i]) return false;
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) != 0 || !is_ours(current)) return false;
+    // Changed with the signal blocked, so that its handler never sees half of it.
+    sigset_t only, before;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_BLOCK, &only, &before);
+    found[i] = {};
+    found[i].sa_handler = handler;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return true;
+}
+
+PartialFile::PartialFile(const std::string& path) {
+    if (path.size() >= sizeof partial_paths[0]) return;
+    for (int slot = 0; slot < partial_slots; ++slot) {
+        if (partial_used[slot].load()) continue;
+        // The flag goes up only once the path is whole, so a handler never reads half of it.
+        std::memcpy(partial_paths[slot], path.c_str(), path.size() + 1);
+        partial_used[slot] = true;
+        slot_ = slot;
+        return;
+    }
+}
+
+PartialFile::~PartialFile() {
+    if (slot_ >= 0) partial_used[slot_] = false;
 }
 
 void end_by_signal(int signal_number) {

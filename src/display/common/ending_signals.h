@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // SIGINT, SIGTERM and SIGHUP held back while recordings are made: the first one is noted, the
 // run ends as at the end of input so that every recording is finished under its name, and then
-// the program ends of that signal, with its usual status. A second one does not wait: it goes on
-// to the handler found (a terminal session's restore) or to the default action.
+// the program ends of that signal, with its usual status. Ending signals within the moment after
+// the first (a repeat, or the copy a process group gets, as timeout(1) sends) count as that one.
+// A later one, or SIGQUIT at any time, abandons the recordings: their temporary files are
+// removed, one line says so, whoever handled the signal before (a terminal session's restore)
+// runs, and the program exits with status 1, the status of an incomplete recording.
 #pragma once
+
+#include <chrono>
+#include <string>
 
 namespace zorblane {
 
@@ -16,12 +22,33 @@ class HeldEndingSignals {
     HeldEndingSignals(const HeldEndingSignals&) = delete;
     HeldEndingSignals& operator=(const HeldEndingSignals&) = delete;
 
-    // Holds the signals again after someone installed handlers of their own (a terminal
-    // session does when a display opens); those then serve the second signal.
+    // Holds the signals again after someone installed handlers of their own over these (SDL
+    // does when a window opens); those then serve a signal that abandons.
     void hold_again();
 
     // The signal that arrived first, 0 while none has.
     static int received();
+};
+
+// The moment after the first ending signal within which further ones count as the same.
+inline constexpr std::chrono::milliseconds same_signal_window{100};
+
+// For whoever installs a handler for an ending signal while the signals are held (a terminal
+// session): the handler becomes the one a signal that abandons the recordings runs, and the
+// hold stays in force. False when the signal is not held; the caller then installs its own.
+bool pass_on_held_signal(int signal_number, void (*handler)(int));
+
+// A file under construction that an abandoning signal removes. At most a few dozen are kept;
+// further ones are simply not removed by a signal.
+class PartialFile {
+  public:
+    explicit PartialFile(const std::string& path);
+    ~PartialFile();
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+
+  private:
+    int slot_ = -1;
 };
 
 // Ends the process of the given signal by its default action. Returns only if that action does

@@ -2,12 +2,15 @@
 // PNG writing and reading with libspng.
 #include "display/common/png_file.h"
 
+#include <stdio.h>
+
 #include <spng.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zorblane {
@@ -28,11 +31,17 @@ struct FileClose {
 
 }  // namespace
 
-void write_png(const std::filesystem::path& path, const IndexedImage& image) {
-    std::filesystem::path partial = path;
-    partial += ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
+void write_png(const std::filesystem::path& path, const IndexedImage& image,
+               Replacing replacing) {
+    std::optional<NewFile> partial;
+    try {
+        partial.emplace(path, replacing);
+    } catch (const NewFileError& error) {
+        throw PngError(error.what());
+    }
+    std::FILE* file = fdopen(partial->descriptor(), "wb");
     if (!file) fail(path, std::strerror(errno));
+    partial->release_descriptor();
 
     Context context(spng_ctx_new(SPNG_CTX_ENCODER));
     spng_ihdr header{};
@@ -58,19 +67,16 @@ void write_png(const std::filesystem::path& path, const IndexedImage& image) {
     const bool stream_failed = std::ferror(file) != 0;
     const int saved_errno = errno;
     const bool close_failed = std::fclose(file) != 0;
-    // The partial file is removed without throwing: the error to report is the write's.
-    std::error_code ignored;
     if (result != 0 || stream_failed || close_failed) {
-        std::filesystem::remove(partial, ignored);
+        partial->discard();
         const int reason = close_failed ? errno : saved_errno;
         fail(path, result != 0 && !stream_failed && !close_failed ? spng_strerror(result)
                                                                   : std::strerror(reason));
     }
-    std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    if (error) {
-        std::filesystem::remove(partial, ignored);
-        fail(path, error.message());
+    try {
+        partial->complete();
+    } catch (const NewFileError& error) {
+        throw PngError(error.what());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "display/common/new_file.h"
 #include "screen/indexed_image.h"
 
 namespace zorblane {
@@ -16,7 +17,9 @@ class PngError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-void write_png(const std::filesystem::path& path, const IndexedImage& image);
+// Never over an existing file unless replacing is allowed.
+void write_png(const std::filesystem::path& path, const IndexedImage& image,
+               Replacing replacing = Replacing::allowed);
 IndexedImage read_png(const std::filesystem::path& path);
 
 }  // namespace zorblane

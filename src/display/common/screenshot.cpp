@@ -19,7 +19,7 @@ std::optional<std::filesystem::path> save_screenshot(const ScreenView& screen,
         std::error_code error;
         if (std::filesystem::exists(path, error) || error) continue;
         try {
-            write_png(path, image_of(screen));
+            write_png(path, image_of(screen), Replacing::refused);
             return path;
         } catch (const PngError&) {
             return std::nullopt;

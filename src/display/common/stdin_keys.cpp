@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Reading standard input without waiting: poll(2) with no timeout, then read(2) what is there.
+// Reading standard input without waiting: poll(2) with no timeout, then read(2) what is there;
+// or waiting with a timeout.
 #include "display/common/stdin_keys.h"
 
 #include <poll.h>
@@ -30,6 +31,12 @@ bool StdinKeys::fill() {
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
     input_ = InputState::ended;  // end of file, or the input is gone
     return false;
+}
+
+void StdinKeys::wait(int timeout_ms) {
+    if (start_ != end_ || input_ == InputState::ended) return;
+    pollfd request{descriptor_, POLLIN, 0};
+    ::poll(&request, 1, timeout_ms);
 }
 
 KeyPoll StdinKeys::poll() {

@@ -17,6 +17,11 @@ class StdinKeys {
     StdinKeys& operator=(const StdinKeys&) = delete;
 
     KeyPoll poll();
+    // Whether a key is read and waiting to be taken, without asking the system.
+    bool key_waiting() const { return start_ != end_; }
+    // Waits until a key is there or the input ends, at most timeout_ms; returns early on a
+    // signal. At once when a key is already read.
+    void wait(int timeout_ms);
 
   private:
     bool fill();

@@ -20,6 +20,8 @@
 #include "display/common/ending_signals.h"
 #include "display/common/process_group.h"
 
+#include "display/common/ending_signals.h"
+
 namespace zorblane {
 namespace {
 
@@ -160,6 +162,9 @@ void on_resize(int) {
 }
 
 void install(int signal_number, void (*handler)(int)) {
+    // While recordings hold the ending signals, their hold stays in force from the start (the
+    // terminal's probe included) and this restore serves the signal that abandons them.
+    if (handler == on_ending_signal && pass_on_held_signal(signal_number, handler)) return;
     // A signal ignored by whoever started the program (nohup ignores SIGHUP) stays ignored.
     struct sigaction current {};
     if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
@@ -230,7 +235,9 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, RestoreSequences s
 
 TerminalSession::~TerminalSession() {
     restore();
-    for (int signal_number : ending_signals) ::signal(signal_number, SIG_DFL);
+    for (int signal_number : ending_signals) {
+        if (!pass_on_held_signal(signal_number, SIG_DFL)) ::signal(signal_number, SIG_DFL);
+    }
     for (int signal_number : crash_signals) ::signal(signal_number, SIG_DFL);
     ::signal(SIGTSTP, SIG_DFL);
     ::signal(SIGCONT, SIG_DFL);

@@ -9,6 +9,13 @@
 #include <thread>
 
 namespace zorblane {
+namespace {
+
+// The longest one still present waits for a key: short enough that a signal which arrives just
+// before the wait starts is noticed soon, long enough to cost nothing.
+constexpr int still_wait_milliseconds = 250;
+
+}  // namespace
 
 HeadlessDisplay::HeadlessDisplay(int frames_per_second) : pacer_(frames_per_second), keys_(0) {
     // Nothing but termios is restored: this display writes no escape sequences to undo.
@@ -20,8 +27,24 @@ Redirection HeadlessDisplay::redirection() const {
                                                                   : Redirection::input_or_output;
 }
 
-void HeadlessDisplay::present(const ScreenView&, Presentation presentation) {
-    if (presentation == Presentation::frame) pacer_.wait();
+void HeadlessDisplay::present(const ScreenView& screen, Presentation presentation) {
+    if (presentation != Presentation::frame) return;
+    if (pacer_.frames_per_second() > 0) {
+        pacer_.wait();
+        return;
+    }
+    // Keys already read mean no wait, and no copy of the screen to tell whether it changed: the
+    // fastest runs, on keys that come faster than frames, stay as fast.
+    if (keys_.key_waiting()) {
+        last_.reset();
+        return;
+    }
+    if (last_ && same_picture(last_->view(), screen)) {
+        keys_.wait(still_wait_milliseconds);
+        return;
+    }
+    if (!last_) last_.emplace();
+    last_->assign(screen);
 }
 
 void HeadlessDisplay::console_output(std::string_view text) {

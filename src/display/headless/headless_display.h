@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The headless display: shows nothing, takes keys from standard input and writes console output
-// to standard output. Paced only when asked to be. A terminal as standard input is put into raw
+// to standard output. Paced only when asked to be; unpaced it presents changing screens at once,
+// but a screen that did not change since the last present waits for a key (the prompt idles
+// instead of spinning), at most a moment at a time so that a signal is never missed. A terminal as standard input is put into raw
 // mode and given back at the end and on the signals that end the program.
 #pragma once
 
@@ -10,6 +12,7 @@
 #include "display/common/stdin_keys.h"
 #include "display/common/terminal_session.h"
 #include "screen/display.h"
+#include "screen/screen_snapshot.h"
 
 namespace zorblane {
 
@@ -29,6 +32,7 @@ class HeadlessDisplay : public Display {
   private:
     std::optional<TerminalSession> session_;  // when standard input is a terminal
     FramePacer pacer_;
+    std::optional<ScreenSnapshot> last_;  // unpaced: the screen presented last
     StdinKeys keys_;
 };
 
