@@ -2,8 +2,10 @@
 // From the command line to a running demo.
 #include "app/launcher.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -80,9 +82,21 @@ std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& wi
     return std::make_unique<TerminalDisplay>(terminal);
 }
 
+// A descriptor 0, 1 or 2 closed by whoever started the program would be taken by the next file
+// opened, a recording's for one, and the terminal's output or an error report would go into it.
+void open_missing_standard_descriptors() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free descriptor, so this very one.
+        const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != descriptor) close(opened);
+    }
+}
+
 }  // namespace
 
 int launch(int argc, char** argv) {
+    open_missing_standard_descriptors();
     Options options;
     try {
         std::vector<std::string_view> arguments(argv + 1, argv + argc);
@@ -115,6 +129,18 @@ int launch(int argc, char** argv) {
         pace_of(options) > 0 ? pace_of(options) : default_frames_per_second;
     settings.gif_plays = options.gif_plays;
     settings.ffmpeg_log = options.ffmpeg_log;
+    settings.replacing = options.replacing;
+    if (settings.replacing == Replacing::refused) {
+        for (const std::string& destination : options.record) {
+            const std::string in_the_way = file_in_the_way(destination, settings);
+            if (in_the_way.empty()) continue;
+            std::fprintf(stderr,
+                         "zorblane: %s exists; --overwrite lets --record=%s replace it (try "
+                         "'zorblane --help')\n",
+                         in_the_way.c_str(), destination.c_str());
+            return 2;
+        }
+    }
     for (const std::string& destination : options.record) {
         try {
             recorders.push_back(open_recorder(destination, settings));
@@ -177,13 +203,16 @@ int launch(int argc, char** argv) {
     if (lost_display) std::fprintf(stderr, "zorblane: %s\n", lost_display->c_str());
     for (const std::string& error : recording_errors)
         std::fprintf(stderr, "zorblane: %s\n", error.c_str());
+    // A script must be able to tell that a file it asked for is missing or incomplete: status 1
+    // says so, also after a signal; a run a signal ended with every recording complete ends of
+    // that signal.
+    if (!recording_errors.empty()) return 1;
     if (const int signal_number = held ? HeldEndingSignals::received() : 0) {
         std::fflush(nullptr);
         held.reset();
         end_by_signal(signal_number);
     }
-    // A script must be able to tell that a file it asked for is missing or incomplete.
-    return recording_errors.empty() ? exit_code : 1;
+    return exit_code;
 }
 
 }  // namespace zorblane

@@ -141,8 +141,9 @@ constexpr OptionEntry options_table[] = {
      .value_name = "PATH",
      .description = "record what is shown: FILE.gif (animated GIF), FILE.mp4, .webm, .mkv, "
                     ".mov or .avi (through ffmpeg), or a FOLDER (no ending, or ending in '/') of "
-                    "numbered PNG files (000001.png, ...); endings in any case; may be given "
-                    "more than once",
+                    "numbered PNG files (0000001.png, ...) with their timing in frames.ffconcat; "
+                    "endings in any case; may be given more than once; an existing file is "
+                    "refused unless --overwrite is given",
      .apply = [](Options& options, std::string_view,
                  std::string_view value) { add_recording(options.record, value); }},
     {.name = "--gif-loop",
@@ -157,6 +158,11 @@ constexpr OptionEntry options_table[] = {
      .description = "keep ffmpeg's messages about each recorded video beside it, as "
                     "FILE.ffmpeg-log (otherwise only a failed video shows its last ones)",
      .apply = set_to<&Options::ffmpeg_log, FfmpegLog::kept>},
+    {.name = "--overwrite",
+     .description = "let recordings replace files of an earlier run: an existing GIF, video or "
+                    "ffmpeg log, and the numbered frames and frames.ffconcat of a folder (frames "
+                    "this run does not write are removed)",
+     .apply = set_to<&Options::replacing, Replacing::allowed>},
     {.name = "--no-graphics",
      .description = "run on an adapter without the graphics modes: the demo reports \"Illegal "
                     "function call\"",

@@ -32,6 +32,7 @@ struct Options {
     std::vector<std::string> record;       // each a folder, a GIF or a video, none twice
     int gif_plays = 0;                     // how often a GIF plays; 0: for ever
     FfmpegLog ffmpeg_log = FfmpegLog::discarded;
+    Replacing replacing = Replacing::refused;  // --overwrite: recordings replace earlier files
     bool fullscreen = false;
     GraphicsModes graphics = GraphicsModes::available;
     TerminalGraphics terminal_graphics = TerminalGraphics::automatic;

@@ -40,6 +40,14 @@ std::string slurp(const fs::path& path) {
     return text.str();
 }
 
+// The frames in a folder, without its timing file.
+int pngs_in(const fs::path& folder) {
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files += entry.path().extension() == ".png";
+    return files;
+}
+
 // Runs zorblane in folder with the given arguments (already quoted for the shell) and keys.
 Result run(const fs::path& folder, const std::string& arguments, const std::string& keys) {
     std::ofstream(folder / "keys", std::ios::binary) << keys;
@@ -56,17 +64,15 @@ TEST(Program, RecordsTheIntroEveryFrameAndTheFarewellFromPipedKeys) {
                                 "' && printf '5%99s\\033' '' | '" ZORBLANE_BINARY
                                 "' --display=headless --record=out";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "out")) ++files;
-    EXPECT_EQ(files, 102) << "intro, 100 frames, farewell";
+    EXPECT_EQ(pngs_in(folder / "out"), 102) << "intro, 100 frames, farewell";
 
-    EXPECT_EQ(read_png(folder / "out" / "000001.png").width, 720);
-    EXPECT_EQ(read_png(folder / "out" / "000102.png").width, 720);
+    EXPECT_EQ(read_png(folder / "out" / "0000001.png").width, 720);
+    EXPECT_EQ(read_png(folder / "out" / "0000102.png").width, 720);
 
     // Frames 1 and 100: the pyramid at angles 1 and 1 + 99 * 0.125, with the pulse of that frame.
     for (int frame : {1, 100}) {
         char name[16];
-        std::snprintf(name, sizeof name, "%06d.png", frame + 1);
+        std::snprintf(name, sizeof name, "%07d.png", frame + 1);
         const Palette palette = testing::expected_palette(frame);
         const IndexedImage expected = testing::image_from(
             testing::expected_frame(1.0f + 0.125f * static_cast<float>(frame - 1)), palette);
@@ -82,9 +88,7 @@ TEST(Program, EndsAtOnceWhenTheKeysRunOutAndTreatsCtrlCAsAKey) {
                               "5  ");
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.err, "");
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "frames")) ++files;
-    EXPECT_EQ(files, 5) << "intro, three frames, and the text mode put back without a farewell";
+    EXPECT_EQ(pngs_in(folder / "frames"), 5) << "intro, three frames, and the text mode put back without a farewell";
 }
 
 TEST(Program, ReportsTheMissingGraphicsModeAndExitsWithZero) {
@@ -117,11 +121,11 @@ TEST(Program, RecordsVideosInEveryContainerAtTheRunsRateAndAFourByThreeShape) {
     const struct {
         const char* name;
         const char* size;
-    } cases[] = {{"run.mp4", "width=640|height=400"},
+    } cases[] = {{"run.mp4", "width=1280|height=800"},
                  {"run.webm", "width=960|height=600"},  // WebM's display size is whole pixels
-                 {"run.MKV", "width=640|height=400"},
-                 {"run.mov", "width=640|height=400"},
-                 {"run.avi", "width=640|height=400"}};
+                 {"run.MKV", "width=1280|height=800"},
+                 {"run.mov", "width=1280|height=800"},
+                 {"run.avi", "width=1280|height=800"}};
     for (const auto& test : cases) {
         EXPECT_EQ(probe_video(folder / test.name),
                   "stream|" + std::string(test.size) +
@@ -132,7 +136,8 @@ TEST(Program, RecordsVideosInEveryContainerAtTheRunsRateAndAFourByThreeShape) {
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_FALSE(entry.path().string().ends_with("log")) << entry.path() << ": not asked for";
 
-    const Result asked = run(folder, "--display=headless --ffmpeg-log --record=run.mp4", "5\x1b");
+    const Result asked =
+        run(folder, "--display=headless --ffmpeg-log --overwrite --record=run.mp4", "5\x1b");
     ASSERT_EQ(asked.exit_code, 0) << asked.err;
     EXPECT_NE(slurp(folder / "run.mp4.ffmpeg-log").find("libx264"), std::string::npos)
         << "ffmpeg's messages kept when asked";
@@ -217,6 +222,7 @@ TEST(Program, FinishesEveryRecordingOnAnEndingSignalThenEndsOfIt) {
         EXPECT_EQ(slurp(folder / "stderr"), "") << signal.name;
         int pngs = 0;
         for (const auto& entry : fs::directory_iterator(folder / "frames")) {
+            if (entry.path().extension() != ".png") continue;
             EXPECT_NO_THROW(read_png(entry.path())) << entry.path();
             ++pngs;
         }
@@ -227,7 +233,7 @@ TEST(Program, FinishesEveryRecordingOnAnEndingSignalThenEndsOfIt) {
         EXPECT_LE(static_cast<int>(gif.size()), pngs) << signal.name;
         EXPECT_GE(static_cast<int>(gif.size()) + 2, pngs) << signal.name;
         const std::string video = probe_video(folder / "t.mp4");
-        EXPECT_EQ(video.find("stream|width=640|height=400|display_aspect_ratio=4:3"), 0u) << video;
+        EXPECT_EQ(video.find("stream|width=1280|height=800|display_aspect_ratio=4:3"), 0u) << video;
         const std::size_t count = video.find("nb_read_frames=");
         ASSERT_NE(count, std::string::npos) << video;
         EXPECT_GE(std::stoi(video.substr(count + 15)), pngs) << signal.name;
@@ -277,6 +283,7 @@ TEST(Program, StopsARecordingThatHitsTheFileSizeLimitSaysSoAndExitsWithOne) {
     EXPECT_FALSE(fs::exists(folder / "run.gif.partial"));
     int frames = 0;
     for (const auto& entry : fs::directory_iterator(folder / "frames")) {
+        if (entry.path().extension() != ".png") continue;
         EXPECT_NO_THROW(read_png(entry.path())) << entry.path();
         ++frames;
     }

@@ -56,7 +56,8 @@ int frames_recorded(const fs::path& program, const fs::path& folder) {
                      " --display=headless --record=frames <keys >out 2>err");
     if (status != 0) return -1;
     int frames = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "frames")) ++frames;
+    for (const auto& entry : fs::directory_iterator(folder / "frames"))
+        frames += entry.path().extension() == ".png";
     return frames;
 }
 

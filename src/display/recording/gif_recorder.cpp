@@ -20,21 +20,25 @@ long centiseconds(double seconds) {
     return std::lround(seconds * 100.0);
 }
 
-GifRecorder::GifRecorder(std::filesystem::path path, int frames_per_second, int plays)
+GifRecorder::GifRecorder(std::filesystem::path path, int frames_per_second, int plays,
+                         Replacing replacing)
     : path_(std::move(path)),
-      frame_centiseconds_(std::max(2, static_cast<int>(std::lround(100.0 / frames_per_second)))) {
-    partial_ = path_;
-    partial_ += ".partial";
-    // Opened here rather than by giflib, which would make the file readable by its owner only.
-    const int descriptor = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        throw RecordingError("cannot write " + path_.string() + ": " + std::strerror(errno));
+      frame_centiseconds_(std::max(2, static_cast<int>(std::lround(100.0 / frames_per_second)))),
+      plays_(plays) {
+    try {
+        file_.emplace(path_, replacing);
+    } catch (const NewFileError& error) {
+        throw RecordingError(error.what());
+    }
     int error = 0;
-    gif_ = EGifOpenFileHandle(descriptor, &error);
+    // Opened by NewFile rather than by giflib, which would make the file readable by its owner
+    // only; giflib closes the descriptor from here on.
+    gif_ = EGifOpenFileHandle(file_->descriptor(), &error);
     if (!gif_) {
-        ::close(descriptor);
+        file_.reset();
         throw RecordingError("cannot write " + path_.string() + ": " + GifErrorString(error));
     }
+    file_->release_descriptor();
     EGifSetGifVersion(gif_, true);
     if (EGifPutScreenDesc(gif_, canvas_width, canvas_height, 8, 0, nullptr) == GIF_ERROR) {
         fail(GifErrorString(gif_->Error));
@@ -60,28 +64,30 @@ GifRecorder::~GifRecorder() {
     if (gif_) {
         int error = 0;
         EGifCloseFile(gif_, &error);
-        std::error_code ignored;
-        std::filesystem::remove(partial_, ignored);  // never finished: no half-written file stays
     }
+    // A GIF never finished leaves no half-written file: file_ removes it.
 }
 
 void GifRecorder::fail(const std::string& reason) {
     int error = 0;
     EGifCloseFile(gif_, &error);
     gif_ = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove(partial_, ignored);
+    file_.reset();
     throw RecordingError("cannot write " + path_.string() + ": " + reason +
                          "; the file was removed");
 }
 
-void GifRecorder::write_pending(int delay) {
-    const IndexedImage& image = *pending_;
-    // Graphics control extension: no transparency, no disposal, the delay in centiseconds.
+// Graphics control extension: no transparency, no disposal, the delay in centiseconds.
+void GifRecorder::write_control(int delay) {
     const GifByteType control[4] = {0, static_cast<GifByteType>(delay & 0xFF),
                                     static_cast<GifByteType>(delay >> 8), 0};
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_ERROR)
         fail(GifErrorString(gif_->Error));
+}
+
+void GifRecorder::write_pending(long delay) {
+    const IndexedImage& image = *pending_;
+    write_control(static_cast<int>(std::min<long>(delay, longest_gif_delay)));
     std::vector<GifColorType> colours;
     for (const Rgb8& colour : image.palette)
         colours.push_back({colour.red, colour.green, colour.blue});
@@ -89,14 +95,27 @@ void GifRecorder::write_pending(int delay) {
     const int written = EGifPutImageDesc(gif_, 0, 0, image.width, image.height, false, map);
     GifFreeMapObject(map);
     if (written == GIF_ERROR) fail(GifErrorString(gif_->Error));
-    std::vector<GifPixelType> row(static_cast<std::size_t>(image.width));
     for (int y = 0; y < image.height; ++y) {
-        const std::uint8_t* pixels =
-            image.pixels.data() + static_cast<std::size_t>(y) * image.width;
-        row.assign(pixels, pixels + image.width);
-        if (EGifPutLine(gif_, row.data(), image.width) == GIF_ERROR)
-            fail(GifErrorString(gif_->Error));
+        // giflib takes the row as writable but only reads it.
+        GifPixelType* pixels = const_cast<GifPixelType*>(image.pixels.data()) +
+                               static_cast<std::size_t>(y) * image.width;
+        if (EGifPutLine(gif_, pixels, image.width) == GIF_ERROR) fail(GifErrorString(gif_->Error));
     }
+    for (delay -= longest_gif_delay; delay > 0; delay -= longest_gif_delay)
+        write_corner(static_cast<int>(std::min<long>(delay, longest_gif_delay)));
+}
+
+// The picture's top left pixel again, which changes nothing on the screen but carries a delay.
+void GifRecorder::write_corner(int delay) {
+    write_control(delay);
+    const Rgb8 corner = pending_->palette[pending_->pixels[0]];
+    GifColorType colours[2] = {{corner.red, corner.green, corner.blue}, {0, 0, 0}};
+    ColorMapObject* map = GifMakeMapObject(2, colours);
+    const int written = EGifPutImageDesc(gif_, 0, 0, 1, 1, false, map);
+    GifFreeMapObject(map);
+    GifPixelType pixel = 0;
+    if (written == GIF_ERROR || EGifPutLine(gif_, &pixel, 1) == GIF_ERROR)
+        fail(GifErrorString(gif_->Error));
 }
 
 void GifRecorder::record(const ScreenView& screen, double seconds) {
@@ -115,7 +134,7 @@ void GifRecorder::record(const ScreenView& screen, double seconds) {
         write_pending(2);
         pending_start_ += 2;
     } else if (now - pending_start_ >= 2) {
-        write_pending(static_cast<int>(now - pending_start_));
+        write_pending(now - pending_start_);
         pending_start_ = now;
     }
     // Too soon for a frame of its own, the new picture replaces the pending one.
@@ -127,21 +146,25 @@ void GifRecorder::finish(const ScreenView& screen, double seconds) {
     if (!gif_ || finished_) return;
     finished_ = true;
     record(screen, seconds);
-    // The last picture stays up for one frame of the run's rate after it was shown.
-    const long end =
-        std::max(centiseconds(seconds) + delayed_, pending_start_) + frame_centiseconds_;
-    write_pending(static_cast<int>(end - pending_start_));
+    // The last picture stays up for one frame of the run's rate after it was shown, or, before
+    // a looping GIF starts again, long enough to read.
+    const long shown = std::max(centiseconds(seconds) + delayed_, pending_start_);
+    const long end = std::max(shown + frame_centiseconds_,
+                              plays_ == 1 ? 0 : pending_start_ + looping_final_centiseconds);
+    write_pending(end - pending_start_);
     int error = 0;
     const int closed = EGifCloseFile(gif_, &error);
     gif_ = nullptr;
-    std::error_code failure;
     if (closed == GIF_ERROR) {
-        std::filesystem::remove(partial_, failure);
+        file_.reset();
         throw RecordingError("cannot write " + path_.string() + ": " + GifErrorString(error) +
                              "; the file was removed");
     }
-    std::filesystem::rename(partial_, path_, failure);
-    if (failure) throw RecordingError("cannot write " + path_.string() + ": " + failure.message());
+    try {
+        file_->complete();
+    } catch (const NewFileError& failure) {
+        throw RecordingError(failure.what());
+    }
 }
 
 }  // namespace zorblane

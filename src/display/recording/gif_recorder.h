@@ -5,13 +5,16 @@
 // the delays still add up to the run's length; unchanged presents only lengthen the delay. A
 // screen of another mode never replaces one (the intro is kept however briefly it was shown):
 // the earlier one gets its 2 centiseconds and the rest of the GIF starts that much later. The
-// animation loops for ever unless told how many times it plays (NETSCAPE2.0 loop block). The
-// file is written under a temporary name and renamed when complete.
+// animation loops for ever unless told how many times it plays (NETSCAPE2.0 loop block); a
+// looping one holds its final screen long enough to read before it starts again. A delay longer
+// than a GIF can say (655.35 s) goes on in one-pixel frames that repeat the picture's corner.
+// The file is written under a temporary name (common/new_file.h) and renamed when complete.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 
+#include "display/common/new_file.h"
 #include "display/recording/recorder.h"
 #include "screen/indexed_image.h"
 
@@ -22,7 +25,8 @@ namespace zorblane {
 class GifRecorder : public Recorder {
   public:
     // plays 0: for ever; 1: once, with no loop block; n: the first play and n - 1 repeats.
-    GifRecorder(std::filesystem::path path, int frames_per_second, int plays = 0);
+    GifRecorder(std::filesystem::path path, int frames_per_second, int plays = 0,
+                Replacing replacing = Replacing::allowed);
     ~GifRecorder() override;
 
     void record(const ScreenView& screen, double seconds) override;
@@ -30,18 +34,27 @@ class GifRecorder : public Recorder {
 
   private:
     void write_loop_block(int plays);
-    void write_pending(int delay_centiseconds);
+    void write_pending(long delay_centiseconds);
+    void write_control(int delay_centiseconds);
+    void write_corner(int delay_centiseconds);
     [[noreturn]] void fail(const std::string& reason);
 
-    std::filesystem::path path_, partial_;
+    std::filesystem::path path_;
+    std::optional<NewFile> file_;
     GifFileType* gif_ = nullptr;
     int frame_centiseconds_;               // one frame at the run's rate, at least 2
+    int plays_;
     std::optional<IndexedImage> pending_;  // shown from pending_start_ until the next change
     ScreenMode pending_mode_{};
     long pending_start_ = 0;  // in centiseconds from the first present
     long delayed_ = 0;        // added to the run's times to keep brief screens
     bool finished_ = false;
 };
+
+// How long a looping GIF shows its final screen before it starts again.
+inline constexpr int looping_final_centiseconds = 300;
+// The longest delay one GIF frame can carry.
+inline constexpr int longest_gif_delay = 0xFFFF;
 
 // The time in whole centiseconds, rounded, so that the delays between rounded times add up.
 long centiseconds(double seconds);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Recording presents as numbered PNG files.
+// Recording presents as numbered PNG files, and choosing a recorder.
 #include "display/recording/recorder.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "display/common/png_file.h"
@@ -16,73 +16,157 @@
 #include "screen/indexed_image.h"
 
 namespace zorblane {
+namespace {
 
-FrameDirectoryRecorder::FrameDirectoryRecorder(std::filesystem::path directory)
-    : directory_(std::move(directory)) {
+constexpr int frame_digits = 7;
+
+// Whether a name is a numbered frame as this recorder or an earlier version of it writes them,
+// or as other tools number theirs: digits and ".png".
+bool is_numbered_frame(const std::string& name) {
+    if (name.size() < 5 || !name.ends_with(".png")) return false;
+    for (std::size_t i = 0; i + 4 < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+// The number of a frame this recorder writes, or 0 for any other name.
+long frame_number(const std::string& name) {
+    if (!is_numbered_frame(name) || name.size() > 4 + 18) return 0;
+    const long number = std::atol(name.c_str());
+    return frame_name(number) == name ? number : 0;
+}
+
+}  // namespace
+
+std::string frame_name(long number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%0*ld.png", frame_digits, number);
+    return name;
+}
+
+FrameDirectoryRecorder::FrameDirectoryRecorder(std::filesystem::path directory,
+                                               Replacing replacing)
+    : directory_(std::move(directory)), replacing_(replacing) {
     std::error_code error;
     std::filesystem::create_directories(directory_, error);
     if (error || !std::filesystem::is_directory(directory_)) {
         throw RecordingError("cannot create directory " + directory_.string() + ": " +
                              (error ? error.message() : "a file of that name is in the way"));
     }
-    // Only a real write shows that files can be made there (permissions, read-only mounts).
-    std::string probe = (directory_ / ".zorblane-probe-XXXXXX").string();
-    const int descriptor = mkstemp(probe.data());
-    if (descriptor < 0) {
+    // Also shows that files can be made there (permissions, read-only mounts).
+    try {
+        timing_.emplace(directory_ / frame_timing_name, replacing);
+    } catch (const NewFileError& failure) {
+        throw RecordingError(failure.what());
+    }
+    timing_stream_ = fdopen(timing_->descriptor(), "w");
+    if (!timing_stream_) {
         throw RecordingError("cannot write into directory " + directory_.string() + ": " +
                              std::strerror(errno));
     }
-    close(descriptor);
-    unlink(probe.c_str());
+    timing_->release_descriptor();
+    std::fputs("ffconcat version 1.0\n", timing_stream_);
 }
 
-namespace {
-
-std::string frame_name(long number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06ld.png", number);
-    return name;
+FrameDirectoryRecorder::~FrameDirectoryRecorder() {
+    if (timing_stream_) std::fclose(timing_stream_);
 }
 
-// The number of a file this recorder could have written, or 0 for any other name.
-long frame_number(const std::string& name) {
-    if (name.size() < 10 || name.size() > 20 || !name.ends_with(".png")) return 0;
-    long number = 0;
-    for (std::size_t i = 0; i + 4 < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return 0;
-        number = number * 10 + (name[i] - '0');
-    }
-    return frame_name(number) == name ? number : 0;
+void FrameDirectoryRecorder::fail(const std::string& reason) {
+    if (timing_stream_) std::fclose(timing_stream_);
+    timing_stream_ = nullptr;
+    timing_.reset();
+    remove_other_frames();
+    throw RecordingError(reason);
 }
 
-}  // namespace
+// The last frame written lasted until now.
+void FrameDirectoryRecorder::write_timing(double until_seconds) {
+    std::fprintf(timing_stream_, "file %s\nduration %.6f\n", frame_name(frames_written_).c_str(),
+                 std::max(0.0, until_seconds - last_seconds_));
+}
 
-void FrameDirectoryRecorder::record(const ScreenView& screen, double) {
+void FrameDirectoryRecorder::record(const ScreenView& screen, double seconds) {
     if (last_ && same_picture(last_->view(), screen)) return;
+    if (!timing_stream_) return;
     try {
-        write_png(directory_ / frame_name(frames_written_ + 1), image_of(screen));
+        write_png(directory_ / frame_name(frames_written_ + 1), image_of(screen), replacing_);
     } catch (const PngError& error) {
-        remove_later_frames();
-        throw RecordingError(error.what());
+        fail(error.what());
     }
+    if (frames_written_ > 0) write_timing(seconds);
     ++frames_written_;
+    last_seconds_ = seconds;
     if (!last_) last_.emplace();
     last_->assign(screen);
 }
 
 void FrameDirectoryRecorder::finish(const ScreenView& screen, double seconds) {
     record(screen, seconds);
-    remove_later_frames();
+    if (!timing_stream_) return;
+    // The final screen stays one frame, as in the other recordings. ffmpeg's concat reader takes
+    // the last duration only when the file is named once more after it.
+    write_timing(last_seconds_ + 1.0 / vga_refresh_rate);
+    std::fprintf(timing_stream_, "file %s\n", frame_name(frames_written_).c_str());
+    const bool failed = std::ferror(timing_stream_) != 0;
+    const int error = errno;
+    const bool closed = std::fclose(timing_stream_) == 0;
+    timing_stream_ = nullptr;
+    if (failed || !closed) {
+        timing_.reset();
+        fail("cannot write " + (directory_ / frame_timing_name).string() + ": " +
+             std::strerror(failed ? error : errno));
+    }
+    try {
+        timing_->complete();
+    } catch (const NewFileError& failure) {
+        fail(failure.what());
+    }
+    remove_other_frames();
 }
 
-void FrameDirectoryRecorder::remove_later_frames() const {
+void FrameDirectoryRecorder::remove_other_frames() const {
+    // Only a folder the user let this run replace holds frames it did not write.
+    if (replacing_ != Replacing::allowed) return;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
-        if (frame_number(entry.path().filename().string()) > frames_written_) {
+        const std::string name = entry.path().filename().string();
+        const long number = frame_number(name);
+        if (is_numbered_frame(name) && (number == 0 || number > frames_written_)) {
             std::error_code ignored;  // a frame that cannot go stays; the run's own are complete
             std::filesystem::remove(entry.path(), ignored);
         }
     }
+}
+
+std::string file_in_the_way(const std::string& destination, const RecordingSettings& settings) {
+    if (destination == "-") return "";
+    const std::filesystem::path path(destination);
+    std::error_code error;
+    auto exists = [&](const std::filesystem::path& file) {
+        return std::filesystem::symlink_status(file, error).type() !=
+               std::filesystem::file_type::not_found;
+    };
+    switch (recording_format_of(destination).value_or(RecordingFormat::frame_folder)) {
+        case RecordingFormat::gif:
+            return exists(path) ? path.string() : "";
+        case RecordingFormat::video: {
+            if (exists(path)) return path.string();
+            std::filesystem::path log = path;
+            log += ".ffmpeg-log";
+            return settings.ffmpeg_log == FfmpegLog::kept && exists(log) ? log.string() : "";
+        }
+        case RecordingFormat::frame_folder:
+            break;
+    }
+    if (!std::filesystem::is_directory(path, error)) return "";
+    if (exists(path / frame_timing_name)) return (path / frame_timing_name).string();
+    std::string first;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+        const std::string name = entry.path().filename().string();
+        if (is_numbered_frame(name) && (first.empty() || name < first)) first = name;
+    }
+    return first.empty() ? "" : (path / first).string();
 }
 
 std::unique_ptr<Recorder> open_recorder(const std::string& destination,
@@ -91,14 +175,15 @@ std::unique_ptr<Recorder> open_recorder(const std::string& destination,
     switch (recording_format_of(destination).value_or(RecordingFormat::frame_folder)) {
         case RecordingFormat::gif:
             return std::make_unique<GifRecorder>(path, settings.frames_per_second,
-                                                 settings.gif_plays);
+                                                 settings.gif_plays, settings.replacing);
         case RecordingFormat::video:
-            return std::make_unique<VideoRecorder>(path, settings.frames_per_second,
-                                                   settings.ffmpeg_log);
+            return std::make_unique<VideoRecorder>(path, video_container_of(destination),
+                                                   settings.frames_per_second,
+                                                   settings.ffmpeg_log, settings.replacing);
         case RecordingFormat::frame_folder:
             break;
     }
-    return std::make_unique<FrameDirectoryRecorder>(path);
+    return std::make_unique<FrameDirectoryRecorder>(path, settings.replacing);
 }
 
 }  // namespace zorblane

@@ -3,12 +3,14 @@
 // in seconds from the first: a folder of numbered PNG files, an animated GIF, or a video.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "display/common/new_file.h"
 #include "screen/screen_snapshot.h"
 #include "screen/screen_view.h"
 
@@ -28,25 +30,41 @@ class Recorder {
     virtual void finish(const ScreenView& screen, double seconds) { record(screen, seconds); }
 };
 
-// Numbered frames 000001.png, 000002.png, ... A folder used before holds only this run's frames
-// once it finishes or fails: numbered frames beyond the last one written are removed, and no
-// other file is touched.
+// Numbered frames 0000001.png, 0000002.png, ... (seven digits, more only past 9,999,999 frames,
+// which no run of the demo reaches, so that names sort in frame order), and frames.ffconcat, the
+// timing of each for ffmpeg's concat reader (ffmpeg -f concat -i frames.ffconcat OUT.mp4 makes
+// the video back with the run's timing). Told to replace, a folder used before holds only this
+// run's frames once it finishes or fails: the numbered frames it did not write are removed, and
+// no other file is touched.
 class FrameDirectoryRecorder : public Recorder {
   public:
     // Creates the directory if need be and checks that files can be written into it.
-    explicit FrameDirectoryRecorder(std::filesystem::path directory);
+    explicit FrameDirectoryRecorder(std::filesystem::path directory,
+                                    Replacing replacing = Replacing::allowed);
+    ~FrameDirectoryRecorder() override;
 
     void record(const ScreenView& screen, double seconds = 0) override;
     void finish(const ScreenView& screen, double seconds = 0) override;
     int frames_written() const { return frames_written_; }
 
   private:
-    void remove_later_frames() const;
+    void remove_other_frames() const;
+    void write_timing(double until_seconds);
+    [[noreturn]] void fail(const std::string& reason);
 
     std::filesystem::path directory_;
+    Replacing replacing_;
     std::optional<ScreenSnapshot> last_;
-    int frames_written_ = 0;
+    long frames_written_ = 0;
+    double last_seconds_ = 0;  // when the last frame written was first shown
+    std::optional<NewFile> timing_;
+    std::FILE* timing_stream_ = nullptr;
 };
+
+// The name of the timing file in a frame folder.
+inline constexpr std::string_view frame_timing_name = "frames.ffconcat";
+// The name of frame number (from 1).
+std::string frame_name(long number);
 
 // Whether ffmpeg's messages about a video are also kept in a file beside it, NAME.ffmpeg-log.
 enum class FfmpegLog { discarded, kept };
@@ -55,7 +73,12 @@ struct RecordingSettings {
     int frames_per_second = 70;  // the run's rate, which videos keep
     int gif_plays = 0;           // how often a GIF plays, 0 for ever
     FfmpegLog ffmpeg_log = FfmpegLog::discarded;
+    Replacing replacing = Replacing::refused;  // files of an earlier run, or anyone's
 };
+
+// The first existing file a recording to destination would replace or remove (a frame folder's
+// numbered frames and its timing file, a video's log when it is kept); empty when there is none.
+std::string file_in_the_way(const std::string& destination, const RecordingSettings& settings);
 
 // The recorder a --record destination names by its ending (recording_format.h); the caller has
 // refused unknown endings already, which make a folder here.

@@ -17,17 +17,22 @@ RecordingDisplay::RecordingDisplay(Display& shown, std::vector<std::unique_ptr<R
     for (auto& recorder : recorders) recordings_.push_back({std::move(recorder)});
 }
 
-double RecordingDisplay::now() {
-    if (clock_ == RecordingClock::nominal)
-        return static_cast<double>(presents_) / frames_per_second_;
-    const auto time = std::chrono::steady_clock::now();
-    if (presents_ == 0) start_ = time;
-    return std::chrono::duration<double>(time - start_).count();
-}
-
 void RecordingDisplay::present(const ScreenView& screen, Presentation presentation) {
     shown_.present(screen, presentation);
-    double seconds = now();
+    const auto now = std::chrono::steady_clock::now();
+    if (presents_ == 0) start_ = now;
+    double seconds = std::chrono::duration<double>(now - start_).count();
+    if (clock_ == RecordingClock::nominal) {
+        const bool still = last_screen_ && same_picture(last_screen_->view(), screen);
+        const double frame = 1.0 / frames_per_second_;
+        const double real = std::chrono::duration<double>(now - last_present_).count();
+        seconds = presents_ == 0 ? 0 : last_seconds_ + (still ? std::max(frame, real) : frame);
+        if (!still) {
+            if (!last_screen_) last_screen_.emplace();
+            last_screen_->assign(screen);
+        }
+    }
+    last_present_ = now;
     // The final screen follows the last frame at once, but stays up: it is shown at least one
     // frame later, so that no recording merges it away.
     if (presentation == Presentation::final_screen && presents_ > 0) {

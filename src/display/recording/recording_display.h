@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Wraps a display so that every present is also recorded, by one recorder or several. Times come
-// from the run's clock, or for a display that does not pace, from the nominal frame rate. When a
+// from the run's clock, or for a display that does not pace, from the nominal frame rate: each
+// changed screen then lasts one frame, and a screen that stands still (the prompt waiting for a
+// key) as long as it really stood, so that a second at the prompt is a second in the recording. When a
 // recording fails, or an ending signal is held (common/ending_signals.h), the input ends, so the
 // demo stops as at the end of input, and the recordings are still finished; the one-line errors
 // are kept for the caller to report once the display has given the terminal back.
@@ -8,11 +10,13 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/recording/recorder.h"
 #include "screen/display.h"
+#include "screen/screen_snapshot.h"
 
 namespace zorblane {
 
@@ -34,8 +38,6 @@ class RecordingDisplay : public Display {
     const std::vector<std::string>& errors() const { return errors_; }
 
   private:
-    double now();
-
     Display& shown_;
     struct Recording {
         std::unique_ptr<Recorder> recorder;
@@ -47,7 +49,8 @@ class RecordingDisplay : public Display {
     int frames_per_second_;
     long presents_ = 0;
     double last_seconds_ = 0;
-    std::chrono::steady_clock::time_point start_{};
+    std::chrono::steady_clock::time_point start_{}, last_present_{};
+    std::optional<ScreenSnapshot> last_screen_;  // the nominal clock's, to tell a still screen
 };
 
 }  // namespace zorblane

@@ -1,28 +1,88 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Video recordings: each frame piped to ffmpeg as raw RGB, its messages kept in memory for the
-// error that names what went wrong.
+// Video recordings: each frame piped to ffmpeg as indexed pixels and a palette, its messages kept
+// in memory for the error that names what went wrong.
 #include "display/recording/video_recorder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
-#include <vector>
+#include <sstream>
 
 #include "display/recording/canvas.h"
-#include "display/recording/recording_format.h"
 
 extern char** environ;
 
 namespace zorblane {
+namespace {
+
+// The waits for ffmpeg go in steps this long, each a chance to see whether it made progress.
+constexpr int wait_step_milliseconds = 100;
+constexpr int stall_steps = encoder_stall_seconds * 1000 / wait_step_milliseconds;
+
+enum class Output { file, standard_output };
+
+constexpr std::size_t canvas_bytes = static_cast<std::size_t>(canvas_width) * canvas_height;
+constexpr std::size_t palette_bytes = 256 * 4;  // ffmpeg's palette: 32-bit ARGB in memory order
+
+// The ffmpeg arguments that turn the piped frames into the container's video. H.264 keeps colour
+// at half resolution each way (4:2:0): every pixel of the 640 x 400 picture becomes 2 x 2, so no
+// colour sample straddles two of them. VP9 keeps it at full resolution (4:4:4), and WebM keeps
+// the display size in whole pixels: 640 x 400 at 4:3 would be 533.3 x 400, so its frames are
+// 960 x 600, shown at 800 x 600: the graphics screen's pixels 3 x 3, the text's 1 or 2 wide
+// (1920 x 1200, exact for both, encodes at a third of the speed, too slow to keep up with the
+// run on a busy machine). The colours are tagged as converted.
+std::vector<std::string> encoder_arguments(const VideoContainer& container, Output output) {
+    const bool vp9 = container.encoder == "libvpx-vp9";
+    const std::string size = vp9 ? "960:600" : "1280:800";
+    std::vector<std::string> arguments = {
+        "-vf",
+        "scale=" + size + ":flags=neighbor:out_color_matrix=bt709:out_range=tv,setdar=4/3",
+        "-pix_fmt",
+        vp9 ? "yuv444p" : "yuv420p",
+        "-colorspace",
+        "bt709",
+        "-color_primaries",
+        "bt709",
+        "-color_trc",
+        "bt709",
+        "-color_range",
+        "tv",
+        "-c:v",
+        std::string(container.encoder)};
+    if (vp9) {
+        // VP9's default speed is far too slow to keep up with the run; its real-time setting
+        // manages it, for a larger file.
+        arguments.insert(arguments.end(), {"-b:v", "0", "-crf", "32", "-deadline", "realtime",
+                                           "-cpu-used", "8", "-row-mt", "1",
+                                           "-tile-columns", "2"});
+    } else {
+        arguments.insert(arguments.end(), {"-preset", "veryfast", "-crf", "20"});
+    }
+    if (container.muxer == "mp4" || container.muxer == "mov") {
+        // A file gets its index at the front, so players start before all of it has arrived; a
+        // stream, which cannot be gone back over, comes in fragments.
+        arguments.insert(arguments.end(),
+                         {"-movflags", output == Output::file
+                                           ? "+faststart"
+                                           : "+frag_keyframe+empty_moov+default_base_moof"});
+    }
+    return arguments;
+}
+
+}  // namespace
 
 std::filesystem::path find_on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -38,41 +98,40 @@ std::filesystem::path find_on_path(const std::string& name) {
     return {};
 }
 
-VideoRecorder::VideoRecorder(std::filesystem::path path, int frames_per_second, FfmpegLog log)
-    : path_(std::move(path)), log_(log) {
+VideoRecorder::VideoRecorder(std::filesystem::path path, const VideoContainer& container,
+                             int frames_per_second, FfmpegLog log, Replacing replacing)
+    : path_(std::move(path)),
+      name_(path_ == "-" ? "the video on standard output" : path_.string()),
+      frames_per_second_(frames_per_second > 0 ? frames_per_second : vga_refresh_rate),
+      log_(log),
+      replacing_(replacing) {
+    const Output output = path_ == "-" ? Output::standard_output : Output::file;
     const std::filesystem::path ffmpeg = find_on_path("ffmpeg");
     if (ffmpeg.empty()) {
-        throw RecordingError("cannot record " + path_.string() +
+        throw RecordingError("cannot record " + name_ +
                              ": ffmpeg is not installed (Debian package ffmpeg)");
     }
-    partial_ = path_;
-    partial_ += ".partial";
-    // Made here, so that a path that cannot be written is named as such before ffmpeg starts.
-    const int probe = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (probe < 0)
-        throw RecordingError("cannot write " + path_.string() + ": " + std::strerror(errno));
-    ::close(probe);
+    // Made here, so that a path that cannot be written is named as such before ffmpeg starts;
+    // ffmpeg writes it through the descriptor, whatever becomes of the name meanwhile.
+    if (output == Output::file) {
+        try {
+            file_.emplace(path_, replacing);
+        } catch (const NewFileError& error) {
+            throw RecordingError(error.what());
+        }
+    }
     // The constructor's way out when it cannot go on: the destructor does not run for an object
-    // never made, so what is already held is given back here, and the removal cannot throw over
-    // the error being reported.
+    // never made, so what is already held is given back here (file_, a member, removes its
+    // file itself).
     const auto abandon = [this](const std::string& reason) {
         if (messages_ >= 0) ::close(messages_);
         messages_ = -1;
-        std::error_code ignored;
-        std::filesystem::remove(partial_, ignored);
-        throw RecordingError("cannot record " + path_.string() + ": " + reason);
+        throw RecordingError("cannot record " + name_ + ": " + reason);
     };
     messages_ = memfd_create("ffmpeg messages", MFD_CLOEXEC);
     if (messages_ < 0) abandon(std::strerror(errno));
 
-    const VideoContainer& container = video_container_of(path_.string());
-    const std::string rate =
-        std::to_string(frames_per_second > 0 ? frames_per_second : vga_refresh_rate);
-    // WebM keeps the display size in whole pixels: 640 x 400 at 4:3 would be 533.3 x 400, so
-    // its frames are 960 x 600 (every pixel of the 320 x 200 screen three by three), shown at
-    // 800 x 600.
-    const std::string filters =
-        container.whole_display_width ? "scale=960:600:flags=neighbor,setdar=4/3" : "setdar=4/3";
+    const std::string rate = std::to_string(frames_per_second_);
     std::vector<std::string> arguments = {ffmpeg.string(),
                                           "-hide_banner",
                                           "-nostdin",
@@ -84,35 +143,28 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, int frames_per_second, 
                                           "-f",
                                           "rawvideo",
                                           "-pix_fmt",
-                                          "rgb24",
+                                          "pal8",
                                           "-video_size",
-                                          "640x400",
+                                          std::to_string(canvas_width) + "x" +
+                                              std::to_string(canvas_height),
                                           "-framerate",
                                           rate,
                                           "-i",
-                                          "pipe:0",
-                                          "-vf",
-                                          filters,
-                                          "-pix_fmt",
-                                          "yuv420p",
-                                          "-c:v",
-                                          std::string(container.encoder)};
-    if (container.encoder == "libvpx-vp9") {
-        // VP9's default speed encodes some 30 frames a second here, too slow to keep up with
-        // the run; its real-time setting manages five times that, for a file twice the size.
-        arguments.insert(arguments.end(),
-                         {"-b:v", "0", "-crf", "30", "-deadline", "realtime", "-cpu-used", "8"});
-    } else {
-        arguments.insert(arguments.end(), {"-crf", "18"});
-    }
-    arguments.insert(arguments.end(), {"-f", std::string(container.muxer), partial_.string()});
+                                          "pipe:0"};
+    for (std::string& argument : encoder_arguments(container, output))
+        arguments.push_back(std::move(argument));
+    arguments.insert(arguments.end(), {"-f", std::string(container.muxer),
+                                       output == Output::file ? "/proc/self/fd/3" : "pipe:1"});
 
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) abandon(std::strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output == Output::file) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, file_->descriptor(), 3);
+    }
     posix_spawn_file_actions_adddup2(&actions, messages_, 2);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -132,14 +184,17 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, int frames_per_second, 
         abandon(std::string("cannot start ffmpeg: ") + std::strerror(spawned));
     }
     pipe_ = ends[1];
+    // Written without blocking, so that a stalled encoder is noticed.
+    fcntl(pipe_, F_SETFL, fcntl(pipe_, F_GETFL) | O_NONBLOCK);
+    frame_.resize(canvas_bytes + palette_bytes);
 }
 
 VideoRecorder::~VideoRecorder() {
     if (pipe_ >= 0) close(pipe_);
     if (encoder_ > 0) {
+        // Never finished: its file goes (file_ removes it), so ffmpeg need not complete it.
+        kill(-encoder_, SIGKILL);
         wait_for_encoder();
-        std::error_code ignored;
-        std::filesystem::remove(partial_, ignored);  // never finished: no half-written file stays
     }
     if (messages_ >= 0) close(messages_);
 }
@@ -150,6 +205,26 @@ int VideoRecorder::wait_for_encoder() {
     }
     encoder_ = -1;
     return status;
+}
+
+// A figure that changes whenever ffmpeg does something: its processor time, and the size of
+// what it has written.
+long long VideoRecorder::encoder_progress() const {
+    long long progress = 0;
+    std::ifstream stat("/proc/" + std::to_string(encoder_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = text.rfind(')');
+    if (name_end != text.npos) {
+        std::istringstream fields(text.substr(name_end + 2));
+        std::string field;
+        // After the name: state is field 3; utime and stime are fields 14 and 15.
+        for (int number = 3; number <= 15 && fields >> field; ++number) {
+            if (number >= 14) progress += std::atoll(field.c_str());
+        }
+    }
+    struct stat file {};
+    if (file_ && ::stat(file_->partial_path().c_str(), &file) == 0) progress += file.st_size;
+    return progress;
 }
 
 std::string VideoRecorder::messages() const {
@@ -164,11 +239,27 @@ std::string VideoRecorder::messages() const {
     return text;
 }
 
-void VideoRecorder::keep_log() const {
-    if (log_ != FfmpegLog::kept) return;
+std::string VideoRecorder::keep_log() const {
+    if (log_ != FfmpegLog::kept || path_ == "-") return "";
     std::filesystem::path log = path_;
     log += ".ffmpeg-log";
-    std::ofstream(log, std::ios::binary) << messages();
+    try {
+        NewFile file(log, replacing_);
+        const std::string text = messages();
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t count =
+                ::write(file.descriptor(), text.data() + written, text.size() - written);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0)
+                throw NewFileError("cannot write " + log.string() + ": " + std::strerror(errno));
+            written += static_cast<std::size_t>(count);
+        }
+        file.complete();
+    } catch (const NewFileError& error) {
+        return error.what();
+    }
+    return "";
 }
 
 // ffmpeg's last three messages, joined into one line, for the error that must stay one line.
@@ -194,50 +285,110 @@ std::string VideoRecorder::last_messages() const {
 void VideoRecorder::fail(const std::string& reason) {
     if (pipe_ >= 0) close(pipe_);
     pipe_ = -1;
-    if (encoder_ > 0) wait_for_encoder();
+    if (encoder_ > 0) {
+        kill(-encoder_, SIGKILL);
+        wait_for_encoder();
+    }
     const std::string detail = last_messages();
-    keep_log();
-    std::error_code ignored;
-    std::filesystem::remove(partial_, ignored);
-    const std::string log = log_ == FfmpegLog::kept
-                                ? "; ffmpeg's messages are in " + path_.string() + ".ffmpeg-log"
-                                : "";
-    throw RecordingError("cannot write " + path_.string() + ": " + reason +
-                         (detail.empty() ? "" : ": " + detail) + "; the file was removed" + log);
+    const std::string log_failure = keep_log();
+    file_.reset();
+    std::string log;
+    if (log_ == FfmpegLog::kept && path_ != "-") {
+        log = log_failure.empty() ? "; ffmpeg's messages are in " + path_.string() + ".ffmpeg-log"
+                                  : "; ffmpeg's messages are lost: " + log_failure;
+    }
+    throw RecordingError("cannot write " + name_ + ": " + reason +
+                         (detail.empty() ? "" : ": " + detail) +
+                         (path_ == "-" ? "" : "; the file was removed") + log);
 }
 
-void VideoRecorder::record(const ScreenView& screen, double) {
-    if (pipe_ < 0) return;
-    const IndexedImage image = canvas_of(screen);
-    std::vector<unsigned char> rgb;
-    rgb.reserve(image.pixels.size() * 3);
-    for (std::uint8_t index : image.pixels) {
-        const Rgb8& colour = image.palette[index];
-        rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
-    }
+void VideoRecorder::write_frame() {
     std::size_t written = 0;
-    while (written < rgb.size()) {
-        const ssize_t count = ::write(pipe_, rgb.data() + written, rgb.size() - written);
+    int idle_steps = 0;
+    long long progress = -1;
+    while (written < frame_.size()) {
+        const ssize_t count = ::write(pipe_, frame_.data() + written, frame_.size() - written);
+        if (count > 0) {
+            written += static_cast<std::size_t>(count);
+            idle_steps = 0;
+            continue;
+        }
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) fail("ffmpeg stopped taking frames");
-        written += static_cast<std::size_t>(count);
+        if (count < 0 && errno != EAGAIN) fail("ffmpeg stopped taking frames");
+        pollfd request{pipe_, POLLOUT, 0};
+        if (::poll(&request, 1, wait_step_milliseconds) != 0) continue;
+        const long long now = encoder_progress();
+        if (now != progress) {
+            progress = now;
+            idle_steps = 0;
+        } else if (++idle_steps >= stall_steps) {
+            fail("ffmpeg took no frame and did nothing for " +
+                 std::to_string(encoder_stall_seconds) + " s");
+        }
     }
+}
+
+void VideoRecorder::send_until(long frame) {
+    for (; frames_sent_ < frame && pipe_ >= 0; ++frames_sent_) write_frame();
+}
+
+void VideoRecorder::record(const ScreenView& screen, double seconds) {
+    if (pipe_ < 0) return;
+    // The screen shown until now fills the frames up to this one's time.
+    const long frame = std::lround(seconds * frames_per_second_);
+    if (pending_) send_until(frame);
+    const IndexedImage image = canvas_of(screen);
+    std::copy(image.pixels.begin(), image.pixels.end(), frame_.begin());
+    unsigned char* palette = frame_.data() + canvas_bytes;
+    std::fill(palette, palette + palette_bytes, 0);
+    for (const Rgb8& colour : image.palette) {
+        *palette++ = colour.blue;
+        *palette++ = colour.green;
+        *palette++ = colour.red;
+        *palette++ = 0xFF;
+    }
+    pending_ = true;
 }
 
 void VideoRecorder::finish(const ScreenView& screen, double seconds) {
     if (pipe_ < 0) return;
     record(screen, seconds);
+    // The final screen stays up for one frame.
+    send_until(std::max(frames_sent_, std::lround(seconds * frames_per_second_)) + 1);
+    if (pipe_ < 0) return;
     close(pipe_);
     pipe_ = -1;
-    const int status = wait_for_encoder();
+    int status = 0;
+    long long progress = -1;
+    for (int idle_steps = 0;;) {
+        const pid_t ended = waitpid(encoder_, &status, WNOHANG);
+        if (ended == encoder_) break;
+        if (ended < 0 && errno != EINTR) break;
+        const timespec step{0, wait_step_milliseconds * 1'000'000L};
+        nanosleep(&step, nullptr);
+        const long long now = encoder_progress();
+        if (now != progress) {
+            progress = now;
+            idle_steps = 0;
+        } else if (++idle_steps >= stall_steps) {
+            fail("ffmpeg did nothing for " + std::to_string(encoder_stall_seconds) +
+                 " s while finishing");
+        }
+    }
+    encoder_ = -1;
     if (WIFSIGNALED(status)) {
         fail(std::string("ffmpeg was killed by ") + strsignal(WTERMSIG(status)));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("ffmpeg failed");
-    std::error_code failure;
-    keep_log();
-    std::filesystem::rename(partial_, path_, failure);
-    if (failure) throw RecordingError("cannot write " + path_.string() + ": " + failure.message());
+    const std::string log_failure = keep_log();
+    if (file_) {
+        try {
+            file_->complete();
+        } catch (const NewFileError& error) {
+            throw RecordingError(error.what());
+        }
+    }
+    if (!log_failure.empty()) throw RecordingError(log_failure + "; the video is complete");
 }
 
 }  // namespace zorblane

@@ -1,44 +1,68 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A video of the run in one of the containers ffmpeg writes (.mp4, .mkv, .mov, .avi with H.264,
-// .webm with VP9), encoded by Debian's ffmpeg fed through a pipe: every present is one frame at
-// the run's frame rate, with the display aspect exactly 4:3. ffmpeg is started directly, never
-// through a shell, in a process group of its own (Ctrl-C in the shell reaches only this program,
-// which then finishes the video). Its messages are kept in memory, and in a file beside the video
-// only when asked; its last lines are in the error when it fails. The video is renamed into
-// place only when ffmpeg has finished well.
+// .webm with VP9), encoded by Debian's ffmpeg fed through a pipe. Frames follow the run's clock
+// at a constant rate: a screen shown for a second fills a second of frames, and screens that
+// come sooner than the next frame's time give way to the newest. The pictures go as indexed
+// 640 x 400 frames with their palette (a third of the bytes of RGB), enlarged by ffmpeg with
+// nearest-neighbour sampling. ffmpeg is started directly, never through a shell, in a process
+// group of its own (Ctrl-C in the shell reaches only this program, which then finishes the
+// video). It writes through a descriptor to the file this program created, never through a
+// name. Its messages are kept in memory, and in a file beside the video only when asked; its
+// last lines are in the error when it fails. An encoder that takes nothing and does nothing for
+// a while is abandoned. The video is renamed into place only when ffmpeg has finished well.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
+#include "display/common/new_file.h"
 #include "display/recording/recorder.h"
+#include "display/recording/recording_format.h"
 
 namespace zorblane {
 
+// How long an encoder may make no progress (take no frame, use no processor time, write nothing)
+// before it is given up.
+inline constexpr int encoder_stall_seconds = 10;
+
 class VideoRecorder : public Recorder {
   public:
-    VideoRecorder(std::filesystem::path path, int frames_per_second,
-                  FfmpegLog log = FfmpegLog::discarded);
+    // The path "-" writes the video to standard output, as a stream that needs no seeking.
+    VideoRecorder(std::filesystem::path path, const VideoContainer& container,
+                  int frames_per_second, FfmpegLog log = FfmpegLog::discarded,
+                  Replacing replacing = Replacing::allowed);
     ~VideoRecorder() override;
 
     void record(const ScreenView& screen, double seconds) override;
     void finish(const ScreenView& screen, double seconds) override;
 
   private:
+    void send_until(long frame);
+    void write_frame();
     int wait_for_encoder();
+    long long encoder_progress() const;
     [[noreturn]] void fail(const std::string& reason);
     std::string messages() const;
     std::string last_messages() const;
-    // Writes the messages beside the video when asked to; a log that cannot be written is
-    // left out, the video's own outcome matters more.
-    void keep_log() const;
+    // Writes the messages beside the video when asked to; the name of the log when it holds
+    // them, else why not.
+    std::string keep_log() const;
 
-    std::filesystem::path path_, partial_;
+    std::filesystem::path path_;
+    std::string name_;  // for messages
+    std::optional<NewFile> file_;
+    int frames_per_second_;
     pid_t encoder_ = -1;
     int pipe_ = -1;
     int messages_ = -1;  // ffmpeg's standard error, a file in memory
     FfmpegLog log_;
+    Replacing replacing_;
+    std::vector<unsigned char> frame_;  // the pending screen, as sent
+    bool pending_ = false;
+    long frames_sent_ = 0;
 };
 
 // The program a name runs, found on PATH; empty when there is none.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The animated GIF: merged delays that add up, and frames that equal the PNG frames of the same
-// run, palette by palette.
+// The animated GIF: merged delays that add up, long ones split, the final screen's hold, and
+// frames that equal the PNG frames of the same run, palette by palette. Delays are summed from
+// the file as giflib reads it back.
 #include "display/recording/gif_recorder.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(GifRecorder, MergesFramesTooShortForPlayersAndKeepsTheRunsLength) {
     VgaAdapter adapter;
     adapter.set_screen_mode(13);
     {
-        GifRecorder recorder(path, 70);
+        GifRecorder recorder(path, 70, 1);
         // 71 presents at 70 a second, each a new picture, then the final screen.
         for (int frame = 0; frame <= 70; ++frame) {
             adapter.set_palette(5, frame % 64);
@@ -59,7 +60,7 @@ TEST(GifRecorder, StretchesTheDelayOverUnchangedPresents) {
     const fs::path path = scratch("unchanged") / "run.gif";
     VgaAdapter adapter;
     {
-        GifRecorder recorder(path, 25);
+        GifRecorder recorder(path, 25, 1);
         for (int frame = 0; frame < 10; ++frame) recorder.record(adapter.view(), frame * 0.04);
         adapter.print_item("x");
         recorder.finish(adapter.view(), 0.40);
@@ -91,11 +92,61 @@ TEST(GifRecorder, LoopsForEverUnlessToldHowOftenToPlay) {
     }
 }
 
+TEST(GifRecorder, HoldsTheFinalScreenOfALoopingGifLongEnoughToRead) {
+    const struct {
+        int plays;
+        int final_delay;
+    } cases[] = {{0, looping_final_centiseconds}, {2, looping_final_centiseconds}, {1, 2}};
+    for (const auto& test : cases) {
+        const fs::path path = scratch("hold") / "run.gif";
+        VgaAdapter adapter;
+        {
+            GifRecorder recorder(path, 70, test.plays);
+            recorder.record(adapter.view(), 0);
+            adapter.print_item("x");
+            recorder.finish(adapter.view(), 0.5);
+        }
+        const auto frames = testing::read_gif(path);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0].delay_centiseconds, 50) << test.plays << " plays";
+        EXPECT_EQ(frames[1].delay_centiseconds, test.final_delay) << test.plays << " plays";
+    }
+}
+
+TEST(GifRecorder, SplitsAWaitLongerThanAGifDelayCanSay) {
+    const fs::path path = scratch("long") / "run.gif";
+    VgaAdapter adapter;
+    adapter.set_color(14);
+    adapter.print_item("x");  // the corner stays black: the split frames repeat it
+    {
+        GifRecorder recorder(path, 70, 1);
+        recorder.record(adapter.view(), 0);
+        recorder.record(adapter.view(), 670);  // the prompt, waiting for 11 minutes and more
+        adapter.print_item("y");
+        recorder.finish(adapter.view(), 1400.5);
+    }
+    const auto frames = testing::read_gif(path);
+    // 140,050 cs of the first screen: 65,535 + 65,535 + 8,980; then the second for 2.
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0].delay_centiseconds, 65535);
+    EXPECT_EQ(frames[1].delay_centiseconds, 65535);
+    EXPECT_EQ(frames[2].delay_centiseconds, 140050 - 2 * 65535);
+    EXPECT_EQ(total(frames), 140050 + 2);
+    for (int split : {1, 2}) {
+        const IndexedImage& corner = frames[split].image;
+        ASSERT_EQ(corner.width * corner.height, 1);
+        EXPECT_EQ(corner.palette[corner.pixels[0]],
+                  frames[0].image.palette[frames[0].image.pixels[0]])
+            << "the split frames change no pixel";
+    }
+    EXPECT_EQ(frames[3].image.width, 640);
+}
+
 TEST(GifRecorder, KeepsAScreenOfAnotherModeHoweverBrieflyItWasShown) {
     const fs::path path = scratch("brief") / "run.gif";
     VgaAdapter adapter;
     {
-        GifRecorder recorder(path, 70);
+        GifRecorder recorder(path, 70, 1);
         recorder.record(adapter.view(), 0);  // the intro, shown for one frame at 70 a second
         adapter.set_screen_mode(13);
         for (int frame = 1; frame <= 70; ++frame) {
@@ -156,7 +207,7 @@ TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
     EXPECT_EQ(testing::read_gif_loop_count(folder / "run.gif"), 0) << "loops for ever";
     std::vector<fs::path> paths;
     for (const auto& entry : fs::directory_iterator(folder / "frames"))
-        paths.push_back(entry.path());
+        if (entry.path().extension() == ".png") paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());
     std::vector<IndexedImage> pngs;
     for (const fs::path& path : paths) pngs.push_back(read_png(path));
@@ -177,10 +228,10 @@ TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
         ++png;
     }
     EXPECT_EQ(png, pngs.size()) << "the farewell ends both";
-    // 22 presents 10 cs apart, the last picture shown for one frame more: 21 x 10 + 10, longer
-    // when the machine is busy.
-    EXPECT_GE(total(frames), 21 * 10 + 10 - 20);
-    EXPECT_LT(total(frames), 3 * (21 * 10 + 10));
+    // 22 presents 10 cs apart, the last picture held 3 s before the GIF starts again: 21 x 10 +
+    // 300, longer when the machine is busy.
+    EXPECT_GE(total(frames), 21 * 10 + 300 - 20);
+    EXPECT_LT(total(frames), 3 * (21 * 10 + 300));
 }
 
 TEST(GifRecorder, KeepsTheIntroOfAnUnpacedHeadlessRunAndPlaysAsOftenAsAsked) {

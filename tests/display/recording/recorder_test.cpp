@@ -22,45 +22,64 @@ std::filesystem::path scratch(const std::string& name) {
     return folder;
 }
 
-TEST(FrameDirectoryRecorder, WritesEachDistinctScreenOnceInOrder) {
-    const auto folder = scratch("distinct") / "made" / "for it";
-    FrameDirectoryRecorder recorder(folder);
-    VgaAdapter adapter;
-    recorder.record(adapter.view());
-    recorder.record(adapter.view());  // unchanged: not written again
-    adapter.set_screen_mode(13);
-    recorder.record(adapter.view());
-    adapter.set_palette(0, 0x3F);  // only the palette changes
-    recorder.record(adapter.view());
-    adapter.draw_line(0, 0, 9, 0, 0);  // drawn over black in black: no change
-    recorder.record(adapter.view());
-    EXPECT_EQ(recorder.frames_written(), 3);
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
-    const IndexedImage text = read_png(folder / "000001.png");
+TEST(FrameDirectoryRecorder, WritesEachDistinctScreenOnceInOrderWithItsTiming) {
+    const auto folder = scratch("distinct") / "made" / "for it";
+    {
+        FrameDirectoryRecorder recorder(folder);
+        VgaAdapter adapter;
+        recorder.record(adapter.view(), 0);
+        recorder.record(adapter.view(), 1.5);  // unchanged: not written again, still shown
+        adapter.set_screen_mode(13);
+        recorder.record(adapter.view(), 2);
+        adapter.set_palette(0, 0x3F);  // only the palette changes
+        recorder.record(adapter.view(), 2.25);
+        adapter.draw_line(0, 0, 9, 0, 0);  // drawn over black in black: no change
+        recorder.record(adapter.view(), 2.5);
+        EXPECT_EQ(recorder.frames_written(), 3);
+        recorder.finish(adapter.view(), 3);
+    }
+
+    const IndexedImage text = read_png(folder / "0000001.png");
     EXPECT_EQ(text.width, 720);
     EXPECT_EQ(text.height, 400);
-    const IndexedImage graphics = read_png(folder / "000002.png");
+    const IndexedImage graphics = read_png(folder / "0000002.png");
     EXPECT_EQ(graphics.width, 320);
     EXPECT_EQ(graphics.height, 200);
     ASSERT_EQ(graphics.palette.size(), 256u);
     EXPECT_EQ(graphics.palette[13], (Rgb8{255, 85, 255}));
-    EXPECT_EQ(read_png(folder / "000003.png").palette[0], (Rgb8{255, 0, 0}));
-    EXPECT_FALSE(std::filesystem::exists(folder / "000004.png"));
+    EXPECT_EQ(read_png(folder / "0000003.png").palette[0], (Rgb8{255, 0, 0}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "0000004.png"));
+    // The last frame stays one frame (1/70 s); ffmpeg's reader needs its name once more.
+    EXPECT_EQ(slurp(folder / "frames.ffconcat"),
+              "ffconcat version 1.0\n"
+              "file 0000001.png\nduration 2.000000\n"
+              "file 0000002.png\nduration 0.250000\n"
+              "file 0000003.png\nduration 0.014286\n"
+              "file 0000003.png\n");
 }
 
-TEST(FrameDirectoryRecorder, LeavesOnlyThisRunsFramesInAFolderUsedBefore) {
+TEST(FrameDirectoryRecorder, NamesSortInFrameOrderForAnyRunTheDemoCanMake) {
+    EXPECT_EQ(frame_name(1), "0000001.png");
+    // A speed-1 run shows some 4.2 million screens.
+    EXPECT_LT(frame_name(999999), frame_name(1000000));
+    EXPECT_LT(frame_name(4165032), frame_name(9999999));
+}
+
+TEST(FrameDirectoryRecorder, ToldToReplaceLeavesOnlyThisRunsFramesInAFolderUsedBefore) {
     const auto folder = scratch("reused");
     std::filesystem::create_directories(folder);
-    for (int number = 1; number <= 12; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%06d.png", number);
-        std::ofstream(folder / name) << "an older run";
-    }
-    const char* others[] = {"notes.txt",   "000009.png.bak", "12.png",
-                            "0000011.png", "00000a.png",     "000010.PNG"};
-    for (const char* name : others) std::ofstream(folder / name) << "not a frame of ours";
+    for (const char* name : {"000001.png", "0000001.png", "0000002.png", "0000003.png",
+                             "1234567.png", "12.png"})
+        std::ofstream(folder / name) << "an older run, or another tool's";
+    const char* others[] = {"notes.txt", "000009.png.bak", "00000a.png", "000010.PNG"};
+    for (const char* name : others) std::ofstream(folder / name) << "not a frame";
     {
-        FrameDirectoryRecorder recorder(folder);
+        FrameDirectoryRecorder recorder(folder, Replacing::allowed);
         VgaAdapter adapter;
         recorder.record(adapter.view());
         adapter.print_item("x");
@@ -70,9 +89,64 @@ TEST(FrameDirectoryRecorder, LeavesOnlyThisRunsFramesInAFolderUsedBefore) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         left.insert(entry.path().filename().string());
     std::set<std::string> expected(std::begin(others), std::end(others));
-    expected.insert({"000001.png", "000002.png"});
+    expected.insert({"0000001.png", "0000002.png", "frames.ffconcat"});
     EXPECT_EQ(left, expected);
-    EXPECT_EQ(read_png(folder / "000002.png").width, 720) << "this run's frame";
+    EXPECT_EQ(read_png(folder / "0000002.png").width, 720) << "this run's frame";
+}
+
+TEST(FrameDirectoryRecorder, NamesTheFirstFileARecordingWouldReplace) {
+    const auto base = scratch("in_the_way");
+    std::filesystem::create_directories(base / "frames");
+    std::filesystem::create_directories(base / "others");
+    std::filesystem::create_directories(base / "timed");
+    for (const char* name : {"frames/0000300.png", "frames/000001.png", "others/notes.txt",
+                             "others/0000001.png.bak", "timed/frames.ffconcat", "run.gif",
+                             "run.mp4.ffmpeg-log"})
+        std::ofstream(base / name) << "someone's";
+    std::filesystem::create_symlink("nowhere", base / "link.webm");
+    RecordingSettings settings;
+    const struct {
+        const char* destination;
+        FfmpegLog log;
+        const char* in_the_way;
+    } cases[] = {
+        {"frames", FfmpegLog::discarded, "frames/000001.png"},
+        {"others/", FfmpegLog::discarded, ""},
+        {"timed", FfmpegLog::discarded, "timed/frames.ffconcat"},
+        {"new", FfmpegLog::discarded, ""},
+        {"run.gif", FfmpegLog::discarded, "run.gif"},
+        {"run.mp4", FfmpegLog::discarded, ""},
+        {"run.mp4", FfmpegLog::kept, "run.mp4.ffmpeg-log"},
+        {"link.webm", FfmpegLog::discarded, "link.webm"},  // a dangling link is a file too
+        {"-", FfmpegLog::discarded, ""},
+    };
+    for (const auto& test : cases) {
+        settings.ffmpeg_log = test.log;
+        const std::string destination = test.destination == std::string("-")
+                                            ? "-"
+                                            : (base / test.destination).string();
+        const std::string found = file_in_the_way(destination, settings);
+        EXPECT_EQ(found.empty() ? "" : std::filesystem::relative(found, base).string(),
+                  test.in_the_way)
+            << test.destination;
+    }
+}
+
+TEST(FrameDirectoryRecorder, NeverWritesThroughALinkPlantedAtItsTemporaryName) {
+    const auto folder = scratch("planted");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "victim") << "precious";
+    std::filesystem::create_symlink("victim", folder / "0000001.png.partial");
+    std::filesystem::create_symlink("victim", folder / "frames.ffconcat.partial");
+    {
+        FrameDirectoryRecorder recorder(folder, Replacing::refused);
+        VgaAdapter adapter;
+        recorder.finish(adapter.view());
+    }
+    EXPECT_EQ(slurp(folder / "victim"), "precious");
+    EXPECT_EQ(read_png(folder / "0000001.png").width, 720);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "0000001.png.partial")) << "left alone";
+    EXPECT_FALSE(std::filesystem::exists(folder / "0000001.png.2.partial"));
 }
 
 TEST(FrameDirectoryRecorder, RefusesAFolderItCannotCreateOrWrite) {

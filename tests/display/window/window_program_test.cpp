@@ -53,7 +53,8 @@ std::string program(const fs::path& folder, const std::string& display_settings,
 int files_in(const fs::path& folder) {
     int files = 0;
     std::error_code error;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder, error)) ++files;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        files += entry.path().extension() == ".png";
     return files;
 }
 

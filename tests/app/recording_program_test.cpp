@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Recordings as scripts make them: ended by timeout(1) and doubled signals in loops, signals
+// during the terminal's start-up questions, SIGQUIT and a stalled encoder; folders and files of
+// earlier runs or other tools, planted links and closed standard descriptors; and timing that
+// follows the wall clock at a prompt that waits. Each runs the built program through bash.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include "display/common/png_file.h"
+#include "support/gif_reader.h"
+#include "support/pty_program.h"
+
+namespace zorblane {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+    const fs::path folder = fs::path(ZORBLANE_TEST_OUTPUT) / "recording_program" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs a bash script in folder; ZORBLANE names the program.
+void run_script(const fs::path& folder, const std::string& script) {
+    std::ofstream(folder / "run.sh") << "ZORBLANE='" ZORBLANE_BINARY "'\n" << script;
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && bash run.sh").c_str()), 0);
+}
+
+std::vector<std::string> listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int total_centiseconds(const fs::path& gif) {
+    const auto frames = testing::read_gif(gif);
+    return std::accumulate(frames.begin(), frames.end(), 0,
+                           [](int sum, const auto& frame) { return sum + frame.delay_centiseconds; });
+}
+
+// A whole video, as ffprobe decodes it: its frame count, or -1.
+int decoded_frames(const fs::path& video) {
+    const fs::path probe = video.string() + ".frames";
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
+        "-of csv=p=0 '" + video.string() + "' > '" + probe.string() + "' 2>&1";
+    if (std::system(command.c_str()) != 0) return -1;
+    try {
+        return std::stoi(slurp(probe));
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+TEST(RecordingProgram, TimeoutAndDoubledSignalsFinishEveryRecordingEveryTime) {
+    const fs::path folder = scratch("timeout");
+    // Keys that never end, so only the signal ends each run. timeout(1) sends SIGTERM to the
+    // program and then to its process group; the kills send two within a millisecond.
+    // The keys come through a FIFO this script holds open for writing, a 5 for each run.
+    run_script(folder, R"(set -m
+mkfifo keys
+exec 3<>keys
+for i in 1 2 3 4 5 6; do
+    printf 5 >&3
+    timeout 0.4 "$ZORBLANE" --display=headless --fps=50 --record=timeout$i.gif \
+        --record=timeout$i.mp4 <&3 2>>stderr
+    echo "timeout $?" >> status
+    printf 5 >&3
+    "$ZORBLANE" --display=headless --fps=50 --record=twice$i.gif --record=twice$i.mp4 \
+        <&3 2>>stderr & pid=$!
+    sleep 0.3; kill -TERM $pid; kill -TERM $pid
+    wait $pid; echo "twice $?" >> status
+done
+)");
+    std::string expected;
+    for (int i = 1; i <= 6; ++i) expected += "timeout 124\ntwice 143\n";
+    EXPECT_EQ(slurp(folder / "status"), expected);
+    EXPECT_EQ(slurp(folder / "stderr"), "");
+    int recordings = 0;
+    for (const std::string& name : listing(folder)) {
+        EXPECT_FALSE(name.ends_with(".partial")) << name;
+        if (name.ends_with(".gif")) {
+            EXPECT_GE(testing::read_gif(folder / name).size(), 3u) << name << ": intro, frames";
+            ++recordings;
+        }
+        if (name.ends_with(".mp4")) {
+            EXPECT_GE(decoded_frames(folder / name), 3) << name;
+            ++recordings;
+        }
+    }
+    EXPECT_EQ(recordings, 6 * 4);
+}
+
+TEST(RecordingProgram, ALaterSignalOrSigquitAbandonsTheRecordingsAndSaysSoWithStatusOne) {
+    const fs::path folder = scratch("abandoned");
+    // A stand-in ffmpeg that never finishes keeps the first signal's finishing going; the later
+    // SIGINT then abandons it.
+    fs::create_directories(folder / "bin");
+    std::ofstream(folder / "bin/ffmpeg") << "#!/bin/sh\ncat > /dev/null; exec sleep 600\n";
+    fs::permissions(folder / "bin/ffmpeg", fs::perms::owner_all);
+    run_script(folder, R"(set -m
+mkfifo keys
+(printf 5; exec sleep 60) > keys & keys=$!
+exec 3<keys
+"$ZORBLANE" --display=headless --fps=50 --record=quit.gif --record=frames <&3 2>quit.err &
+pid=$!; sleep 0.3; kill -QUIT $pid; wait $pid; echo "quit $?" >> status
+PATH="$PWD/bin:$PATH" "$ZORBLANE" --display=headless --fps=50 --record=later.mp4 <&3 \
+    2>later.err & pid=$!
+sleep 0.3; kill -TERM $pid; sleep 0.3; kill -INT $pid; wait $pid; echo "later $?" >> status
+kill $keys
+)");
+    EXPECT_EQ(slurp(folder / "status"), "quit 1\nlater 1\n");
+    EXPECT_EQ(slurp(folder / "quit.err"),
+              "zorblane: SIGQUIT ended the recordings before they were complete; their files "
+              "were removed\n");
+    EXPECT_EQ(slurp(folder / "later.err"),
+              "zorblane: SIGINT ended the recordings before they were complete; their files "
+              "were removed\n");
+    for (const std::string& name : listing(folder)) {
+        EXPECT_FALSE(name.ends_with(".partial")) << name;
+        EXPECT_FALSE(name.ends_with(".gif") || name.ends_with(".mp4")) << name;
+    }
+}
+
+TEST(RecordingProgram, GivesUpAStalledEncoderRemovesItsVideoAndSaysWhyInOneLine) {
+    const fs::path folder = scratch("stalled");
+    // Takes no frame and uses no processor time: the pipe fills and stays full.
+    fs::create_directories(folder / "bin");
+    std::ofstream(folder / "bin/ffmpeg") << "#!/bin/sh\nexec sleep 600\n";
+    fs::permissions(folder / "bin/ffmpeg", fs::perms::owner_all);
+    run_script(folder, R"(
+printf '5%300s' '' > keys
+PATH="$PWD/bin:$PATH" "$ZORBLANE" --display=headless --record=stalled.mp4 --record=ok.gif \
+    <keys 2>stderr
+echo $? > status
+)");
+    EXPECT_EQ(slurp(folder / "status"), "1\n");
+    const std::string error = slurp(folder / "stderr");
+    EXPECT_EQ(error.rfind("zorblane: cannot write stalled.mp4: ffmpeg took no frame and did "
+                          "nothing for 10 s",
+                          0),
+              0u)
+        << error;
+    EXPECT_NE(error.find("; the file was removed"), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_FALSE(fs::exists(folder / "stalled.mp4"));
+    EXPECT_FALSE(fs::exists(folder / "stalled.mp4.partial"));
+    EXPECT_GE(testing::read_gif(folder / "ok.gif").size(), 2u) << "the other recording completes";
+}
+
+TEST(RecordingProgram, ASignalDuringTheTerminalsQuestionsFinishesTheRecording) {
+    const fs::path folder = scratch("probe");
+    const fs::path gif = folder / "probe.gif";
+    // A terminal that never answers: the program waits 150 ms for its answers, and SIGTERM
+    // comes within it.
+    testing::PtyProgram program({ZORBLANE_BINARY, "--display=terminal", "--record=" + gif.string()},
+                                80, 25);
+    ASSERT_TRUE(program.wait_for("\x1b[c", std::chrono::seconds(10))) << "the first question";
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.wait_for_exit(), 128 + SIGTERM);
+    EXPECT_FALSE(fs::exists(gif.string() + ".partial"));
+    EXPECT_GE(testing::read_gif(gif).size(), 1u);
+}
+
+TEST(RecordingProgram, RefusesToReplaceAnyonesFilesUnlessToldTo) {
+    const fs::path folder = scratch("files");
+    fs::create_directories(folder / "others");
+    fs::create_directories(folder / "mine");
+    for (const char* name : {"others/000001.png", "others/1234567.png", "mine/notes.txt",
+                             "old.gif", "old.mp4"})
+        std::ofstream(folder / name) << "someone's";
+    run_script(folder, R"(
+for destination in others old.gif old.mp4 mine; do
+    printf '5\033' | "$ZORBLANE" --display=headless --record=$destination 2>>stderr
+    echo "$destination $?" >> status
+done
+printf '5\033' | "$ZORBLANE" --display=headless --overwrite --record=others --record=old.gif
+echo "overwrite $?" >> status
+)");
+    EXPECT_EQ(slurp(folder / "status"), "others 2\nold.gif 2\nold.mp4 2\nmine 0\noverwrite 0\n");
+    EXPECT_EQ(slurp(folder / "stderr"),
+              "zorblane: others/000001.png exists; --overwrite lets --record=others replace it "
+              "(try 'zorblane --help')\n"
+              "zorblane: old.gif exists; --overwrite lets --record=old.gif replace it (try "
+              "'zorblane --help')\n"
+              "zorblane: old.mp4 exists; --overwrite lets --record=old.mp4 replace it (try "
+              "'zorblane --help')\n");
+    EXPECT_EQ(slurp(folder / "old.mp4"), "someone's");
+    EXPECT_EQ(listing(folder / "mine"),
+              (std::vector<std::string>{"0000001.png", "0000002.png", "0000003.png",
+                                        "frames.ffconcat", "notes.txt"}));
+    EXPECT_EQ(listing(folder / "others"),
+              (std::vector<std::string>{"0000001.png", "0000002.png", "0000003.png",
+                                        "frames.ffconcat"}))
+        << "told to, the folder holds only the new run's frames";
+    EXPECT_GE(testing::read_gif(folder / "old.gif").size(), 3u);
+}
+
+TEST(RecordingProgram, ClosedStandardDescriptorsNeverBecomeARecording) {
+    const fs::path folder = scratch("closed");
+    run_script(folder, R"(
+printf '5%9s\033' '' > keys
+"$ZORBLANE" --display=headless --record=out.gif --record=out.mp4 <keys >&- ; echo "out $?" >> status
+"$ZORBLANE" --display=headless --record=err.gif --record=err.webm <keys 2>&- ; echo "err $?" >> status
+"$ZORBLANE" --display=headless --record=in.gif --record=frames <&- ; echo "in $?" >> status
+"$ZORBLANE" --display=headless --no-graphics --record=report.gif <keys >&- ; echo "report $?" >> status
+)");
+    EXPECT_EQ(slurp(folder / "status"), "out 0\nerr 0\nin 0\nreport 0\n");
+    for (const char* gif : {"out.gif", "err.gif"})
+        EXPECT_GE(testing::read_gif(folder / gif).size(), 3u) << gif;
+    EXPECT_EQ(testing::read_gif(folder / "report.gif").size(), 1u) << "the intro, and the report";
+    // The intro, 10 frames and the farewell, which stays one frame more.
+    EXPECT_EQ(decoded_frames(folder / "out.mp4"), 1 + 10 + 1);
+    EXPECT_GT(decoded_frames(folder / "err.webm"), 10);
+    EXPECT_GE(testing::read_gif(folder / "in.gif").size(), 1u) << "no keys: the intro only";
+}
+
+TEST(RecordingProgram, ASecondAtTheUnpacedPromptIsASecondInEveryRecording) {
+    const fs::path folder = scratch("prompt");
+    run_script(folder, R"(
+{ sleep 1; printf 5; sleep 0.2; printf '\033'; } |
+    "$ZORBLANE" --display=headless --gif-loop=1 --record=run.gif --record=run.mp4 --record=frames
+echo $? > status
+)");
+    ASSERT_EQ(slurp(folder / "status"), "0\n");
+    const auto gif = testing::read_gif(folder / "run.gif");
+    ASSERT_GE(gif.size(), 3u);
+    // About the second the key took: less when a busy machine starts the program late.
+    EXPECT_GE(gif[0].delay_centiseconds, 50) << "the intro, as long as it waited";
+    EXPECT_LT(gif[0].delay_centiseconds, 400);
+    std::istringstream timing(slurp(folder / "frames/frames.ffconcat"));
+    std::string word, duration_word;
+    double first = 0;
+    timing >> word >> word >> word >> word >> word >> duration_word >> first;
+    EXPECT_EQ(duration_word, "duration");
+    EXPECT_NEAR(first, gif[0].delay_centiseconds / 100.0, 0.011) << "one clock for both";
+    // The video's frames at 70 a second cover the same time, to a frame.
+    const double gif_seconds = total_centiseconds(folder / "run.gif") / 100.0;
+    EXPECT_NEAR(decoded_frames(folder / "run.mp4") / 70.0, gif_seconds, 2.0 / 70 + 0.011);
+}
+
+}  // namespace
+}  // namespace zorblane
