@@ -55,7 +55,9 @@ TEST(PngFile, FailsWithTheFileNamedAndLeavesNothingBehind) {
 // A partial file that can be written but neither renamed into place nor removed: another user's
 // file, open to all, in a sticky folder. The failure must still come as the PNG error callers
 // report, not as the removal's own exception.
-TEST(PngFile, ReportsAFailedWriteAsItsOwnErrorWhenThePartialFileCannotBeRemoved) {
+// Another user's file at the temporary name, which this one can neither remove nor should write
+// through: the picture goes by another temporary name and the planted file is left as it was.
+TEST(PngFile, WritesBesideAnotherUsersFileAtItsTemporaryName) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root";
     const auto folder = scratch("sticky");
     ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
@@ -80,8 +82,10 @@ TEST(PngFile, ReportsAFailedWriteAsItsOwnErrorWhenThePartialFileCannotBeRemoved)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), png_error);
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(WEXITSTATUS(status), written);
+    EXPECT_EQ(read_png(path).width, 1);
+    EXPECT_EQ(std::filesystem::file_size(path.string() + ".partial"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".2.partial"));
 }
 
 }  // namespace

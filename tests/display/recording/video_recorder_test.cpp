@@ -113,7 +113,7 @@ TEST(VideoRecorder, ThatCannotStartGivesBackWhatItHeldAndNamesTheVideo) {
             std::optional<OneDescriptorLeft> limit;
             if (test.shortage == Shortage::descriptors) limit.emplace();
             try {
-                VideoRecorder recorder(video, 70);
+                VideoRecorder recorder(video, video_container_of(video.string()), 70);
                 ADD_FAILURE() << "the recording started";
             } catch (const RecordingError& error) {
                 message = error.what();
