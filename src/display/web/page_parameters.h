@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the page's address asks for: ?no-graphics runs the adapter without the graphics modes,
-// ?fps=N paces as --fps=N does on the command line. Other parameters are left alone, since links
-// often carry some of their own.
+// ?fps=N paces as --fps=N does on the command line, ?speed=N starts each run at that speed as if
+// the digit had been pressed at the prompt. Values are read strictly; a wrong one, and a name the
+// page does not know, are named in one line for the page, and the default stands. Campaign tags
+// that links carry of their own (utm_*, fbclid, gclid, msclkid) are left alone.
 #pragma once
 
 #include <string>
@@ -14,11 +16,15 @@ namespace zorblane {
 
 // The command line's limit.
 inline constexpr int page_max_frames_per_second = 1000;
+// The most a browser's timers pace: asked for more, the page gets no more than this (measured
+// 198-210 frames a second for any rate from 300 up, in chromium and Firefox alike).
+inline constexpr int page_paced_frames_per_second = 200;
 
 struct PageParameters {
     GraphicsModes graphics = GraphicsModes::available;
     int frames_per_second = vga_refresh_rate;
-    std::string error;  // one line for the page when a value is wrong; the default is then used
+    char speed_key = 0;    // '1'-'9': the key each run's prompt takes at once; 0: none
+    std::string message;   // one line for the page: what was wrong or changed, "; " between
 };
 
 // query is location.search, with or without its leading '?'.

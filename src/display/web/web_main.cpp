@@ -51,11 +51,13 @@ EMSCRIPTEN_KEEPALIVE void web_start_again() {
 int main(int argc, char** argv) {
     const zorblane::PageParameters parameters =
         zorblane::parse_page_parameters(argc > 1 ? argv[1] : "");
-    if (!parameters.error.empty()) zorblane::page::show_message(parameters.error);
+    if (!parameters.message.empty()) zorblane::page::show_message(parameters.message);
     for (;;) {
         zorblane::VgaAdapter adapter(parameters.graphics);
         zorblane::WebDisplay display(keys, parameters.graphics, parameters.frames_per_second);
         zorblane::page::set_run_ended(false);
+        // A shared link's speed: the prompt takes it at once.
+        if (parameters.speed_key) keys.push(std::string(1, parameters.speed_key));
         zorblane::run_demo(adapter, display);
         zorblane::page::set_run_ended(true);
         // The last screen stays until Enter or the button asks for a fresh run.

@@ -357,6 +357,22 @@ describe('parameters', () => {
     }
   });
 
+  test('?speed=5 starts every run at that speed at once, frame for frame the native one', async () => {
+    const page = await openPage('?speed=5');
+    try {
+      await waitFor(page, () => window.zorblane.state.frame >= 10);
+      const shown = await capture(page);
+      await assertCapturedEquals(page, nativeFrame(shown.frame), `web-speed-frame-${shown.frame}`);
+      await page.keyboard.press('Escape');
+      await waitFor(page, () => window.zorblane.state.runEnded);
+      await page.keyboard.press('Enter');
+      await waitFor(page, () => window.zorblane.state.runs === 2 && window.zorblane.state.frame >= 1);
+      assert.equal((await state(page)).bells, 0);
+    } finally {
+      await page.close();
+    }
+  });
+
   test('?fps=N paces at N frames a second, 0 not at all, and a bad value says so in one line', async () => {
     const rateAt = async (query) => {
       const page = await openPage(query);
@@ -376,10 +392,11 @@ describe('parameters', () => {
     // Unpaced, the page still yields to the browser every frame, so it stays responsive.
     const unpaced = await rateAt('?fps=0');
     assert.ok(unpaced > 100, `${unpaced.toFixed(1)} frames a second`);
-    const bad = await openPage('?fps=fast');
+    const bad = await openPage('?fps=fast&FPS=20');
     try {
       assert.equal(await bad.$eval('#message', (element) => element.textContent),
-        "invalid value 'fast' for fps: expected a whole number from 0 to 1000");
+        "invalid value 'fast' for fps: expected a whole number from 0 to 1000; " +
+        "unknown parameter 'FPS' (did you mean 'fps'?)");
     } finally {
       await bad.close();
     }
