@@ -2,14 +2,33 @@
 // Measures the web page in headless chromium: its size, the time from navigation to the intro on
 // the canvas, and the share of a core that chromium's processes take while the demo animates and
 // while it waits at the prompt. Prints Markdown rows.
-//   node bench/web_page.mjs [PAGE_FOLDER]   (default build-web/)
+//   node bench/web_page.mjs [--port=N] [--folder=DIR] [PAGE_FOLDER]   (default build-web/)
+// The page is opened from disk (file://) and chromium driven over pipes, so no TCP port is
+// opened, unless --port=N serves it on 127.0.0.1:N as a web host would; --folder=DIR holds the
+// browser's scratch profile (default: TMPDIR or /tmp). It can so run beside other jobs.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 
 import { launchBrowser, serveFolder } from '../tests/support/browser_session.mjs';
 
-const folder = path.resolve(process.argv[2] || 'build-web');
+const options = { port: null, folder: os.tmpdir(), page: 'build-web' };
+for (const argument of process.argv.slice(2)) {
+  const [name, value] = argument.split(/=(.*)/s);
+  if (name === '--port' && /^\d+$/.test(value) && Number(value) > 0 && Number(value) < 65536) {
+    options.port = Number(value);
+  } else if (name === '--folder' && value) {
+    options.folder = value;
+  } else if (!argument.startsWith('--')) {
+    options.page = argument;
+  } else {
+    console.error(`web_page.mjs: unknown or bad option '${argument}'`);
+    process.exit(2);
+  }
+}
+const folder = path.resolve(options.page);
 const script = fs.readFileSync(path.join(folder, 'zorblane.js'));
 const page = fs.readFileSync(path.join(folder, 'index.html'));
 const embedded = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script.toString());
@@ -59,8 +78,14 @@ async function corePercent(root, seconds) {
   return (100 * (cpuTicks(pids) - before)) / ticksPerSecond / elapsed;
 }
 
-const server = await serveFolder(folder);
-const session = await launchBrowser();
+fs.mkdirSync(options.folder, { recursive: true });
+process.env.TMPDIR = options.folder;  // where the browser's profile is made
+if (options.port !== null) process.env.ZORBLANE_TEST_PORTS = `${options.port}-${options.port}`;
+const server = options.port === null
+  ? { url: pathToFileURL(folder).href + '/', stop: () => {} }
+  : await serveFolder(folder);
+const where = options.port === null ? 'opened from disk' : 'local server';
+const session = await launchBrowser(undefined, undefined, { pipe: true });
 try {
   const loads = [];
   for (let run = 0; run < 7; ++run) {
@@ -70,7 +95,7 @@ try {
     loads.push(await tab.evaluate(() => window.zorblane.state.firstPictureAt));
     await tab.close();
   }
-  row('navigation to the intro on the canvas (median of 7, local server)',
+  row(`navigation to the intro on the canvas (median of 7, ${where})`,
     `${median(loads).toFixed(0)} ms (${Math.min(...loads).toFixed(0)}–${Math.max(...loads).toFixed(0)})`);
 
   const tab = await session.browser.newPage();

@@ -96,8 +96,9 @@ export const Pointer = { fine: 'fine', coarse: 'coarse' };
 
 // A browser with a fresh profile, removed again by close(). Chromium's pages emulate a touch
 // screen when asked (page.emulate); Firefox's cannot, so a Firefox for a touch screen is started
-// with a coarse pointer and touch events throughout.
-export async function launchBrowser(name = browserName, pointer = Pointer.fine) {
+// with a coarse pointer and touch events throughout. With pipe, chromium is driven over pipes
+// rather than a TCP port.
+export async function launchBrowser(name = browserName, pointer = Pointer.fine, { pipe = false } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `zorblane-${name}-`));
   const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true });
   process.on('exit', removeProfile);
@@ -133,6 +134,7 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine) 
     browser = await puppeteer.launch({
       executablePath: browserPaths.chromium,
       headless: true,
+      pipe,
       args,
       ignoreDefaultArgs: ['--user-data-dir'],
     });
