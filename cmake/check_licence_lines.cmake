@@ -3,6 +3,7 @@
 # file, page script and data template of the program, which is GPL-2.0-or-later as a whole.
 # Data that cannot hold a comment (fuzz inputs, the Debian changelog, JSON) is not checked.
 #   cmake -DPROJECT_DIR=... -P check_licence_lines.cmake
+cmake_minimum_required(VERSION 3.25)
 set(patterns
     CMakeLists.txt
     src/*.h src/*.cpp src/*.js src/*.txt

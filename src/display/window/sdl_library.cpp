@@ -23,7 +23,10 @@ const SdlLibrary* load_sdl(std::string& error) {
     static const bool loaded = [] {
         void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
-            failure = dlerror();
+            // What to install, as the message of a missing ffmpeg says too; dlerror names the
+            // file, which a user cannot install.
+            failure = std::string("SDL2 is not installed (Debian package libsdl2-2.0-0): ") +
+                      dlerror();
             return false;
         }
         SdlLibrary& l = library;

@@ -163,6 +163,22 @@ TEST(WindowProgram, AskedForWithoutAReachableDisplayFailsAtOnceWithOneLine) {
     }
 }
 
+// Without SDL2's library (here one that cannot load, found first) the line names the Debian
+// package to install, not the file the loader looked for.
+TEST(WindowProgram, AskedForWithoutSdlNamesThePackageToInstall) {
+    const fs::path folder = scratch("no_sdl");
+    std::ofstream(folder / "libSDL2-2.0.so.0") << "not a library";
+    testing::BackgroundProgram run(
+        program(folder, "LD_LIBRARY_PATH='" + folder.string() + "'", "--display=window"), folder);
+    ASSERT_EQ(run.wait_for_exit(10s), 1);
+    EXPECT_EQ(run.err().rfind("zorblane: cannot open a window: SDL2 is not installed (Debian "
+                              "package libsdl2-2.0-0): ",
+                              0),
+              0u)
+        << run.err();
+    EXPECT_EQ(lines_in(run.err()), 1) << run.err();
+}
+
 TEST(WindowProgram, WithAStaleDisplayGoesOnToTheTerminalWithoutAWord) {
     const fs::path folder = scratch("stale");
     testing::TmuxSession tmux(80, 25);
