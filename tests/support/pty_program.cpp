@@ -83,10 +83,12 @@ unsigned PtyProgram::local_modes() const {
     return settings.c_lflag;
 }
 
-void PtyProgram::resize(int columns, int rows) {
+void PtyProgram::resize(int columns, int rows, int pixel_width, int pixel_height) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_xpixel = static_cast<unsigned short>(pixel_width);
+    size.ws_ypixel = static_cast<unsigned short>(pixel_height);
     ioctl(master_, TIOCSWINSZ, &size);
 }
 

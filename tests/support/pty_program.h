@@ -22,7 +22,8 @@ class PtyProgram {
     bool wait_for(const std::string& text,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void write(const std::string& bytes);
-    void resize(int columns, int rows);
+    // The window size in cells and, where given, in pixels.
+    void resize(int columns, int rows, int pixel_width = 0, int pixel_height = 0);
     // Closes the terminal's other end, as when a terminal window or an SSH connection goes away.
     void hang_up();
     // The exit status as the shell shows it (128 + signal for a signal), or -1 on timeout.

@@ -282,6 +282,10 @@ bool TerminalSession::take_resized() {
     return resized;
 }
 
+bool TerminalSession::stop_requested() const {
+    return state.stop_requested != 0;
+}
+
 JobControl TerminalSession::handle_job_control() {
     if (state.stop_requested) {
         state.stop_requested = 0;

@@ -87,6 +87,8 @@ class TerminalSession {
     // were popped, so everything is to be drawn and pushed anew. Call it often (at every frame
     // and key poll).
     JobControl handle_job_control();
+    // Whether SIGTSTP asked for a stop that handle_job_control is yet to make.
+    bool stop_requested() const;
 
     // Writes the restore sequence and puts termios back. Safe to call more than once.
     void restore();

@@ -17,6 +17,28 @@ namespace zorblane {
 namespace {
 
 constexpr std::chrono::milliseconds probe_timeout{150};
+// The most of a terminal the program paints, and the largest picture it draws: a terminal that
+// reports an absurd size (65535 x 65535) must not cost gigabytes. Beyond any real screen (a 4K
+// screen with a 6-pixel font is 640 x 216 cells), and 2880 x 2160 fills a 4K screen's height.
+constexpr int max_columns = 1024, max_rows = 512;
+constexpr PixelSize largest_picture{2880, 2160};
+// How long after a query its answer may still come, over a slow link.
+constexpr std::chrono::seconds answer_wait{5};
+
+PixelSize smaller_of(PixelSize limit, PixelSize other) {
+    if (other.width <= 0 || other.height <= 0) return limit;
+    return {std::min(limit.width, other.width), std::min(limit.height, other.height)};
+}
+
+bool plausible(const CellPixels& cell) {
+    return cell.width > 0 && cell.height > 0 && cell.width <= max_cell_pixels &&
+           cell.height <= max_cell_pixels;
+}
+
+std::optional<CellPixels> answered_cell(const TerminalAnswers& answers) {
+    if (!answers.cell_width || !answers.cell_height) return std::nullopt;
+    return CellPixels{*answers.cell_width, *answers.cell_height};
+}
 
 // Kitty graphics where frame edits work; a terminal that takes kitty images but not their edits
 // (Konsole) shows sixels better than whole images each frame.
@@ -50,11 +72,18 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     kitty_.set_updates(features_.kitty_frame_edits ? KittyUpdates::frame_edits
                                                    : KittyUpdates::whole_images);
     sixels_ = SixelPicture(features_.unpainted_sixels);
+    // The cell size comes from the terminal's answer if it gave one, and is asked again on every
+    // resize; else from the window size's pixels.
+    const std::optional<CellPixels> cell = answered_cell(decoder_.answers());
+    cell_asked_ = cell && plausible(*cell);
+    if (cell_asked_) cell_answer_ = *cell;
+    if (features_.answered) pacing_.emplace(decoder_.answers().device_attributes_answers);
     push_modes();
     refresh_size();
 }
 
 TerminalDisplay::~TerminalDisplay() {
+    read_due_answers();
     if (picture_shown_ && !output_failed_) {
         std::string out;
         leave_picture(out);
@@ -71,7 +100,39 @@ void TerminalDisplay::push_modes() {
     }
 }
 
+void TerminalDisplay::read_due_answers() {
+    if (!pacing_ || input_ended_ || output_failed_) return;
+    const auto deadline = KeyDecoder::Clock::now() + std::chrono::seconds(1);
+    while (pacing_->unanswered(decoder_.answers().device_attributes_answers) > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - KeyDecoder::Clock::now());
+        if (left.count() <= 0) return;
+        std::string bytes;
+        const ReadResult result = session_.read(bytes, static_cast<int>(left.count()));
+        if (result == ReadResult::ended) return;
+        decoder_.feed(bytes, KeyDecoder::Clock::now());
+    }
+}
+
+void TerminalDisplay::read_answer_soon() {
+    if (!pacing_ || input_ended_) return;
+    // A near terminal answers within a millisecond: read then, the answer does not wait in the
+    // input queue, where a shell would read it if the program were stopped (SIGSTOP cannot be
+    // caught). A far one's answer is read with the keys.
+    const auto until = KeyDecoder::Clock::now() + std::chrono::milliseconds(2);
+    while (pacing_->unanswered(decoder_.answers().device_attributes_answers) > 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(until - KeyDecoder::Clock::now());
+        if (left.count() <= 0) return;
+        std::string bytes;
+        const ReadResult result = session_.read(bytes, static_cast<int>(left.count() / 1000 + 1));
+        if (result == ReadResult::ended) return;
+        decoder_.feed(bytes, KeyDecoder::Clock::now());
+    }
+}
+
 void TerminalDisplay::handle_job_control() {
+    if (session_.stop_requested()) read_due_answers();
     if (session_.handle_job_control() != JobControl::resumed) return;
     // The terminal was given back on the stop (or, after a stop the program never saw, the shell
     // has drawn on it): everything is drawn anew and the modes pushed again.
@@ -90,14 +151,32 @@ Redirection TerminalDisplay::redirection() const {
 }
 
 void TerminalDisplay::refresh_size() {
-    size_ = session_.size().value_or(TerminalSize{});
-    if (features_.cell.width == 0 && size_.pixel_width > 0 && size_.pixel_height > 0) {
-        const CellPixels cell{size_.pixel_width / size_.columns, size_.pixel_height / size_.rows};
-        if (cell.width > 0 && cell.height > 0 && cell.width <= max_cell_pixels &&
-            cell.height <= max_cell_pixels) {
-            features_.cell = cell;
-        }
+    const TerminalSize measured = session_.size().value_or(TerminalSize{});
+    size_ = measured;
+    size_.columns = std::min(measured.columns, max_columns);
+    size_.rows = std::min(measured.rows, max_rows);
+    if (cell_asked_) {
+        // A font size change changes the cell: asked again, the picture follows the answer.
+        if (started_ && session_.write("\x1b[16t") == WriteResult::written)
+            decoder_.expect_answers_until(KeyDecoder::Clock::now() + answer_wait);
+        return;
     }
+    if (measured.pixel_width > 0 && measured.pixel_height > 0) {
+        const CellPixels cell{measured.pixel_width / measured.columns,
+                              measured.pixel_height / measured.rows};
+        if (plausible(cell)) features_.cell = cell;
+    }
+}
+
+bool TerminalDisplay::take_cell_answer() {
+    if (!cell_asked_) return false;
+    const std::optional<CellPixels> cell = answered_cell(decoder_.answers());
+    if (!cell || !plausible(*cell) ||
+        (cell->width == cell_answer_.width && cell->height == cell_answer_.height))
+        return false;
+    cell_answer_ = *cell;
+    features_.cell = *cell;
+    return true;
 }
 
 void TerminalDisplay::send(std::string& out) {
@@ -129,8 +208,9 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
         started_ = true;
     }
     const bool resumed = std::exchange(resumed_, false);
-    if (session_.take_resized() || resumed) {
-        refresh_size();
+    const bool resized = session_.take_resized() || resumed;
+    if (resized) refresh_size();
+    if (take_cell_answer() || resized) {
         text_shown_ = false;
         if (picture_shown_) {
             // Everything is laid out anew; the old picture must leave no trace.
@@ -143,7 +223,14 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
     } else {
         present_picture(screen, out);
     }
+    if (picture_drawn_ && pacing_) {
+        // Its answer marks the frame as shown.
+        out += "\x1b[c";
+        decoder_.expect_answers_until(KeyDecoder::Clock::now() + answer_wait);
+        pacing_->sent(out.size(), KeyDecoder::Clock::now());
+    }
     send(out);
+    if (std::exchange(picture_drawn_, false)) read_answer_soon();
     if (presentation == Presentation::frame) pacer_.wait();
 }
 
@@ -180,9 +267,9 @@ void TerminalDisplay::start_picture() {
     if (graphics_ == TerminalGraphics::sixel) {
         // A row stays free below: a sixel image that reaches the bottom scrolls the screen.
         layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell, 1,
-                                  features_.largest_sixel_image);
+                                  smaller_of(largest_picture, features_.largest_sixel_image));
     } else {
-        layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell);
+        layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell, 0, largest_picture);
     }
 }
 
@@ -202,6 +289,15 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
     if (graphics_ != TerminalGraphics::symbols && graphics_ != TerminalGraphics::automatic &&
         now < picture_due_)
         return;
+    // The terminal has not shown the frames before: this one is dropped, not queued.
+    if (pacing_) {
+        // Answers waiting are read first, so that a fast terminal never loses a frame.
+        std::string bytes;
+        if (!input_ended_ && !byte_keys_ && session_.read(bytes) == ReadResult::data)
+            decoder_.feed(bytes, KeyDecoder::Clock::now());
+        if (!pacing_->ready(decoder_.answers().device_attributes_answers, now)) return;
+    }
+    picture_drawn_ = true;
     switch (graphics_) {
         case TerminalGraphics::kitty:
             kitty_.render(screen, layout_, out);

@@ -16,6 +16,7 @@
 #include "display/terminal/key_decoder.h"
 #include "display/terminal/kitty_picture.h"
 #include "display/terminal/picture_layout.h"
+#include "display/terminal/picture_pacing.h"
 #include "display/terminal/sixel_picture.h"
 #include "display/terminal/symbol_picture.h"
 #include "display/terminal/terminal_features.h"
@@ -44,7 +45,14 @@ class TerminalDisplay : public Display {
     void push_modes();
     // Stops when asked to; after being continued draws everything anew.
     void handle_job_control();
+    // Before the terminal goes back to the shell: the answers to the frames' queries are read,
+    // so that none reaches the shell as typed text.
+    void read_due_answers();
+    // Right after a frame: its answer, if it comes at once.
+    void read_answer_soon();
     void refresh_size();
+    // True once the terminal's answer gave a new cell size.
+    bool take_cell_answer();
     void present_text(const ScreenView& screen, Presentation presentation, std::string& out);
     void present_picture(const ScreenView& screen, std::string& out);
     void leave_picture(std::string& out);
@@ -73,7 +81,12 @@ class TerminalDisplay : public Display {
     bool text_shown_ = false;     // the normal screen shows the text mode as last written
     bool picture_shown_ = false;  // the alternate screen is up
     bool input_ended_ = false;
-    bool resumed_ = false;  // continued after a stop: the next present redraws everything
+    bool resumed_ = false;
+    bool cell_asked_ = false;              // the cell size comes from the terminal's answer
+    CellPixels cell_answer_;               // the answer last taken
+    std::optional<PicturePacing> pacing_;  // for terminals that answer device attributes
+    bool picture_drawn_ = false;  // the present under way draws a picture frame  // continued after
+                                  // a stop: the next present redraws everything
     bool output_failed_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -96,6 +97,60 @@ TEST(HostileTerminal, PasteAtThePromptCannotHoldBackTheDigitAfterIt) {
     EXPECT_LE(beeps, 40) << "fifteen keys and a beep a read for the dropped ones";
     program.write("\x1b");
     EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// The sizes of the sixel images written after offset, from their raster attributes.
+std::vector<std::pair<int, int>> sixel_sizes(const std::string& output, std::size_t offset = 0) {
+    std::vector<std::pair<int, int>> sizes;
+    const std::string start = "q\"1;1;";
+    for (std::size_t at = output.find(start, offset); at != std::string::npos;
+         at = output.find(start, at + 1)) {
+        int width = 0, height = 0;
+        if (std::sscanf(output.c_str() + at + start.size(), "%d;%d", &width, &height) == 2)
+            sizes.emplace_back(width, height);
+    }
+    return sizes;
+}
+
+// A font size change keeps the window and changes the cell: the window size's pixels say so at
+// the SIGWINCH, and the picture keeps the 4:3 shape in whole cells (80 x 24 free cells: 64 x 24
+// of them).
+TEST(HostileTerminal, PictureFollowsTheCellSizeAcrossFontSizeChanges) {
+    PtyProgram program({ZORBLANE_BINARY, "--terminal-graphics=sixel"}, 80, 25);
+    ASSERT_TRUE(program.wait_for(intro, 5s));
+    program.resize(80, 25, 640, 400);  // cells of 8 x 16
+    std::this_thread::sleep_for(100ms);
+    program.write("5");
+    ASSERT_TRUE(program.wait_for("q\"1;1;512;384", 5s));
+    const std::size_t before = program.output().size();
+    program.resize(80, 25, 1280, 800);  // the font twice as large, the same cells
+    ASSERT_TRUE(program.wait_for("q\"1;1;1024;768", 5s))
+        << "the picture after the change: " << sixel_sizes(program.output(), before).size();
+    program.write("\x1b");
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
+// A terminal reporting an absurd size gets a picture of bounded size (and memory stays bounded,
+// which the benches measure), not std::bad_alloc.
+TEST(HostileTerminal, ReportingAnAbsurdSizeGetsABoundedPicture) {
+    PtyProgram program({ZORBLANE_BINARY, "--terminal-graphics=sixel"}, 80, 25);
+    ASSERT_TRUE(program.wait_for(intro, 5s));
+    program.resize(65535, 65535, 65535, 65535);
+    std::this_thread::sleep_for(200ms);
+    program.resize(5000, 2000, 65535, 65535);
+    std::this_thread::sleep_for(200ms);
+    const std::size_t before = program.output().size();
+    program.write("5");
+    ASSERT_TRUE(program.wait_for("\x1b\\", 20s)) << "a sixel image";
+    std::this_thread::sleep_for(300ms);
+    program.write("\x1b");
+    EXPECT_EQ(program.wait_for_exit(30s), 0);
+    const auto sizes = sixel_sizes(program.output(), before);
+    ASSERT_FALSE(sizes.empty());
+    for (const auto& [width, height] : sizes) {
+        EXPECT_LE(width, 2880);
+        EXPECT_LE(height, 2160);
+    }
 }
 
 TEST(HostileTerminal, OfASingleCellRunsTheDemo) {

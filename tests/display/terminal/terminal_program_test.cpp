@@ -168,8 +168,10 @@ TEST(TerminalProgram, StopsGivingTheTerminalBackAndDrawsAgainOnlyInTheForeground
     const std::string pid = slurp(tmux.folder() / "pid");
     std::system(("kill -TSTP " + pid).c_str());
     ASSERT_TRUE(tmux.wait_for_text("Stopped"));
-    tmux.run("stty -g > stopped; echo plain text");
-    ASSERT_TRUE(tmux.wait_for_text("plain text"));
+    tmux.run("stty -g > stopped; echo plain'' text");
+    ASSERT_TRUE(tmux.wait_for([](const auto& screen) {
+        return std::find(screen.begin(), screen.end(), "plain text") != screen.end();
+    }));
     EXPECT_EQ(slurp(tmux.folder() / "before"), slurp(tmux.folder() / "stopped"));
     EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
     EXPECT_EQ(tmux.format("#{cursor_flag}"), "1");
@@ -188,8 +190,15 @@ TEST(TerminalProgram, StopsGivingTheTerminalBackAndDrawsAgainOnlyInTheForeground
     std::system(("kill -CONT " + pid).c_str());
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(tmux.output().size(), written.size()) << "drawn from the background";
+    // The picture of before the stop is still on the alternate screen: new frames tell that the
+    // program has the terminal again, and Escape is no longer the shell's.
+    // An answer to a frame's query on its way at the uncatchable stop may have reached the
+    // shell's line: C-u clears it.
+    const std::size_t stopped_output = tmux.output().size();
+    tmux.press("C-u");
     tmux.run("fg");
-    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 5; }));
+    ASSERT_TRUE(
+        tmux.wait_for([&](const auto&) { return tmux.output().size() > stopped_output + 2000; }));
 
     tmux.press("Escape");
     ASSERT_TRUE(tmux.wait_for_text(farewell));
