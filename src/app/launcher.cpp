@@ -9,16 +9,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app/help_text.h"
+#include "app/messages.h"
 #include "app/options.h"
 #include "demo/icon_picture.h"
 #include "demo/sequence.h"
 #include "display/common/ending_signals.h"
+#include "display/common/standard_output.h"
 #include "display/headless/headless_display.h"
 #include "display/recording/recorder.h"
 #include "display/recording/recording_display.h"
@@ -93,6 +96,15 @@ void open_missing_standard_descriptors() {
     }
 }
 
+// The status to end with: 1 with one line when a write to standard output failed.
+int output_status(int status) {
+    if (const int error = standard_output_error()) {
+        report(std::string("cannot write to standard output: ") + std::strerror(error));
+        return 1;
+    }
+    return status;
+}
+
 }  // namespace
 
 int launch(int argc, char** argv) {
@@ -102,16 +114,12 @@ int launch(int argc, char** argv) {
         std::vector<std::string_view> arguments(argv + 1, argv + argc);
         options = parse_options(arguments);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "zorblane: %s (try 'zorblane --help')\n", error.what());
+        report(std::string(error.what()) + " (try 'zorblane --help')");
         return 2;
     }
-    if (options.request == Request::help) {
-        std::fputs(help_text().c_str(), stdout);
-        return 0;
-    }
-    if (options.request == Request::version) {
-        std::fputs(version_text().c_str(), stdout);
-        return 0;
+    if (options.request != Request::run) {
+        write_standard_output(options.request == Request::help ? help_text() : version_text());
+        return output_status(0);
     }
 
     // A closed output, or a recording past the file size limit, must end the program through a
@@ -134,10 +142,8 @@ int launch(int argc, char** argv) {
         for (const std::string& destination : options.record) {
             const std::string in_the_way = file_in_the_way(destination, settings);
             if (in_the_way.empty()) continue;
-            std::fprintf(stderr,
-                         "zorblane: %s exists; --overwrite lets --record=%s replace it (try "
-                         "'zorblane --help')\n",
-                         in_the_way.c_str(), destination.c_str());
+            report(in_the_way + " exists; --overwrite lets --record=" + destination +
+                   " replace it (try 'zorblane --help')");
             return 2;
         }
     }
@@ -145,7 +151,7 @@ int launch(int argc, char** argv) {
         try {
             recorders.push_back(open_recorder(destination, settings));
         } catch (const RecordingError& error) {
-            std::fprintf(stderr, "zorblane: %s\n", error.what());
+            report(error.what());
             return 1;
         }
     }
@@ -161,7 +167,7 @@ int launch(int argc, char** argv) {
         try {
             shown = open_display(options, window);
         } catch (const WindowUnavailable& error) {
-            std::fprintf(stderr, "zorblane: cannot open a window: %s\n", error.what());
+            report(std::string("cannot open a window: ") + error.what());
             return 1;
         }
         if (held) held->hold_again();  // over the terminal session's handlers, if it has any
@@ -196,23 +202,21 @@ int launch(int argc, char** argv) {
     // as it would after a run in the terminal itself.
     if (shown_in_a_window && is_text_mode(adapter->mode()) && isatty(1)) {
         const std::string lines = text_screen_as_lines(adapter->view());
-        std::fwrite(lines.data(), 1, lines.size(), stdout);
-        std::fflush(stdout);
+        write_standard_output(lines);
     }
     // Reported once the display has given the terminal back, so the message stays readable.
-    if (lost_display) std::fprintf(stderr, "zorblane: %s\n", lost_display->c_str());
-    for (const std::string& error : recording_errors)
-        std::fprintf(stderr, "zorblane: %s\n", error.c_str());
+    if (lost_display) report(*lost_display);
+    for (const std::string& error : recording_errors) report(error);
     // A script must be able to tell that a file it asked for is missing or incomplete: status 1
     // says so, also after a signal; a run a signal ended with every recording complete ends of
     // that signal.
-    if (!recording_errors.empty()) return 1;
+    if (!recording_errors.empty()) return output_status(1);
     if (const int signal_number = held ? HeldEndingSignals::received() : 0) {
         std::fflush(nullptr);
         held.reset();
         end_by_signal(signal_number);
     }
-    return exit_code;
+    return output_status(exit_code);
 }
 
 }  // namespace zorblane

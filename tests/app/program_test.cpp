@@ -88,7 +88,8 @@ TEST(Program, EndsAtOnceWhenTheKeysRunOutAndTreatsCtrlCAsAKey) {
                               "5  ");
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(pngs_in(folder / "frames"), 5) << "intro, three frames, and the text mode put back without a farewell";
+    EXPECT_EQ(pngs_in(folder / "frames"), 5)
+        << "intro, three frames, and the text mode put back without a farewell";
 }
 
 TEST(Program, ReportsTheMissingGraphicsModeAndExitsWithZero) {
@@ -291,6 +292,19 @@ TEST(Program, StopsARecordingThatHitsTheFileSizeLimitSaysSoAndExitsWithOne) {
     EXPECT_LT(frames, 300) << "the run stopped when the GIF failed";
 }
 
+TEST(Program, AFailedWriteToStandardOutputEndsWithStatusOneAndOneLine) {
+    const fs::path folder = scratch("full");
+    std::ofstream(folder / "run.sh") << "for arguments in --help --version '--no-graphics "
+                                        "--display=headless'; do\n"
+                                        "  printf 5 | '" ZORBLANE_BINARY
+                                        "' $arguments >/dev/full 2>>stderr; echo $? >> status\n"
+                                        "done\n";
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && bash run.sh").c_str()), 0);
+    EXPECT_EQ(slurp(folder / "status"), "1\n1\n1\n");
+    const std::string line = "zorblane: cannot write to standard output: No space left on device\n";
+    EXPECT_EQ(slurp(folder / "stderr"), line + line + line);
+}
+
 TEST(Program, AnswersHelpVersionAndBadCommandLines) {
     const struct {
         const char* arguments;
@@ -307,6 +321,9 @@ TEST(Program, AnswersHelpVersionAndBadCommandLines) {
         {"--record=run.txt", 2, "", "zorblane: cannot record 'run.txt': unknown ending"},
         {"--record=a.gif --record a.gif", 2, "", "zorblane: --record=a.gif names the same path"},
         {"-- --help", 2, "", "zorblane: unexpected argument '--help'"},
+        {"\"$(printf -- '--fps=\\033[2J')\"", 2, "", "zorblane: invalid value '\\e[2J' for --fps"},
+        {"\"$(printf -- '--record=a\\nb.txt')\"", 2, "",
+         "zorblane: cannot record 'a\\nb.txt': unknown ending"},
     };
     for (const auto& test : cases) {
         const Result result = run(scratch("command_line"), test.arguments, "5\x1b");

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "display/common/standard_output.h"
+
 namespace zorblane {
 namespace {
 
@@ -48,8 +50,7 @@ void HeadlessDisplay::present(const ScreenView& screen, Presentation presentatio
 }
 
 void HeadlessDisplay::console_output(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    write_standard_output(text);
 }
 
 void HeadlessDisplay::pause(std::chrono::milliseconds duration) {
