@@ -30,7 +30,7 @@ function recordNative() {
   return folder;
 }
 const nativeScreen = (number) =>
-  fs.readFileSync(path.join(nativeFolder, String(number).padStart(6, '0') + '.png'));
+  fs.readFileSync(path.join(nativeFolder, String(number).padStart(7, '0') + '.png'));
 const nativeIntro = () => nativeScreen(1);
 const nativeFrame = (frame) => nativeScreen(frame + 1);
 const nativeFarewell = () => nativeScreen(nativeFrames + 2);
