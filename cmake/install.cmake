@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # What `cmake --install` puts under the prefix, in the places GNUInstallDirs gives: the program,
-# its manual page (section 6, games), bash completion, desktop entry and icons, and the copyright
+# its manual page (section 6, games), bash completion, desktop entry, AppStream metadata and
+# icons, and the copyright
 # and changelog Debian wants in share/doc. The manual and the completion are written from the
 # option list. The Debian package (cmake/package.cmake) holds exactly these files.
 include(GNUInstallDirs)
@@ -44,6 +45,10 @@ add_custom_command(
 add_custom_target(option_documents ALL DEPENDS ${manual_page} ${manual_page_gzip}
     ${completion_script})
 
+# The AppStream metadata software centres read, its release the project's version.
+set(metainfo ${generated_folder}/org.example.zorblane.metainfo.xml)
+configure_file(data/zorblane.metainfo.xml.in ${metainfo} @ONLY)
+
 # A changelog in Debian's format, its one entry made from the project version.
 string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(changelog ${generated_folder}/doc/changelog)
@@ -85,6 +90,7 @@ install(FILES ${manual_page_gzip} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${completion_script} RENAME zorblane
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES data/zorblane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${icon_folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES data/copyright ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -11,8 +11,9 @@ zorblane_packages=(
     console-setup-linux console-data
 )
 # What scripts/package needs to build and check the Debian package (CPack comes with cmake):
-# dpkg-shlibdeps for the dependencies, lintian and the desktop entry's validator.
-zorblane_package_packages=(dpkg-dev lintian desktop-file-utils)
+# dpkg-shlibdeps for the dependencies, lintian, and the validators of the desktop entry and of
+# the AppStream metadata.
+zorblane_package_packages=(dpkg-dev lintian desktop-file-utils appstream)
 # And what the tests need besides: GoogleTest, libsixel (its decoder checks the program's sixels),
 # the terminal emulators and multiplexers the program is tried in, with the X fonts a desktop
 # has, an X server and a headless Wayland compositor (sway) to run them on, Xorg's dummy video

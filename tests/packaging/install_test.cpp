@@ -78,6 +78,7 @@ TEST(Install, PutsEverythingUnderThePrefixAndTheInstalledProgramRuns) {
         "bin/zorblane",
         "share/man/man6/zorblane.6.gz",
         "share/applications/zorblane.desktop",
+        "share/metainfo/org.example.zorblane.metainfo.xml",
         "share/bash-completion/completions/zorblane",
         "share/doc/zorblane/copyright",
         "share/doc/zorblane/changelog.gz",
@@ -105,6 +106,20 @@ TEST(Install, PutsEverythingUnderThePrefixAndTheInstalledProgramRuns) {
                              "\nLicense GPLv2+: GNU GPL version 2 or later <",
                              "\nThere is NO WARRANTY, to the extent permitted by law.\n"})
         EXPECT_NE(version.find(line), std::string::npos) << line << " in\n" << version;
+
+    // What software centres read: valid without the network at the strictest level, launching
+    // the desktop entry installed beside it, its release the program's version.
+    const fs::path metainfo = prefix / "share/metainfo/org.example.zorblane.metainfo.xml";
+    EXPECT_EQ(output_of("appstreamcli validate --no-net --pedantic --strict " + quoted(metainfo) +
+                        " >/dev/null 2>&1; echo $?"),
+              "0\n")
+        << output_of("appstreamcli validate --no-net --pedantic --strict " + quoted(metainfo));
+    EXPECT_NE(output_of("cat " + quoted(metainfo))
+                  .find("<launchable type=\"desktop-id\">zorblane.desktop</launchable>"),
+              std::string::npos);
+    EXPECT_NE(output_of("cat " + quoted(metainfo))
+                  .find("<release version=\"" ZORBLANE_VERSION "\" date=\""),
+              std::string::npos);
 
     const fs::path desktop_entry = prefix / "share/applications/zorblane.desktop";
     EXPECT_EQ(output_of("desktop-file-validate " + quoted(desktop_entry) + " 2>&1; echo $?"),
