@@ -88,10 +88,10 @@ bool on_path(const std::string& program) {
 }
 
 // The marks are ANSI magenta, which every emulator's palette draws as a clear magenta or pink
-// (foot's is #DC8CC3), and which tmux's status line is not.
+// (foot's is #DC8CC3, alacritty's #B294BB), and which tmux's status line is not.
 bool marked(Rgb colour) {
     return colour.red > 100 && colour.blue > 100 &&
-           colour.green + 40 < std::min(colour.red, colour.blue);
+           colour.green + 25 < std::min(colour.red, colour.blue);
 }
 
 struct Box {
@@ -200,6 +200,18 @@ std::string name_of(Emulator emulator) {
             return "tmux_in_xterm";
         case Emulator::foot:
             return "foot";
+        case Emulator::konsole:
+            return "konsole";
+        case Emulator::urxvt:
+            return "urxvt";
+        case Emulator::st:
+            return "st";
+        case Emulator::xfce4_terminal:
+            return "xfce4_terminal";
+        case Emulator::alacritty:
+            return "alacritty";
+        case Emulator::zutty:
+            return "zutty";
     }
     return "unknown";
 }
@@ -341,6 +353,59 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
                                                "colors.background=000000"});
             command.insert(command.end(), {"-W", std::to_string(options.columns) + "x" +
                                                      std::to_string(options.rows)});
+            break;
+        case Emulator::konsole:
+            command = {"konsole",
+                       "--nofork",
+                       "--hide-menubar",
+                       "--hide-tabbar",
+                       "-p",
+                       "TerminalColumns=" + std::to_string(options.columns),
+                       "-p",
+                       "TerminalRows=" + std::to_string(options.rows),
+                       "-p",
+                       "ScrollBarPosition=2"};  // hidden
+            command.push_back("-e");
+            break;
+        case Emulator::urxvt:
+            command = {"urxvt", "-geometry", geometry, "+sb"};
+            if (light) command.insert(command.end(), {"-fg", "black", "-bg", "white"});
+            if (dark) command.insert(command.end(), {"-fg", "grey90", "-bg", "black"});
+            command.push_back("-e");
+            break;
+        case Emulator::st:
+            command = {"stterm", "-g", geometry, "-e"};
+            break;
+        case Emulator::xfce4_terminal: {
+            command = {"xfce4-terminal",
+                       "--disable-server",
+                       "--geometry=" + geometry,
+                       "--hide-menubar",
+                       "--hide-toolbar",
+                       "--hide-scrollbar",
+                       "--hide-borders",
+                       "-x",
+                       "/bin/sh",
+                       (folder_ / "program.sh").string()};
+            // Through a script: xfce4-terminal takes the program's --display=... for its own,
+            // wherever it stands.
+            std::string line;
+            for (const std::string& part : program) line += shell_quoted(part) + " ";
+            std::ofstream(folder_ / "program.sh") << "exec " << line << "\n";
+            program.clear();
+            break;
+        }
+        case Emulator::alacritty:
+            command = {"alacritty",
+                       "-o",
+                       "window.dimensions.columns=" + std::to_string(options.columns),
+                       "-o",
+                       "window.dimensions.lines=" + std::to_string(options.rows),
+                       "-e"};
+            break;
+        case Emulator::zutty:
+            command = {"zutty", "-quiet", "-geometry",
+                       std::to_string(options.columns) + "x" + std::to_string(options.rows), "-e"};
             break;
     }
     command.insert(command.end(), program.begin(), program.end());

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,21 @@
 
 namespace zorblane::testing {
 
-enum class Emulator { xterm, xterm_vt340, mlterm, kitty, screen_in_xterm, tmux_in_xterm, foot };
+enum class Emulator {
+    xterm,
+    xterm_vt340,
+    mlterm,
+    kitty,
+    screen_in_xterm,
+    tmux_in_xterm,
+    foot,
+    konsole,
+    urxvt,
+    st,
+    xfce4_terminal,  // VTE
+    alacritty,
+    zutty,
+};
 enum class Theme { emulator_default, light, dark };
 
 std::string name_of(Emulator emulator);
@@ -26,6 +41,9 @@ std::string name_of(Emulator emulator);
 struct Rgb {
     int red = 0, green = 0, blue = 0;
     bool operator==(const Rgb&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
+        return out << "(" << colour.red << ", " << colour.green << ", " << colour.blue << ")";
+    }
 };
 
 // The text cells' place on the screen, found from two marked cells before the program starts.

@@ -87,9 +87,11 @@ bool read_string_answer(char kind, std::string_view body, TerminalAnswers& answe
         // The rendition set just before the request: 38;2;1;2;3, which a terminal that keeps
         // 24-bit colours gives back in its own spelling (38:2::1:2:3, 38:2:1:2:3, 38;2;1;2;3).
         const std::string_view setting = body.substr(3);
-        answers.direct_colour_read_back =
-            body[0] == '1' && (setting.find("38:2:") != std::string_view::npos ||
-                               setting.find("38;2;") != std::string_view::npos);
+        auto has = [&](const char* part) { return setting.find(part) != std::string_view::npos; };
+        answers.colour_read_back = body[0] != '1'                 ? ColourReadBack::none
+                                   : has("38:2:") || has("38;2;") ? ColourReadBack::direct
+                                   : has("38:5:") || has("38;5;") ? ColourReadBack::indexed
+                                                                  : ColourReadBack::none;
         return true;
     }
     if (kind != '_' || body.empty() || body[0] != 'G') return false;

@@ -12,6 +12,12 @@
 
 namespace zorblane {
 
+enum class ColourReadBack {
+    direct,   // the 24-bit colour, as set
+    indexed,  // one of 256 (mlterm keeps the nearest of its palette)
+    none,     // no colour, or the terminal cannot say
+};
+
 // The image ids of the kitty graphics probes: the query, and the frame edit of a test image.
 inline constexpr int kitty_query_image = 31;
 inline constexpr int kitty_frame_edit_image = 32;
@@ -24,8 +30,8 @@ struct TerminalAnswers {
     std::optional<int> synchronized_output;  // DECRPM for mode 2026: 1 or 2 = supported
     std::optional<bool> kitty_graphics;      // the graphics query's OK (or an error)
     std::optional<bool> kitty_frame_edits;   // the test image's frame edit: OK (or an error)
-    // DECRQSS of the graphic rendition just set to a 24-bit colour: whether it came back as one.
-    std::optional<bool> direct_colour_read_back;
+    // DECRQSS of the graphic rendition just set to a 24-bit colour: what came back.
+    std::optional<ColourReadBack> colour_read_back;
     std::optional<int> cell_height, cell_width;            // CSI 6 ; h ; w t, in pixels
     std::optional<int> text_area_height, text_area_width;  // CSI 4 ; h ; w t, in pixels
     std::optional<int> sixel_width, sixel_height;          // XTSMGRAPHICS: CSI ? 2 ; 0 ; w ; h S

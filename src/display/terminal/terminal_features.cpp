@@ -63,12 +63,16 @@ bool suckless_terminal(const TerminalEnvironment& environment) {
 // Terminals that show 24-bit colour exactly, though their terminfo and environment may not say
 // so: by their answers (the rendition read back, their name) or their TERM.
 bool known_direct_colour(const TerminalAnswers& answers, const TerminalEnvironment& environment) {
-    if (answers.direct_colour_read_back.value_or(false)) return true;
+    if (answers.colour_read_back == ColourReadBack::direct) return true;
     const std::string name = version_name(answers);
     if (name == "XTerm" || name == "Konsole" || name == "WezTerm" || name == "kitty" ||
         name == "foot")
         return true;
     if (secondary(answers, 0) == 85) return true;  // rxvt-unicode
+    // zutty says nothing of itself but these two answers.
+    if (answers.secondary_attributes == std::vector<int>{64, 0, 0} &&
+        answers.device_attributes == std::vector<int>{1, 9, 15, 21, 22} && !answers.version)
+        return true;
     if (vte_at_least(answers, environment, 3600)) return true;
     return suckless_terminal(environment) || environment.term.starts_with("rxvt-unicode") ||
            !environment.konsole_version.empty();
@@ -82,6 +86,8 @@ ColourDepth colour_depth(const TerminalAnswers& answers, const TerminalEnvironme
     const std::string& term = environment.term;
     if (environment.terminfo.direct || contains(term, "-direct")) return ColourDepth::direct;
     if (environment.multiplexer()) return ColourDepth::indexed256;
+    // mlterm takes a 24-bit colour for the nearest of its 256 and says so when asked.
+    if (answers.colour_read_back == ColourReadBack::indexed) return ColourDepth::indexed256;
     if (environment.colorterm == "truecolor" || environment.colorterm == "24bit" ||
         known_modern_terminal(answers, environment) || !environment.xterm_version.empty() ||
         kitty_graphics || known_direct_colour(answers, environment))

@@ -325,7 +325,7 @@ TEST(KeyDecoder, TellsTheFrameEditAndColourReadBackAnswersApart) {
            kitty);
     EXPECT_EQ(kitty.answers().kitty_graphics, true);
     EXPECT_EQ(kitty.answers().kitty_frame_edits, true);
-    EXPECT_EQ(kitty.answers().direct_colour_read_back, true);
+    EXPECT_EQ(kitty.answers().colour_read_back, ColourReadBack::direct);
     EXPECT_EQ(kitty.answers().secondary_attributes, (std::vector<int>{1, 4000, 26}));
     KeyDecoder refused;
     decode({"\x1b_Gi=32;ENOENT:no such image\x1b\\"}, refused);
@@ -333,17 +333,18 @@ TEST(KeyDecoder, TellsTheFrameEditAndColourReadBackAnswersApart) {
     EXPECT_EQ(refused.answers().kitty_graphics, std::nullopt);
     const struct {
         const char* answer;
-        bool direct;
+        ColourReadBack read_back;
     } read_backs[] = {
-        {"\x1bP1$r0;38:2::1:2:3m\x1b\\", true},  // xterm
-        {"\x1bP1$r38;2;1;2;3m\x1b\\", true},
-        {"\x1bP0$r\x1b\\", false},            // VTE 0.70
-        {"\x1bP1$r0;38;5;16m\x1b\\", false},  // mlterm keeps the nearest of 256
+        {"\x1bP1$r0;38:2::1:2:3m\x1b\\", ColourReadBack::direct},  // xterm
+        {"\x1bP1$r38;2;1;2;3m\x1b\\", ColourReadBack::direct},
+        {"\x1bP0$r\x1b\\", ColourReadBack::none},               // VTE 0.70, zutty
+        {"\x1bP1$r0;38;5;16m\x1b\\", ColourReadBack::indexed},  // mlterm keeps one of 256
+        {"\x1bP1$r0m\x1b\\", ColourReadBack::none},
     };
     for (const auto& test : read_backs) {
         KeyDecoder decoder;
         decode({test.answer}, decoder);
-        EXPECT_EQ(decoder.answers().direct_colour_read_back, test.direct) << test.answer + 2;
+        EXPECT_EQ(decoder.answers().colour_read_back, test.read_back) << test.answer + 2;
         EXPECT_EQ(decoder.next_key(Clock::now() + 1s), std::nullopt) << "an answer is no key";
     }
 }

@@ -66,6 +66,17 @@ bool written(const Screenshot& shot, const EmulatorSession& session, int row, in
     return colours_of(shot, session, row, first_column, last_column).contrast > 1.01;
 }
 
+// The colour, or the same colour a little darker: the fullest pixel of an anti-aliased glyph
+// (st's) may fall short of the text's colour. A terminal at 256 colours, or using its own
+// palette, shows another hue or lightness.
+bool shown_as(Rgb shown, Rgb expected) {
+    const int brightest = std::max({expected.red, expected.green, expected.blue});
+    const double scale = std::max({shown.red, shown.green, shown.blue}) / double(brightest);
+    auto close = [&](int channel, int wanted) { return std::abs(channel - wanted * scale) <= 3; };
+    return scale >= 0.85 && scale <= 1.0 && close(shown.red, expected.red) &&
+           close(shown.green, expected.green) && close(shown.blue, expected.blue);
+}
+
 bool black(Rgb colour) {
     return colour.red < 40 && colour.green < 40 && colour.blue < 40;
 }
@@ -156,11 +167,17 @@ bool cursor_at(const Screenshot& shot, const EmulatorSession& session, int row, 
     return differing >= cell.width + cell.height;
 }
 
+enum class Colours {
+    exact,       // the terminal shows 24-bit colour and is sent it
+    approximate  // a multiplexer in between brings them down to the outer terminal's
+};
+
 struct Case {
     const char* name;
     Emulator emulator;
     Theme theme;
     bool light;  // the terminal's own background is light
+    Colours colours = Colours::exact;
 };
 
 void PrintTo(const Case& test, std::ostream* out) {
@@ -201,6 +218,15 @@ TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
             << "row " << row << ", " << session.keep(shot, name + ".intro");
         EXPECT_TRUE(black(colours.background))
             << "row " << row << ", " << session.keep(shot, name + ".intro");
+    }
+    if (test.colours == Colours::exact) {
+        // The VGA's light grey banner and light blue credit, not the terminal's own colours.
+        const Rgb banner = colours_of(shot, session, 4, 22, 55).foreground;
+        const Rgb credit = colours_of(shot, session, 5, 22, 55).foreground;
+        EXPECT_TRUE(shown_as(banner, {170, 170, 170}))
+            << banner << ", " << session.keep(shot, name + ".intro");
+        EXPECT_TRUE(shown_as(credit, {85, 85, 255}))
+            << credit << ", " << session.keep(shot, name + ".intro");
     }
 
     session.key("5");
@@ -301,12 +327,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"xterm", Emulator::xterm, Theme::emulator_default, true},
         Case{"xterm_dark", Emulator::xterm, Theme::dark, false},
         Case{"xterm_vt340", Emulator::xterm_vt340, Theme::emulator_default, true},
-        Case{"mlterm", Emulator::mlterm, Theme::emulator_default, true},
+        Case{"mlterm", Emulator::mlterm, Theme::emulator_default, true, Colours::approximate},
         Case{"kitty", Emulator::kitty, Theme::emulator_default, false},
         Case{"kitty_light", Emulator::kitty, Theme::light, true},
-        Case{"screen_in_xterm", Emulator::screen_in_xterm, Theme::emulator_default, true},
+        Case{"screen_in_xterm", Emulator::screen_in_xterm, Theme::emulator_default, true,
+             Colours::approximate},
         Case{"foot", Emulator::foot, Theme::emulator_default, false},
-        Case{"tmux_in_xterm", Emulator::tmux_in_xterm, Theme::emulator_default, true}),
+        Case{"tmux_in_xterm", Emulator::tmux_in_xterm, Theme::emulator_default, true,
+             Colours::approximate},
+        Case{"konsole", Emulator::konsole, Theme::emulator_default, false},
+        Case{"urxvt", Emulator::urxvt, Theme::emulator_default, true},
+        Case{"st", Emulator::st, Theme::emulator_default, false},
+        Case{"xfce4_terminal", Emulator::xfce4_terminal, Theme::emulator_default, false},
+        Case{"alacritty", Emulator::alacritty, Theme::emulator_default, false},
+        Case{"zutty", Emulator::zutty, Theme::emulator_default, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -120,9 +120,12 @@ TEST(TerminalFeatures, TakeColourDepthAndSymbolsFromTheAnswers) {
         answers.version = std::move(name);
         return answers;
     };
-    TerminalAnswers read_back, refused;
-    read_back.direct_colour_read_back = true;
-    refused.direct_colour_read_back = false;
+    TerminalAnswers read_back, refused, indexed, zutty;
+    read_back.colour_read_back = ColourReadBack::direct;
+    refused.colour_read_back = ColourReadBack::none;
+    indexed.colour_read_back = ColourReadBack::indexed;
+    zutty.secondary_attributes = std::vector<int>{64, 0, 0};
+    zutty.device_attributes = std::vector<int>{1, 9, 15, 21, 22};
     const struct {
         const char* name;
         TerminalAnswers answers;
@@ -131,6 +134,8 @@ TEST(TerminalFeatures, TakeColourDepthAndSymbolsFromTheAnswers) {
     } cases[] = {
         {"rendition read back", read_back, ColourDepth::direct, SymbolSet::quadrants},
         {"rendition refused", refused, ColourDepth::indexed256, SymbolSet::quadrants},
+        {"rendition kept as one of 256", indexed, ColourDepth::indexed256, SymbolSet::quadrants},
+        {"zutty", zutty, ColourDepth::direct, SymbolSet::quadrants},
         {"VTE 0.70", secondary({65, 7006, 1}), ColourDepth::direct, SymbolSet::sextants},
         {"VTE 0.68", secondary({65, 6800, 1}), ColourDepth::direct, SymbolSet::quadrants},
         {"rxvt-unicode", secondary({85, 95, 0}), ColourDepth::direct, SymbolSet::quadrants},
