@@ -34,11 +34,12 @@ constexpr int nobody = 65534;
 const char* const run_script = R"(#!/bin/sh
 folder=$1
 shift
-stty -g > "$folder/settings-before"
 size=$(stty size)
 printf '\033[?25l\033[0m\033[2J\033[1;1H\033[45m \033[0m\033[%s;%sH\033[45m \033[0m' \
     "${size% *}" "${size#* }"
 read go < "$folder/go"
+# Only now: VTE sets IUTF8 on its terminal a moment after the shell starts.
+stty -g > "$folder/settings-before"
 printf '\033[0m\033[2J\033[H\033[?25h'
 "$@"
 echo $? > "$folder/status.part" && mv "$folder/status.part" "$folder/status"

@@ -60,6 +60,10 @@ bool suckless_terminal(const TerminalEnvironment& environment) {
     return environment.term == "st" || environment.term.starts_with("st-");
 }
 
+bool rxvt_unicode(const TerminalAnswers& answers, const TerminalEnvironment& environment) {
+    return secondary(answers, 0) == 85 || environment.term.starts_with("rxvt-unicode");
+}
+
 // Terminals that show 24-bit colour exactly, though their terminfo and environment may not say
 // so: by their answers (the rendition read back, their name) or their TERM.
 bool known_direct_colour(const TerminalAnswers& answers, const TerminalEnvironment& environment) {
@@ -68,14 +72,13 @@ bool known_direct_colour(const TerminalAnswers& answers, const TerminalEnvironme
     if (name == "XTerm" || name == "Konsole" || name == "WezTerm" || name == "kitty" ||
         name == "foot")
         return true;
-    if (secondary(answers, 0) == 85) return true;  // rxvt-unicode
+    if (rxvt_unicode(answers, environment)) return true;
     // zutty says nothing of itself but these two answers.
     if (answers.secondary_attributes == std::vector<int>{64, 0, 0} &&
         answers.device_attributes == std::vector<int>{1, 9, 15, 21, 22} && !answers.version)
         return true;
     if (vte_at_least(answers, environment, 3600)) return true;
-    return suckless_terminal(environment) || environment.term.starts_with("rxvt-unicode") ||
-           !environment.konsole_version.empty();
+    return suckless_terminal(environment) || !environment.konsole_version.empty();
 }
 
 // What TERM's entry says comes first. A multiplexer passes on 256 colours whatever its entry
@@ -200,6 +203,9 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
         features.unpainted_sixels = UnpaintedSixels::kept;
     features.symbols = best_symbols(answers, environment);
     features.colours = colour_depth(answers, environment, features.kitty_graphics);
+    features.picture_colours = features.colours;
+    if (features.colours == ColourDepth::direct && rxvt_unicode(answers, environment))
+        features.picture_colours = ColourDepth::indexed256;
     return features;
 }
 

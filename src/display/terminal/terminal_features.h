@@ -47,6 +47,9 @@ struct TerminalFeatures {
     PixelSize largest_sixel_image;  // 0 x 0 when the terminal does not say
     UnpaintedSixels unpainted_sixels = UnpaintedSixels::cleared;
     ColourDepth colours = ColourDepth::ansi16;
+    // The block-symbol picture's: rxvt-unicode keeps a few slots for 24-bit colours and reuses
+    // them, recolouring cells drawn before, as the picture's red pulses; it gets 256 there.
+    ColourDepth picture_colours = ColourDepth::ansi16;
 };
 
 // The queries sent at start-up, ending with primary device attributes, which every terminal

@@ -144,6 +144,21 @@ PictureColours picture_colours(const Screenshot& shot, const EmulatorSession& se
     return colours;
 }
 
+Rgb commonest_colour(const Screenshot& shot, const PixelRect& rect) {
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        for (int x = rect.x; x < rect.x + rect.width; ++x) {
+            const Rgb colour = testing::pixel(shot, x, y);
+            ++counts[{colour.red, colour.green, colour.blue}];
+        }
+    }
+    const auto commonest =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    return {std::get<0>(commonest->first), std::get<1>(commonest->first),
+            std::get<2>(commonest->first)};
+}
+
 int differing_pixels(const Screenshot& first, const Screenshot& second, const PixelRect& rect) {
     int count = 0;
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
@@ -249,6 +264,10 @@ TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
         << "the credit lines glow red, " << session.keep(glowing, name + ".red");
     EXPECT_EQ(glow.red_astray, 0) << "red off the credit lines' rows, "
                                   << session.keep(glowing, name + ".red");
+    // rxvt-unicode keeps a few slots for 24-bit colours and reuses them as the red pulses,
+    // recolouring cells drawn before: its black turned a dark red.
+    const Rgb picture_black = commonest_colour(glowing, expected);
+    EXPECT_EQ(picture_black, (Rgb{0, 0, 0})) << session.keep(glowing, name + ".red");
     EXPECT_EQ(first.outside, 0) << session.keep(shot, name + ".picture");
     if (test.light) {
         // The picture's black shows against the terminal's light background: its bounds are
@@ -267,14 +286,22 @@ TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
     session.key("Escape");
     // A terminal drawing pictures on a busy machine may take its time over the key.
     ASSERT_EQ(session.exit_status(30s), 0);
+    // The picture's own top row has text too, which a terminal may show a moment after the
+    // program has ended: the farewell is waited for by its yellow.
+    auto yellow = [](Rgb colour) {
+        return colour.red > 180 && colour.green > 180 && colour.blue < 140;
+    };
     ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
         shot = s;
         return written(s, session, 1, 2, 45);
     })) << session.keep(shot, name + ".farewell");
+    session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        return yellow(colours_of(s, session, 1, 2, 45).foreground);
+    });
     const SpanColours farewell = colours_of(shot, session, 1, 2, 45);
     EXPECT_GE(farewell.contrast, 3.0) << session.keep(shot, name + ".farewell");
-    EXPECT_TRUE(farewell.foreground.red > 180 && farewell.foreground.green > 180 &&
-                farewell.foreground.blue < 140)
+    EXPECT_TRUE(yellow(farewell.foreground))
         << "yellow, " << session.keep(shot, name + ".farewell");
     // The rest is the terminal's own again, the cursor shown below the farewell.
     EXPECT_EQ(colours_of(shot, session, 3, 1, 80).background, session.text_area().background)

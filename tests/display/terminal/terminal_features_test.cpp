@@ -151,6 +151,10 @@ TEST(TerminalFeatures, TakeColourDepthAndSymbolsFromTheAnswers) {
     }
     EXPECT_EQ(features_from({}, environment("st-256color")).symbols, SymbolSet::halves)
         << "st's quadrants leave gaps";
+    const TerminalFeatures rxvt = features_from(secondary({85, 95, 0}), environment("xterm"));
+    EXPECT_EQ(rxvt.picture_colours, ColourDepth::indexed256) << "its 24-bit slots are reused";
+    const TerminalFeatures kitty = features_from(version("kitty(0.26.5)"), environment("xterm"));
+    EXPECT_EQ(kitty.picture_colours, ColourDepth::direct);
 }
 
 // Konsole answers the graphics query but ignores frame edits; kitty answers both.
