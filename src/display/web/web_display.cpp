@@ -31,28 +31,34 @@ std::optional<std::string> WebKeyQueue::take() {
     return key;
 }
 
-WebDisplay::WebDisplay(WebKeyQueue& keys, GraphicsModes graphics, int frames_per_second)
-    : keys_(keys), graphics_(graphics), frames_per_second_(frames_per_second) {}
+WebDisplay::WebDisplay(WebKeyQueue& keys, const VgaAdapter& adapter, GraphicsModes graphics,
+                       int frames_per_second)
+    : keys_(keys), adapter_(adapter), graphics_(graphics), frames_per_second_(frames_per_second) {}
+
+bool WebDisplay::show_if_changed(const ScreenView& screen) {
+    // Presents come at the refresh rate, so they count the blink's refreshes too.
+    const BlinkPhase phase = has_blinking_text(screen) && (presents_ / blink_half_period) % 2
+                                 ? BlinkPhase::dark
+                                 : BlinkPhase::lit;
+    const bool changed = !shown_ || phase != shown_phase_ || !same_picture(shown_->view(), screen);
+    if (!changed) return false;
+    show(screen, phase);
+    shown_phase_ = phase;
+    if (shown_) {
+        shown_->assign(screen);
+    } else {
+        shown_.emplace(screen);
+    }
+    return true;
+}
 
 void WebDisplay::present(const ScreenView& screen, Presentation presentation) {
     if (presentation == Presentation::frame) {
         ++presents_;
         if (screen.mode == ScreenMode::graphics_320x200) ++animation_frames_;
     }
-    // Presents come at the refresh rate, so they count the blink's refreshes too.
     const bool blinking = has_blinking_text(screen);
-    const BlinkPhase phase =
-        blinking && (presents_ / blink_half_period) % 2 ? BlinkPhase::dark : BlinkPhase::lit;
-    const bool changed = !shown_ || phase != shown_phase_ || !same_picture(shown_->view(), screen);
-    if (changed) {
-        show(screen, phase);
-        shown_phase_ = phase;
-        if (shown_) {
-            shown_->assign(screen);
-        } else {
-            shown_.emplace(screen);
-        }
-    }
+    const bool changed = show_if_changed(screen);
     if (presentation != Presentation::frame) return;
     // A still screen polled again after a poll that found no key (the prompt, the error report's
     // key wait) has nothing new to show before a key comes: wait for one rather than wake at the
@@ -91,6 +97,8 @@ void WebDisplay::beep() {
 }
 
 void WebDisplay::pause(std::chrono::milliseconds duration) {
+    // What was written just before the pause (the error report) shows during it, not after.
+    show_if_changed(adapter_.view());
     page::sleep(duration);
 }
 

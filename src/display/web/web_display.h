@@ -11,6 +11,7 @@
 #include "screen/display.h"
 #include "screen/screen_snapshot.h"
 #include "screen/text_raster.h"
+#include "screen/vga_adapter.h"
 
 namespace zorblane {
 
@@ -28,7 +29,9 @@ class WebKeyQueue {
 
 class WebDisplay : public Display {
   public:
-    WebDisplay(WebKeyQueue& keys, GraphicsModes graphics, int frames_per_second);
+    // The adapter is read only to show the screen before a pause, which has no view of its own.
+    WebDisplay(WebKeyQueue& keys, const VgaAdapter& adapter, GraphicsModes graphics,
+               int frames_per_second);
 
     GraphicsModes graphics_modes() const override { return graphics_; }
     // A person at a keyboard: the error report waits for a key.
@@ -41,9 +44,12 @@ class WebDisplay : public Display {
     void pause(std::chrono::milliseconds duration) override;
 
   private:
+    // Hands the screen to the page unless it is what the page shows already; says whether it was.
+    bool show_if_changed(const ScreenView& screen);
     void show(const ScreenView& screen, BlinkPhase phase);
 
     WebKeyQueue& keys_;
+    const VgaAdapter& adapter_;
     GraphicsModes graphics_;
     int frames_per_second_;
     std::optional<ScreenSnapshot> shown_;

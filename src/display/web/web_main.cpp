@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     if (!parameters.message.empty()) zorblane::page::show_message(parameters.message);
     for (;;) {
         zorblane::VgaAdapter adapter(parameters.graphics);
-        zorblane::WebDisplay display(keys, parameters.graphics, parameters.frames_per_second);
+        zorblane::WebDisplay display(keys, adapter, parameters.graphics,
+                                     parameters.frames_per_second);
         zorblane::page::set_run_ended(false);
         // A shared link's speed: the prompt takes it at once.
         if (parameters.speed_key) keys.push(std::string(1, parameters.speed_key));

@@ -340,9 +340,18 @@ describe('keys on the page', () => {
 });
 
 describe('parameters', () => {
-  test('?no-graphics shows the error report and waits for a new key', async () => {
+  test('?no-graphics shows the error report as it is written and waits for a new key', async () => {
     const page = await openPage('?no-graphics');
     try {
+      // The picture on the page when the report's pause begins.
+      await page.evaluate(() => {
+        const sleep = window.zorblane.sleep;
+        window.zorblane.sleep = (milliseconds) => {
+          window.atPause = window.zorblane.picture().rgba.join();
+          return sleep(milliseconds);
+        };
+      });
+      const intro = await page.evaluate(() => window.zorblane.picture().rgba.join());
       await page.keyboard.press('5');
       // Typed during the report's pause: discarded, as the console discards waiting keys.
       await page.keyboard.press('x');
@@ -350,6 +359,8 @@ describe('parameters', () => {
       const now = await state(page);
       assert.equal(now.runEnded, false, 'the report waits for a key');
       assert.equal(now.frame, 0);
+      const shown = await page.evaluate(() => [window.atPause, window.zorblane.picture().rgba.join()]);
+      assert.ok(shown[0] !== intro && shown[0] === shown[1], 'the report shows during its pause');
       await page.keyboard.press('y');
       await waitFor(page, () => window.zorblane.state.runEnded);
     } finally {
