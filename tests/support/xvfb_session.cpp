@@ -208,6 +208,11 @@ std::string XvfbSession::window_name(const std::string& window) const {
     return name;
 }
 
+pid_t XvfbSession::window_pid(const std::string& window) const {
+    const std::string pid = command("xdotool getwindowpid " + window);
+    return pid.empty() ? -1 : std::atoi(pid.c_str());
+}
+
 void XvfbSession::destroy_window(const std::string& window) const {
     command("xdotool windowclose " + window);
 }

@@ -57,6 +57,8 @@ class XvfbSession {
     void click(const std::string& window) const;  // the first mouse button, inside the window
     void resize(const std::string& window, int width, int height) const;
     std::string window_name(const std::string& window) const;
+    // The process that owns the window (_NET_WM_PID), -1 when it does not say.
+    pid_t window_pid(const std::string& window) const;
     // Destroys the window under its owner, as xdotool windowclose does, whatever the manager.
     void destroy_window(const std::string& window) const;
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).

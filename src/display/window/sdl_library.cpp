@@ -77,7 +77,10 @@ const SdlLibrary* load_sdl(std::string& error) {
             resolve(handle, "SDL_SetWindowPosition", l.SetWindowPosition) &&
             resolve(handle, "SDL_GetWindowSize", l.GetWindowSize) &&
             resolve(handle, "SDL_SetWindowSize", l.SetWindowSize) &&
-            resolve(handle, "SDL_GetTicks64", l.GetTicks64);
+            resolve(handle, "SDL_GetTicks64", l.GetTicks64) &&
+            resolve(handle, "SDL_GL_CreateContext", l.GL_CreateContext) &&
+            resolve(handle, "SDL_GL_DeleteContext", l.GL_DeleteContext) &&
+            resolve(handle, "SDL_GL_GetProcAddress", l.GL_GetProcAddress);
         if (!all) failure = "libSDL2-2.0.so.0 lacks a function this program needs";
         return all;
     }();

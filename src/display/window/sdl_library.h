@@ -62,6 +62,9 @@ struct SdlLibrary {
     decltype(&SDL_GetWindowSize) GetWindowSize;
     decltype(&SDL_SetWindowSize) SetWindowSize;
     decltype(&SDL_GetTicks64) GetTicks64;
+    decltype(&SDL_GL_CreateContext) GL_CreateContext;
+    decltype(&SDL_GL_DeleteContext) GL_DeleteContext;
+    decltype(&SDL_GL_GetProcAddress) GL_GetProcAddress;
 };
 
 // The library, loaded on first use; nullptr (with the reason in error) when it cannot be.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "display/window/library_messages.h"
 #include "display/window/pc_speaker.h"
 #include "display/window/refresh_slots.h"
+#include "display/window/renderer_choice.h"
 #include "display/window/sdl_keys.h"
 #include "display/window/sdl_library.h"
 #include "display/window/sharp_scaler.h"
@@ -114,6 +116,12 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     if (drivers.empty()) throw WindowUnavailable(no_window_reason(environment, choice));
     // SDL_VIDEODRIVER in the environment, the user's own choice, still wins over this.
     sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    // The user's own SDL_RENDER_DRIVER still wins over this.
+    const char* chosen_renderer = std::getenv("SDL_RENDER_DRIVER");
+    if ((!chosen_renderer || !*chosen_renderer) && software_rendering_is_cheaper(sdl)) {
+        sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     {
         const StandardErrorSilenced quiet;
         if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -122,10 +130,6 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     const char* driver = sdl.GetCurrentVideoDriver();
     if (!driver || !shows_a_window(driver))
         throw WindowUnavailable(no_window_reason(environment, choice));
-    if (x11_without_direct_rendering(sdl)) {
-        sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
     SDL_DisplayMode desktop{};
     const bool known = sdl.GetDesktopDisplayMode(0, &desktop) == 0;
     const WindowRect size = initial_window(known ? desktop.w : 0, known ? desktop.h : 0);

@@ -552,5 +552,39 @@ TEST(WindowProgram, GivesTheMonitorAFrameForEachRefreshAndKeepsTheDemosClock) {
     }
 }
 
+// Xorg's dummy driver offers DRI2 as a desktop without a GPU driver does, where SDL would draw
+// through Mesa's OpenGL on the processor at ten times the cost. The window asks OpenGL what it is
+// and takes SDL's software renderer instead; SDL_RENDER_DRIVER, the user's own choice, still wins.
+TEST(WindowProgram, DrawsWithoutEmulatedOpenGlUnlessTheUserAsksForIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "Xorg runs as root only";
+    testing::XvfbSession x(testing::DummyMonitor{1024, 768, 60});
+    ASSERT_TRUE(x.running()) << "Xorg did not start with the dummy driver";
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "SDL_RENDER_DRIVER=opengl" : "left to the program");
+        const fs::path folder = scratch("renderer");
+        testing::BackgroundProgram run(
+            program(folder,
+                    "DISPLAY=" + x.display() + (asked ? " SDL_RENDER_DRIVER=opengl" : ""),
+                    "--display=window"),
+            folder);
+        const std::string window = x.find_window("zorblane");
+        ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
+        run.type("5");
+        std::this_thread::sleep_for(500ms);
+        const pid_t pid = x.window_pid(window);
+        ASSERT_GT(pid, 0);
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        const std::string mapped((std::istreambuf_iterator<char>(maps)),
+                                 std::istreambuf_iterator<char>());
+        // Mesa's drivers: swrast_dri.so here, or the gallium library of newer Mesa.
+        const bool mesa = mapped.find("_dri.so") != std::string::npos ||
+                          mapped.find("libgallium") != std::string::npos;
+        EXPECT_EQ(mesa, asked);
+        run.type("\x1b");
+        ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
+        EXPECT_EQ(run.err(), "");
+    }
+}
+
 }  // namespace
 }  // namespace zorblane
