@@ -92,7 +92,8 @@ constexpr std::pair<std::string_view, TerminalGraphics> graphics_choices[] = {
 constexpr std::pair<std::string_view, SymbolSet> symbol_choices[] = {
     {"quadrants", SymbolSet::quadrants},
     {"sextants", SymbolSet::sextants},
-    {"halves", SymbolSet::halves}};
+    {"halves", SymbolSet::halves},
+    {"spaces", SymbolSet::spaces}};
 
 constexpr std::pair<std::string_view, ColourDepth> colour_choices[] = {
     {"24bit", ColourDepth::direct}, {"256", ColourDepth::indexed256}, {"16", ColourDepth::ansi16}};
@@ -176,9 +177,10 @@ constexpr OptionEntry options_table[] = {
     {.name = "--terminal-symbols",
      .value = OptionValue::choice,
      .choices = symbol_names,
-     .description = "the block symbols to draw it with: 2 x 2, 2 x 3 or 2 x 1 sub-blocks a cell "
-                    "(by default sextants where the terminal is known to draw them, halves where "
-                    "its quadrants leave gaps, else quadrants)",
+     .description = "the block symbols to draw it with: 2 x 2, 2 x 3 or 2 x 1 sub-blocks a cell, "
+                    "or coloured spaces (by default sextants where the terminal is known to draw "
+                    "them, halves where its quadrants leave gaps, spaces where the locale is not "
+                    "UTF-8, else quadrants)",
      .apply = set_choice<&Options::terminal_symbols, symbol_choices>},
     {.name = "--terminal-colours",
      .value = OptionValue::choice,

@@ -148,7 +148,7 @@ TEST(OptionDocuments, TheCompletionOffersTheOptionsAndTheirValues) {
         {{"zorblane", "--display", "=", ""}, "auto\nwindow\nterminal\nheadless\n"},
         {{"zorblane", "--display", "=", "h"}, "headless\n"},
         {{"zorblane", "--display", "t"}, "terminal\n"},
-        {{"zorblane", "--terminal-symbols", "=", "s"}, "sextants\n"},
+        {{"zorblane", "--terminal-symbols", "=", "s"}, "sextants\nspaces\n"},
         {{"zorblane", "--terminal-graphics", "=", "k"}, "kitty\n"},
         {{"zorblane", "--fps", "=", ""}, "\n"},
         {{"zorblane", "--record", "=", "zorblane.bash-"}, "zorblane.bash-completion\n"},

@@ -166,7 +166,11 @@ void CellWriter::write(CellGrid next, int top, int left, int screen_columns, std
             if (!full && cell == last_.at(row, column)) continue;
             move_to(top + row, left + column, out);
             set_colours(cell, out);
-            append_utf8(cell.character, out);
+            if (characters_) {
+                characters_->append(cell.character, out);
+            } else {
+                append_utf8(cell.character, out);
+            }
             // Writing the last column of a line leaves the cursor in the wrap-pending state,
             // where relative moves differ between terminals: forget where it is.
             if (++cursor_column_ >= screen_columns) cursor_row_ = cursor_column_ = -1;

@@ -6,13 +6,16 @@
 
 #include <string>
 
+#include "display/terminal/locale_characters.h"
 #include "display/terminal/terminal_cells.h"
 
 namespace zorblane {
 
 class CellWriter {
   public:
-    explicit CellWriter(ColourDepth depth) : depth_(depth) {}
+    // Characters go out as UTF-8 unless characters (which must outlive the writer) says otherwise.
+    explicit CellWriter(ColourDepth depth, const LocaleCharacters* characters = nullptr)
+        : depth_(depth), characters_(characters) {}
 
     // Appends to out what turns the last grid written into next, placed with its top left cell
     // at (top, left), counted from 0, on a screen screen_columns wide. The grid's size or place
@@ -34,6 +37,7 @@ class CellWriter {
     void set_colours(const TerminalCell& cell, std::string& out);
 
     ColourDepth depth_;
+    const LocaleCharacters* characters_;
     CellGrid last_;
     bool valid_ = false;
     bool cleared_ = false;

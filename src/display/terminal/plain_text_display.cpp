@@ -9,13 +9,15 @@
 #include <thread>
 
 #include "display/common/text_lines.h"
-#include "display/common/utf8.h"
 #include "screen/code_page_437.h"
 
 namespace zorblane {
 
 PlainTextDisplay::PlainTextDisplay(int frames_per_second, int output_fd)
-    : output_fd_(output_fd), pacer_(frames_per_second), keys_(0) {
+    : output_fd_(output_fd),
+      characters_(LocaleCharacters::process_codeset()),
+      pacer_(frames_per_second),
+      keys_(0) {
     // Nothing but termios is restored: this display writes no escape sequences to undo.
     if (isatty(0)) session_.emplace(0, output_fd, RestoreSequences::none);
 }
@@ -43,8 +45,9 @@ void PlainTextDisplay::present(const ScreenView& screen, Presentation presentati
         for (std::size_t row = 0; row < lines.size(); ++row) {
             const int columns = text_columns_in_use(screen, static_cast<int>(row));
             for (int column = 0; column < columns; ++column) {
-                append_utf8(cp437_to_unicode(screen.cell(static_cast<int>(row), column).character),
-                            lines[row]);
+                characters_.append(
+                    cp437_to_unicode(screen.cell(static_cast<int>(row), column).character),
+                    lines[row]);
             }
         }
         std::size_t same = 0;

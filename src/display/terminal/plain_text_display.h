@@ -11,6 +11,7 @@
 #include "display/common/frame_pacer.h"
 #include "display/common/stdin_keys.h"
 #include "display/common/terminal_session.h"
+#include "display/terminal/locale_characters.h"
 #include "screen/display.h"
 
 namespace zorblane {
@@ -31,6 +32,7 @@ class PlainTextDisplay : public Display {
     void write(std::string_view text);
 
     int output_fd_;
+    LocaleCharacters characters_;
     std::optional<TerminalSession> session_;  // when standard input is a terminal
     FramePacer pacer_;
     StdinKeys keys_;

@@ -19,6 +19,8 @@ Split split_of(SymbolSet set) {
             return {2, 3};
         case SymbolSet::halves:
             return {1, 2};
+        case SymbolSet::spaces:
+            return {1, 1};
     }
     return {2, 2};
 }
@@ -35,6 +37,8 @@ char32_t symbol_for(SymbolSet set, unsigned lit) {
             constexpr char32_t halves[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
             return halves[lit & 3];
         }
+        case SymbolSet::spaces:
+            return U' ';
         case SymbolSet::quadrants: {
             // Bits: 1 top left, 2 top right, 4 bottom left, 8 bottom right.
             constexpr char32_t quadrants[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580',
@@ -112,6 +116,10 @@ CellGrid render_symbols(const ScreenView& screen, SymbolSet set, int columns, in
             const int attribute =
                 dominant_attribute(screen, across.start[x0], across.end[x0 + split.across - 1],
                                    down.start[y0], down.end[y0 + split.down - 1]);
+            if (set == SymbolSet::spaces) {
+                cell.background = TerminalColour::of(colour_of(screen, attribute));
+                continue;  // a blank: its foreground stays unset
+            }
             cell.character = symbol_for(set, lit);
             cell.foreground = TerminalColour::of(colour_of(screen, attribute));
         }

@@ -67,8 +67,9 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
                                                                 : options.graphics;
     symbols_ = options.symbols.value_or(features_.symbols);
     if (options.colours) features_.colours = features_.picture_colours = *options.colours;
-    text_writer_ = CellWriter(features_.colours);
-    picture_writer_ = CellWriter(features_.picture_colours);
+    if (!features_.utf8) characters_ = LocaleCharacters(environment.codeset);
+    text_writer_ = CellWriter(features_.colours, &characters_);
+    picture_writer_ = CellWriter(features_.picture_colours, &characters_);
     kitty_.set_updates(features_.kitty_frame_edits ? KittyUpdates::frame_edits
                                                    : KittyUpdates::whole_images);
     sixels_ = SixelPicture(features_.unpainted_sixels);

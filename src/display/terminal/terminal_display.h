@@ -69,6 +69,7 @@ class TerminalDisplay : public Display {
     FramePacer pacer_;
     TerminalSize size_;
 
+    LocaleCharacters characters_;  // what the writers send characters as
     CellWriter text_writer_;
     CellWriter picture_writer_;
     SixelPicture sixels_;

@@ -120,6 +120,7 @@ TerminalEnvironment TerminalEnvironment::from_process() {
                                     variable("TMUX"),
                                     variable("STY"),
                                     variable("KONSOLE_VERSION"),
+                                    LocaleCharacters::process_codeset(),
                                     {}};
     environment.terminfo = terminfo_colours(environment.term);
     return environment;
@@ -201,7 +202,9 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
     // the new one paints nothing (mlterm clears it; others are not known to keep it).
     if (answers.version && answers.version->rfind("XTerm(", 0) == 0)
         features.unpainted_sixels = UnpaintedSixels::kept;
-    features.symbols = best_symbols(answers, environment);
+    features.utf8 = environment.codeset.empty() || is_utf8_codeset(environment.codeset) ||
+                    known_modern_terminal(answers, environment);
+    features.symbols = features.utf8 ? best_symbols(answers, environment) : SymbolSet::spaces;
     features.colours = colour_depth(answers, environment, features.kitty_graphics);
     features.picture_colours = features.colours;
     if (features.colours == ColourDepth::direct && rxvt_unicode(answers, environment))

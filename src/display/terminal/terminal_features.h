@@ -9,6 +9,7 @@
 
 #include "display/common/terminal_session.h"
 #include "display/terminal/key_decoder.h"
+#include "display/terminal/locale_characters.h"
 #include "display/terminal/picture_layout.h"
 #include "display/terminal/sixel_picture.h"
 #include "display/terminal/terminal_cells.h"
@@ -22,6 +23,7 @@ namespace zorblane {
 struct TerminalEnvironment {
     std::string term, colorterm, term_program, vte_version, xterm_version, kitty_window_id, tmux,
         sty, konsole_version;
+    std::string codeset;  // the locale's character set; empty: UTF-8
     TerminfoColours terminfo;
     static TerminalEnvironment from_process();
 
@@ -43,6 +45,9 @@ struct TerminalFeatures {
     // The block symbols the terminal draws best: sextants where it is known to draw them
     // itself, halves where its quadrants leave gaps between cells.
     SymbolSet symbols = SymbolSet::quadrants;
+    // Whether UTF-8 is shown: the locale says so, or the terminal decodes nothing else (kitty,
+    // foot, WezTerm).
+    bool utf8 = true;
     CellPixels cell;
     PixelSize largest_sixel_image;  // 0 x 0 when the terminal does not say
     UnpaintedSixels unpainted_sixels = UnpaintedSixels::cleared;

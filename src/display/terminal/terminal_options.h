@@ -10,8 +10,9 @@
 namespace zorblane {
 
 enum class TerminalGraphics { automatic, kitty, sixel, symbols };
-// The block symbols a cell of the picture is drawn with: 2 x 2, 2 x 3 or 2 x 1 sub-blocks.
-enum class SymbolSet { quadrants, sextants, halves };
+// The block symbols a cell of the picture is drawn with: 2 x 2, 2 x 3 or 2 x 1 sub-blocks, or a
+// coloured space a cell (ASCII alone, for a locale without the block symbols).
+enum class SymbolSet { quadrants, sextants, halves, spaces };
 
 struct TerminalOptions {
     int frames_per_second = vga_refresh_rate;

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "display/common/text_lines.h"
-#include "display/common/utf8.h"
 #include "display/terminal/cell_writer.h"
 #include "display/terminal/terminal_features.h"
 #include "screen/code_page_437.h"
@@ -39,7 +38,10 @@ CellGrid text_cells(const ScreenView& screen, int columns, int rows, Surrounding
 }
 
 std::string text_screen_as_lines(const ScreenView& screen) {
-    const ColourDepth depth = features_from({}, TerminalEnvironment::from_process()).colours;
+    const TerminalEnvironment environment = TerminalEnvironment::from_process();
+    const TerminalFeatures features = features_from({}, environment);
+    const ColourDepth depth = features.colours;
+    const LocaleCharacters characters(features.utf8 ? "UTF-8" : environment.codeset);
     const CellGrid cells = text_cells(screen, screen.columns, screen.rows, Surroundings::terminal);
     std::string out;
     const int rows = text_rows_in_use(screen);
@@ -55,7 +57,7 @@ std::string text_screen_as_lines(const ScreenView& screen) {
                        colour_parameters(cell.background, depth, true) + "m";
                 set = cell;
             }
-            append_utf8(cell.character, out);
+            characters.append(cell.character, out);
         }
         out += set ? "\x1b[0m\n" : "\n";
     }

@@ -129,6 +129,30 @@ TEST(TerminalProgram, RunsTheWholeDemoAndGivesTheTerminalBack) {
     expect_terminal_given_back(tmux);
 }
 
+// In the C locale the terminal shows bytes from 128 up as Latin-1 or nothing: the picture is
+// coloured spaces and the text is ASCII, down to the last byte the program writes.
+TEST(TerminalProgram, WritesOnlyAsciiInALocaleWithoutUtf8) {
+    TmuxSession tmux(80, 25);
+    tmux.run("LC_ALL=C " + std::string(ZORBLANE_BINARY) + "; echo exit=$?");
+    ASSERT_TRUE(tmux.wait_for_text("Please input SPEED"));
+    tmux.type("5");
+    // Light blue spaces: the pyramid's lines as the background of blank cells.
+    ASSERT_TRUE(tmux.wait_for([&](const auto&) {
+        for (const std::string& row : tmux.screen_with_colours())
+            if (row.find("48;5;63m ") != std::string::npos) return true;
+        return false;
+    })) << "the picture";
+    tmux.press("Escape");
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    EXPECT_EQ(tmux.screen().at(0), farewell);
+    const std::string output = tmux.output();
+    const auto wide = std::find_if(output.begin(), output.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) >= 0x80;
+    });
+    EXPECT_EQ(wide, output.end()) << "a byte above ASCII at " << (wide - output.begin()) << " of "
+                                  << output.size();
+}
+
 TEST(TerminalProgram, GivesTheTerminalBackWhenASignalEndsIt) {
     const struct {
         int number;
