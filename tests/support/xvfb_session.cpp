@@ -197,6 +197,15 @@ void XvfbSession::key(const std::string& name) const {
 void XvfbSession::click(const std::string& window) const {
     command("xdotool mousemove --window " + window + " 20 20 click 1");
 }
+void XvfbSession::minimize(const std::string& window) const {
+    command("xdotool windowminimize --sync " + window);
+}
+void XvfbSession::unmap(const std::string& window) const {
+    command("xdotool windowunmap --sync " + window);
+}
+void XvfbSession::map(const std::string& window) const {
+    command("xdotool windowmap --sync " + window);
+}
 void XvfbSession::resize(const std::string& window, int width, int height) const {
     command("xdotool windowsize --sync " + window + " " + std::to_string(width) + " " +
             std::to_string(height));

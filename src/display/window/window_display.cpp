@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct WindowDisplay::Sdl {
     bool closed = false;
     bool clicked = false;  // a mouse button pressed in the window
     bool holding = false;  // the final screen kept on show
+    bool hidden = false;   // minimized, or unmapped (another workspace)
     bool suppress_text = false;  // the text input that follows a key already given with Ctrl or Alt
     RefreshSlots refreshes;  // which frames the monitor has a refresh for
     // Full screen made by hand, where no window manager would act on SDL's request, and the
@@ -140,8 +142,14 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
             sdl.CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!sdl_->window) throw WindowUnavailable(sdl.GetError());
-        sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1,
-                                            SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        // A Wayland compositor sends no frame to a window nobody sees, and a present that waits
+        // for one (vsync) waits a fifth of a second each time: the demo would slow to five frames
+        // a second while hidden. There the refresh grid alone keeps to the monitor's pace, and the
+        // compositor shows the newest picture at each of its refreshes.
+        const bool wayland = std::string_view(driver) == "wayland";
+        sdl_->renderer = sdl.CreateRenderer(
+            sdl_->window, -1,
+            (wayland ? 0 : SDL_RENDERER_PRESENTVSYNC) | SDL_RENDERER_TARGETTEXTURE);
         if (!sdl_->renderer)
             sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
         if (!sdl_->renderer) throw WindowUnavailable(sdl.GetError());
@@ -247,7 +255,11 @@ void WindowDisplay::pump_events() {
 }
 
 void WindowDisplay::handle_event(const SDL_Event& event) {
-    if (sdl_->x11) sdl_->x11->notice(event);
+    if (sdl_->x11) {
+        const bool was_covered = sdl_->x11->fully_covered();
+        sdl_->x11->notice(event);
+        if (was_covered && !sdl_->x11->fully_covered()) sdl_->redraw = true;
+    }
     switch (event.type) {
         case SDL_QUIT:
             sdl_->closed = true;
@@ -258,6 +270,16 @@ void WindowDisplay::handle_event(const SDL_Event& event) {
                 sdl_->redraw = true;
             }
             if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) follow_monitor();
+            if (event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                sdl_->hidden = true;
+            }
+            if (event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+                sdl_->hidden = false;
+                sdl_->redraw = true;
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             sdl_->clicked = true;
@@ -359,6 +381,9 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
         return;
     }
     pacer_.wait();
+    // Where nobody can see the window it draws nothing; the demo keeps its pace all the same, and
+    // the window draws the screen of that moment as soon as it is shown again.
+    if (sdl_->hidden || (sdl_->x11 && sdl_->x11->fully_covered())) return;
     // The demo keeps the program's pace; the window shows the newest frame at the monitor's, and
     // only draws when there is something new to show.
     const bool changed = !sdl_->shown || !same_picture(sdl_->shown->view(), screen);

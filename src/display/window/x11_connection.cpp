@@ -42,6 +42,7 @@ struct Xlib {
     void (*SetIOErrorExitHandler)(::Display*, IoErrorExitHandler, void*) = nullptr;
     int (*UnlockDisplay)(::Display*) = nullptr;
     Status (*GetWindowAttributes)(::Display*, Window, XWindowAttributes*) = nullptr;
+    int (*SelectInput)(::Display*, Window, long) = nullptr;
 };
 
 Xlib& xlib() {
@@ -74,7 +75,8 @@ std::unique_ptr<X11Connection> X11Connection::of_window(const SdlLibrary& sdl, S
                      resolve(library, "XSetIOErrorHandler", x.SetIOErrorHandler) &&
                      resolve(library, "XSetIOErrorExitHandler", x.SetIOErrorExitHandler) &&
                      resolve(library, "XUnlockDisplay", x.UnlockDisplay) &&
-                     resolve(library, "XGetWindowAttributes", x.GetWindowAttributes);
+                     resolve(library, "XGetWindowAttributes", x.GetWindowAttributes) &&
+                     resolve(library, "XSelectInput", x.SelectInput);
     // The handle only pins what SDL loaded; SDL unloads it when its video ends.
     dlclose(library);
     if (!all) return nullptr;
@@ -89,8 +91,13 @@ std::unique_ptr<X11Connection> X11Connection::of_window(const SdlLibrary& sdl, S
     x.SetErrorHandler(note_error);
     x.SetIOErrorHandler(note_lost_connection);
     x.SetIOErrorExitHandler(info.info.x11.display, carry_on_after_loss, nullptr);
-    // DestroyNotify reaches the program only as a raw event.
+    // DestroyNotify and VisibilityNotify reach the program only as raw events. SDL selects no
+    // visibility events itself: they are added to what it selects.
     sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    XWindowAttributes attributes{};
+    if (x.GetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+        x.SelectInput(info.info.x11.display, info.info.x11.window,
+                      attributes.your_event_mask | VisibilityChangeMask);
     return connection;
 }
 
@@ -120,6 +127,8 @@ void X11Connection::notice(const SDL_Event& event) {
     const XEvent& x_event = event.syswm.msg->msg.x11.event;
     if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == window_)
         window_gone = true;
+    if (x_event.type == VisibilityNotify && x_event.xvisibility.window == window_)
+        fully_covered_ = x_event.xvisibility.state == VisibilityFullyObscured;
 }
 
 }  // namespace zorblane

@@ -32,7 +32,11 @@ class X11Connection {
     // Whether a window manager runs: a client that redirects the root window's configure
     // requests. Without one, nobody acts on a request to go full screen.
     bool window_manager_running() const;
-    // Notes the window's destruction when an X event SDL passed on (SDL_SYSWMEVENT) tells of it.
+    // Whether other windows cover the whole window, as the server last told (VisibilityNotify;
+    // under a compositing manager never).
+    bool fully_covered() const { return fully_covered_; }
+    // Notes the window's destruction, or its being covered or uncovered, when an X event SDL
+    // passed on (SDL_SYSWMEVENT) tells of it.
     void notice(const SDL_Event& event);
 
   private:
@@ -41,6 +45,7 @@ class X11Connection {
     void* display_ = nullptr;
     unsigned long window_ = 0;
     std::string display_name_;
+    bool fully_covered_ = false;
 };
 
 }  // namespace zorblane

@@ -572,6 +572,54 @@ TEST(WindowProgram, GivesTheMonitorAFrameForEachRefreshAndKeepsTheDemosClock) {
     }
 }
 
+// Minimized, on another workspace or under another window, the window draws nothing (what that
+// saves is measured in scripts/bench); the demo goes on at 70 frames a second all the same, as its
+// recording shows, and the window draws again as soon as it can be seen.
+TEST(WindowProgram, KeepsTheDemosClockWhileHiddenAndDrawsAgainWhenShown) {
+    enum class Hiding { minimized, unmapped, covered };
+    for (const Hiding hiding : {Hiding::minimized, Hiding::unmapped, Hiding::covered}) {
+        SCOPED_TRACE(hiding == Hiding::minimized ? "minimized"
+                     : hiding == Hiding::unmapped ? "unmapped"
+                                                  : "covered");
+        testing::XvfbSession x(1024, 768,
+                               hiding == Hiding::minimized ? testing::WindowManager::openbox
+                                                           : testing::WindowManager::none);
+        ASSERT_TRUE(x.running()) << "Xvfb did not start";
+        const fs::path folder = scratch("hidden");
+        testing::BackgroundProgram run(
+            program(folder, "DISPLAY=" + x.display(), "--display=window --record=out"), folder);
+        const std::string window = x.find_window("zorblane");
+        ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
+        run.type("5");
+        const auto started = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(300ms);
+        std::unique_ptr<testing::BackgroundProgram> cover;
+        if (hiding == Hiding::minimized) x.minimize(window);
+        if (hiding == Hiding::unmapped) x.unmap(window);
+        if (hiding == Hiding::covered) {
+            cover = std::make_unique<testing::BackgroundProgram>(
+                "DISPLAY=" + x.display() + " exec xterm -geometry 200x80+0+0", folder);
+            ASSERT_FALSE(x.find_window("xterm").empty()) << "no xterm to cover the window";
+        }
+        std::this_thread::sleep_for(1500ms);
+        testing::DamageCounter counter(x.display(), window);
+        if (hiding == Hiding::covered) {
+            cover.reset();
+        } else {
+            x.map(window);
+        }
+        const auto counted = 1000ms;
+        const auto frames = counter.frames_during(counted).size();
+        run.type("\x1b");
+        const auto animated = std::chrono::steady_clock::now() - started;
+        ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
+        EXPECT_GT(frames, 30u) << "frames drawn in the second after it was shown again";
+        const double demo_per_second =
+            (files_in(folder / "out") - 2) / std::chrono::duration<double>(animated).count();
+        EXPECT_GT(demo_per_second, 60) << "the demo's own frames, recorded";
+    }
+}
+
 // Xorg's dummy driver offers DRI2 as a desktop without a GPU driver does, where SDL would draw
 // through Mesa's OpenGL on the processor at ten times the cost. The window asks OpenGL what it is
 // and takes SDL's software renderer instead; SDL_RENDER_DRIVER, the user's own choice, still wins.
