@@ -5,7 +5,6 @@
 'use strict';
 
 var zorblanePage = (function () {
-  var pictureAspect = 4 / 3;  // a VGA monitor's shape, whatever the mode's pixel count
   var bellHertz = 904;
   var bellSeconds = 1 / 3;
   var bellGain = 0.12;  // the window's speaker plays at 4000 of 32767
@@ -35,9 +34,11 @@ var zorblanePage = (function () {
     escapeLocked: false,   // Escape reaches the page in full screen through Keyboard Lock
   };
 
+  // By the program's fitting rule (picture_fit.js, in front of this script), centred.
   function pictureRect(width, height) {
-    var rectWidth = Math.min(width, Math.round(height * pictureAspect));
-    var rectHeight = Math.min(height, Math.round(rectWidth / pictureAspect));
+    var size = fitPicture(width, height, 1, 1);
+    var rectWidth = size.width;
+    var rectHeight = size.height;
     return {
       x: Math.floor((width - rectWidth) / 2),
       y: Math.floor((height - rectHeight) / 2),

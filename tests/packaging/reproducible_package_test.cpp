@@ -29,10 +29,11 @@ TEST(Package, BuiltTwiceFromTheSameSourceIsTheSameBytesAndLintianClean) {
     std::string packages[2];
     for (int build = 0; build < 2; ++build) {
         const fs::path here = folder / ("build-" + std::to_string(build + 1));
-        const std::string log = (folder / ("package-" + std::to_string(build + 1) + ".log")).string();
+        const std::string log =
+            (folder / ("package-" + std::to_string(build + 1) + ".log")).string();
         const int status = std::system(("'" ZORBLANE_SOURCE_DIR "/scripts/package' --build=" +
-                                        testing::shell_quoted(here.string()) + " --output=" +
-                                        testing::shell_quoted(here.string()) + " >" +
+                                        testing::shell_quoted(here.string()) +
+                                        " --output=" + testing::shell_quoted(here.string()) + " >" +
                                         testing::shell_quoted(log) + " 2>&1")
                                            .c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Fitting the 4:3 picture into the terminal.
+// The picture's cells on a terminal: the free ones, as far as the largest image allows, fitted
+// by the picture's one rule and centred.
 #include "display/terminal/picture_layout.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "screen/picture_fit.h"
 
 namespace zorblane {
 
@@ -20,16 +22,10 @@ PictureLayout lay_out_picture(int screen_columns, int screen_rows, CellPixels ce
         rows_usable = std::clamp(static_cast<int>(largest.height / cell_height), 1, rows_free);
     }
     PictureLayout layout;
-    layout.rows = rows_usable;
-    layout.columns =
-        static_cast<int>(std::lround(rows_usable * 4.0 * cell_height / (3.0 * cell_width)));
-    if (layout.columns > columns_usable) {
-        layout.columns = columns_usable;
-        layout.rows =
-            static_cast<int>(std::lround(columns_usable * 3.0 * cell_width / (4.0 * cell_height)));
-    }
-    layout.columns = std::clamp(layout.columns, 1, columns_usable);
-    layout.rows = std::clamp(layout.rows, 1, rows_usable);
+    const FittedSize size = fit_picture(columns_usable, rows_usable, static_cast<int>(cell_width),
+                                        static_cast<int>(cell_height));
+    layout.columns = size.width;
+    layout.rows = size.height;
     layout.left = (columns_free - layout.columns) / 2;
     layout.top = (rows_free - layout.rows) / 2;
     layout.pixel_width = static_cast<int>(layout.columns * cell_width);

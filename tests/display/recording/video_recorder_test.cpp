@@ -119,8 +119,7 @@ TEST(VideoRecorder, ThatCannotStartGivesBackWhatItHeldAndNamesTheVideo) {
                 message = error.what();
             }
         }
-        EXPECT_EQ(message.rfind("cannot record " + video.string() + test.reason, 0), 0u)
-            << message;
+        EXPECT_EQ(message.rfind("cannot record " + video.string() + test.reason, 0), 0u) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         EXPECT_EQ(open_descriptors(), before) << "a descriptor was left open";
         EXPECT_FALSE(fs::exists(video));
