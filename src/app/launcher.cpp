@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -47,6 +48,10 @@ int pace_of(const Options& options) {
         options.display == DisplayChoice::headless ? 0 : default_frames_per_second);
 }
 
+bool records_to_standard_output(const Options& options) {
+    return std::find(options.record.begin(), options.record.end(), "-") != options.record.end();
+}
+
 // The window's icon: window managers scale it to their task bars and switchers.
 constexpr int window_icon_size = 64;
 
@@ -74,7 +79,11 @@ std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& wi
     if (choice == DisplayChoice::automatic) {
         choice = isatty(1) ? DisplayChoice::terminal : DisplayChoice::headless;
     }
-    if (choice == DisplayChoice::headless) return std::make_unique<HeadlessDisplay>(pace);
+    if (choice == DisplayChoice::headless) {
+        return std::make_unique<HeadlessDisplay>(pace, records_to_standard_output(options)
+                                                           ? ConsoleDestination::standard_error
+                                                           : ConsoleDestination::standard_output);
+    }
     const char* term = std::getenv("TERM");
     if (!has_cursor_addressing(term ? term : "")) return std::make_unique<PlainTextDisplay>(pace);
     TerminalOptions terminal;
@@ -138,6 +147,20 @@ int launch(int argc, char** argv) {
     settings.gif_plays = options.gif_plays;
     settings.ffmpeg_log = options.ffmpeg_log;
     settings.replacing = options.replacing;
+    settings.stream_format = options.record_format;
+    if (records_to_standard_output(options)) {
+        // The recording's bytes would reach the terminal, or the terminal's the recording.
+        const char* conflict = isatty(1) ? "standard output is a terminal; send it to a file or "
+                                           "a pipe"
+                               : options.display == DisplayChoice::terminal
+                                   ? "the terminal display writes there too"
+                                   : nullptr;
+        if (conflict) {
+            report(std::string("cannot record to standard output: ") + conflict +
+                   " (try 'zorblane --help')");
+            return 2;
+        }
+    }
     if (settings.replacing == Replacing::refused) {
         for (const std::string& destination : options.record) {
             const std::string in_the_way = file_in_the_way(destination, settings);
@@ -173,13 +196,18 @@ int launch(int argc, char** argv) {
         if (held) held->hold_again();  // over the terminal session's handlers, if it has any
         Display* display = shown.get();
         std::unique_ptr<RecordingDisplay> recording;
-        if (!recorders.empty()) {
+        if (!recorders.empty() || options.limit.seconds || options.limit.frames) {
+            RunLimit limit = options.limit;
+            // Only the headless display's keys are all piped; others have their own ends.
+            if (dynamic_cast<HeadlessDisplay*>(display)) {
+                limit.keys_end = KeysEnd::nothing_before_the_limit;
+            }
             // A display that does not pace records at the nominal rate, else by the clock.
             const RecordingClock clock =
                 pace_of(options) == 0 ? RecordingClock::nominal : RecordingClock::wall;
             recording = std::make_unique<RecordingDisplay>(
                 *display, std::move(recorders), clock,
-                options.frames_per_second.value_or(default_frames_per_second));
+                options.frames_per_second.value_or(default_frames_per_second), limit);
             display = recording.get();
         }
         const GraphicsModes graphics = options.graphics == GraphicsModes::available

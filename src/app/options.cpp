@@ -56,6 +56,20 @@ void add_recording(std::vector<std::string>& record, std::string_view destinatio
     record.emplace_back(destination);
 }
 
+// A number of seconds, whole or with a fraction ("2.5"), above 0.
+double parse_seconds(std::string_view option, std::string_view value) {
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number,
+                                              std::chars_format::fixed);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+        !(number > 0) || number > max_run_seconds) {
+        throw UsageError("invalid value '" + std::string(value) + "' for " + std::string(option) +
+                         ": expected a number of seconds above 0, at most " +
+                         std::to_string(max_run_seconds));
+    }
+    return number;
+}
+
 template <typename Value, std::size_t count>
 using ChoiceTable = std::pair<std::string_view, Value>[count];
 
@@ -97,6 +111,9 @@ constexpr std::pair<std::string_view, SymbolSet> symbol_choices[] = {
 
 constexpr std::pair<std::string_view, ColourDepth> colour_choices[] = {
     {"24bit", ColourDepth::direct}, {"256", ColourDepth::indexed256}, {"16", ColourDepth::ansi16}};
+
+// The formats --record=- can write to standard output: the GIF and the video containers.
+constexpr std::string_view stream_formats[] = {"gif", "mp4", "webm", "mkv", "mov", "avi"};
 
 constexpr auto display_names = names_of(display_choices);
 constexpr auto graphics_names = names_of(graphics_choices);
@@ -143,10 +160,44 @@ constexpr OptionEntry options_table[] = {
      .description = "record what is shown: FILE.gif (animated GIF), FILE.mp4, .webm, .mkv, "
                     ".mov or .avi (through ffmpeg), or a FOLDER (no ending, or ending in '/') of "
                     "numbered PNG files (0000001.png, ...) with their timing in frames.ffconcat; "
-                    "endings in any case; may be given more than once; an existing file is "
-                    "refused unless --overwrite is given",
+                    "endings in any case; - writes to standard output (see --record-format); "
+                    "may be given more than once; an existing file is refused unless "
+                    "--overwrite is given",
      .apply = [](Options& options, std::string_view,
                  std::string_view value) { add_recording(options.record, value); }},
+    {.name = "--record-format",
+     .value = OptionValue::choice,
+     .choices = stream_formats,
+     .description = "the format --record=- writes to standard output, for a pipe (default gif; "
+                    "MP4 and MOV as fragments, which need no going back)",
+     .apply =
+         [](Options& options, std::string_view name, std::string_view value) {
+             for (std::string_view format : stream_formats)
+                 if (value == format) options.record_format = value;
+             if (options.record_format != value)
+                 throw UsageError("invalid value '" + std::string(value) + "' for " +
+                                  std::string(name) +
+                                  ": expected one of gif, mp4, webm, mkv, "
+                                  "mov, avi");
+         }},
+    {.name = "--seconds",
+     .value = OptionValue::number,
+     .value_name = "S",
+     .description = "end the run by itself after S seconds (a fraction allowed) by the run's "
+                    "clock, as Escape would; still at the prompt, as the end of input does",
+     .apply = [](Options& options, std::string_view name,
+                 std::string_view value) { options.limit.seconds = parse_seconds(name, value); }},
+    {.name = "--frames",
+     .value = OptionValue::number,
+     .value_name = "N",
+     .description = "end the run by itself after N frames of the animation, as Escape would",
+     .apply =
+         [](Options& options, std::string_view name, std::string_view value) {
+             options.limit.frames = parse_whole_number(name, value, 2'000'000'000);
+             if (*options.limit.frames == 0)
+                 throw UsageError("invalid value '0' for " + std::string(name) +
+                                  ": expected a whole number from 1 to 2000000000");
+         }},
     {.name = "--gif-loop",
      .value = OptionValue::number,
      .value_name = "N",

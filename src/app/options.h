@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/recording/recorder.h"
+#include "display/recording/recording_display.h"
 #include "display/terminal/terminal_options.h"
 #include "screen/vga_adapter.h"
 
@@ -24,6 +25,8 @@ inline constexpr int default_frames_per_second = vga_refresh_rate;
 inline constexpr int max_frames_per_second = 1000;
 // A GIF's loop count is 16 bits and counts the plays after the first.
 inline constexpr int max_gif_plays = 65536;
+// A day: longer than anyone records, short enough for every clock.
+inline constexpr int max_run_seconds = 86400;
 
 struct Options {
     Request request = Request::run;
@@ -33,6 +36,8 @@ struct Options {
     int gif_plays = 0;                     // how often a GIF plays; 0: for ever
     FfmpegLog ffmpeg_log = FfmpegLog::discarded;
     Replacing replacing = Replacing::refused;  // --overwrite: recordings replace earlier files
+    RunLimit limit;                            // --seconds, --frames
+    std::string record_format = "gif";         // of --record=-, standard output
     bool fullscreen = false;
     GraphicsModes graphics = GraphicsModes::available;
     TerminalGraphics terminal_graphics = TerminalGraphics::automatic;

@@ -51,8 +51,9 @@ std::vector<std::string> listing(const fs::path& folder) {
 
 int total_centiseconds(const fs::path& gif) {
     const auto frames = testing::read_gif(gif);
-    return std::accumulate(frames.begin(), frames.end(), 0,
-                           [](int sum, const auto& frame) { return sum + frame.delay_centiseconds; });
+    return std::accumulate(frames.begin(), frames.end(), 0, [](int sum, const auto& frame) {
+        return sum + frame.delay_centiseconds;
+    });
 }
 
 // A whole video, as ffprobe decodes it: its frame count, or -1.
@@ -60,7 +61,8 @@ int decoded_frames(const fs::path& video) {
     const fs::path probe = video.string() + ".frames";
     const std::string command =
         "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
-        "-of csv=p=0 '" + video.string() + "' > '" + probe.string() + "' 2>&1";
+        "-of csv=p=0 '" +
+        video.string() + "' > '" + probe.string() + "' 2>&1";
     if (std::system(command.c_str()) != 0) return -1;
     try {
         return std::stoi(slurp(probe));
@@ -183,8 +185,8 @@ TEST(RecordingProgram, RefusesToReplaceAnyonesFilesUnlessToldTo) {
     const fs::path folder = scratch("files");
     fs::create_directories(folder / "others");
     fs::create_directories(folder / "mine");
-    for (const char* name : {"others/000001.png", "others/1234567.png", "mine/notes.txt",
-                             "old.gif", "old.mp4"})
+    for (const char* name :
+         {"others/000001.png", "others/1234567.png", "mine/notes.txt", "old.gif", "old.mp4"})
         std::ofstream(folder / name) << "someone's";
     run_script(folder, R"(
 for destination in others old.gif old.mp4 mine; do
@@ -206,9 +208,9 @@ echo "overwrite $?" >> status
     EXPECT_EQ(listing(folder / "mine"),
               (std::vector<std::string>{"0000001.png", "0000002.png", "0000003.png",
                                         "frames.ffconcat", "notes.txt"}));
-    EXPECT_EQ(listing(folder / "others"),
-              (std::vector<std::string>{"0000001.png", "0000002.png", "0000003.png",
-                                        "frames.ffconcat"}))
+    EXPECT_EQ(
+        listing(folder / "others"),
+        (std::vector<std::string>{"0000001.png", "0000002.png", "0000003.png", "frames.ffconcat"}))
         << "told to, the folder holds only the new run's frames";
     EXPECT_GE(testing::read_gif(folder / "old.gif").size(), 3u);
 }
@@ -254,6 +256,64 @@ echo $? > status
     // The video's frames at 70 a second cover the same time, to a frame.
     const double gif_seconds = total_centiseconds(folder / "run.gif") / 100.0;
     EXPECT_NEAR(decoded_frames(folder / "run.mp4") / 70.0, gif_seconds, 2.0 / 70 + 0.011);
+}
+
+TEST(RecordingProgram, EndsByItselfAfterSecondsOrFramesAsEscapeWould) {
+    const fs::path folder = scratch("limits");
+    // The keys never end: only the limits end these runs.
+    run_script(folder, R"(set -m
+mkfifo keys
+exec 3<>keys
+printf 5 >&3
+"$ZORBLANE" --display=headless --frames=10 --record=frames <&3; echo "frames $?" >> status
+printf 5 >&3
+"$ZORBLANE" --display=headless --fps=20 --seconds=1.5 --gif-loop=1 --record=timed.gif <&3
+echo "seconds $?" >> status
+"$ZORBLANE" --display=headless --fps=20 --seconds=0.5 --record=prompt <&3
+echo "prompt $?" >> status
+printf 5 | "$ZORBLANE" --display=headless --fps=20 --seconds=1 --gif-loop=1 --record=piped.gif
+echo "piped $?" >> status
+)");
+    EXPECT_EQ(slurp(folder / "status"), "frames 0\nseconds 0\nprompt 0\npiped 0\n");
+    EXPECT_GE(total_centiseconds(folder / "piped.gif"), 100) << "keys that ran out wait for it";
+    const auto frames = listing(folder / "frames");
+    ASSERT_EQ(frames.size(), 1 + 10 + 1 + 1u) << "intro, 10 frames, farewell, timing";
+    EXPECT_EQ(read_png(folder / "frames" / frames[11]).width, 720) << "the farewell";
+    const auto gif = testing::read_gif(folder / "timed.gif");
+    ASSERT_GE(gif.size(), 3u);
+    EXPECT_EQ(gif.back().image.palette.size(), 16u) << "the farewell, as after Escape";
+    // 1.5 s by the run's clock, then the farewell's frame; a busy machine only adds a little.
+    EXPECT_GE(total_centiseconds(folder / "timed.gif"), 150);
+    EXPECT_LT(total_centiseconds(folder / "timed.gif"), 150 + 60);
+    EXPECT_EQ(listing(folder / "prompt"),
+              (std::vector<std::string>{"0000001.png", "frames.ffconcat"}))
+        << "at the prompt the run ends as at the end of input";
+}
+
+TEST(RecordingProgram, WritesAGifOrAVideoToStandardOutputForAPipe) {
+    const fs::path folder = scratch("stdout");
+    run_script(folder, R"(
+printf '5%9s\033' '' > keys
+"$ZORBLANE" --fps=20 --record=- <keys | cat > piped.gif; echo "gif ${PIPESTATUS[0]}" >> status
+for format in mp4 webm mkv; do
+    "$ZORBLANE" --record=- --record-format=$format <keys | cat > piped.$format
+    echo "$format ${PIPESTATUS[0]}" >> status
+done
+"$ZORBLANE" --no-graphics --record=- <keys > report.gif 2> report.err; echo "report $?" >> status
+"$ZORBLANE" --display=terminal --record=- <keys > refused.gif 2> refused.err
+echo "refused $?" >> status
+)");
+    EXPECT_EQ(slurp(folder / "status"), "gif 0\nmp4 0\nwebm 0\nmkv 0\nreport 0\nrefused 2\n");
+    EXPECT_GE(testing::read_gif(folder / "piped.gif").size(), 12u) << "intro, frames, farewell";
+    for (const char* video : {"piped.mp4", "piped.webm", "piped.mkv"})
+        EXPECT_GE(decoded_frames(folder / video), 12) << video;
+    EXPECT_EQ(testing::read_gif(folder / "report.gif").size(), 1u);
+    EXPECT_EQ(slurp(folder / "report.err").find("\nIllegal function call"), 0u)
+        << "the report goes to standard error, out of the GIF's way";
+    EXPECT_EQ(slurp(folder / "refused.err"),
+              "zorblane: cannot record to standard output: the terminal display writes there "
+              "too (try 'zorblane --help')\n");
+    EXPECT_EQ(slurp(folder / "refused.gif"), "");
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ NewFile::NewFile(std::filesystem::path destination, Replacing replacing)
         std::snprintf(ending, sizeof ending, attempt == 1 ? ".partial" : ".%d.partial", attempt);
         partial_ = destination_;
         partial_ += ending;
-        descriptor_ = ::open(partial_.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        descriptor_ =
+            ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor_ >= 0 || errno != EEXIST) break;
     }
     if (descriptor_ < 0)

@@ -19,7 +19,8 @@ constexpr int still_wait_milliseconds = 250;
 
 }  // namespace
 
-HeadlessDisplay::HeadlessDisplay(int frames_per_second) : pacer_(frames_per_second), keys_(0) {
+HeadlessDisplay::HeadlessDisplay(int frames_per_second, ConsoleDestination console)
+    : pacer_(frames_per_second), console_(console), keys_(0) {
     // Nothing but termios is restored: this display writes no escape sequences to undo.
     if (isatty(0)) session_.emplace(0, 1, RestoreSequences::none);
 }
@@ -50,7 +51,12 @@ void HeadlessDisplay::present(const ScreenView& screen, Presentation presentatio
 }
 
 void HeadlessDisplay::console_output(std::string_view text) {
-    write_standard_output(text);
+    if (console_ == ConsoleDestination::standard_output) {
+        write_standard_output(text);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 void HeadlessDisplay::pause(std::chrono::milliseconds duration) {

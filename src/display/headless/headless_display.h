@@ -16,10 +16,15 @@
 
 namespace zorblane {
 
+// Where console output (the error report) goes: standard error when standard output carries a
+// recording.
+enum class ConsoleDestination { standard_output, standard_error };
+
 class HeadlessDisplay : public Display {
   public:
     // frames_per_second 0: presents return at once.
-    explicit HeadlessDisplay(int frames_per_second);
+    explicit HeadlessDisplay(int frames_per_second,
+                             ConsoleDestination console = ConsoleDestination::standard_output);
 
     GraphicsModes graphics_modes() const override { return GraphicsModes::available; }
     Redirection redirection() const override;
@@ -32,6 +37,7 @@ class HeadlessDisplay : public Display {
   private:
     std::optional<TerminalSession> session_;  // when standard input is a terminal
     FramePacer pacer_;
+    ConsoleDestination console_;
     std::optional<ScreenSnapshot> last_;  // unpaced: the screen presented last
     StdinKeys keys_;
 };

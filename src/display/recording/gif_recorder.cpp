@@ -23,22 +23,33 @@ long centiseconds(double seconds) {
 GifRecorder::GifRecorder(std::filesystem::path path, int frames_per_second, int plays,
                          Replacing replacing)
     : path_(std::move(path)),
+      name_(path_ == "-" ? "the GIF on standard output" : path_.string()),
       frame_centiseconds_(std::max(2, static_cast<int>(std::lround(100.0 / frames_per_second)))),
       plays_(plays) {
-    try {
-        file_.emplace(path_, replacing);
-    } catch (const NewFileError& error) {
-        throw RecordingError(error.what());
+    int descriptor = -1;
+    if (path_ == "-") {
+        // A copy, which giflib closes at the end, leaving standard output itself open.
+        descriptor = fcntl(1, F_DUPFD_CLOEXEC, 3);
+        if (descriptor < 0)
+            throw RecordingError("cannot write " + name_ + ": " + std::strerror(errno));
+    } else {
+        try {
+            file_.emplace(path_, replacing);
+        } catch (const NewFileError& error) {
+            throw RecordingError(error.what());
+        }
+        descriptor = file_->descriptor();
     }
     int error = 0;
-    // Opened by NewFile rather than by giflib, which would make the file readable by its owner
-    // only; giflib closes the descriptor from here on.
-    gif_ = EGifOpenFileHandle(file_->descriptor(), &error);
+    // Opened here rather than by giflib, which would make the file readable by its owner only;
+    // giflib closes the descriptor from here on.
+    gif_ = EGifOpenFileHandle(descriptor, &error);
     if (!gif_) {
+        if (!file_) ::close(descriptor);
         file_.reset();
-        throw RecordingError("cannot write " + path_.string() + ": " + GifErrorString(error));
+        throw RecordingError("cannot write " + name_ + ": " + GifErrorString(error));
     }
-    file_->release_descriptor();
+    if (file_) file_->release_descriptor();
     EGifSetGifVersion(gif_, true);
     if (EGifPutScreenDesc(gif_, canvas_width, canvas_height, 8, 0, nullptr) == GIF_ERROR) {
         fail(GifErrorString(gif_->Error));
@@ -72,9 +83,10 @@ void GifRecorder::fail(const std::string& reason) {
     int error = 0;
     EGifCloseFile(gif_, &error);
     gif_ = nullptr;
+    const bool removed = file_.has_value();
     file_.reset();
-    throw RecordingError("cannot write " + path_.string() + ": " + reason +
-                         "; the file was removed");
+    throw RecordingError("cannot write " + name_ + ": " + reason +
+                         (removed ? "; the file was removed" : ""));
 }
 
 // Graphics control extension: no transparency, no disposal, the delay in centiseconds.
@@ -156,10 +168,12 @@ void GifRecorder::finish(const ScreenView& screen, double seconds) {
     const int closed = EGifCloseFile(gif_, &error);
     gif_ = nullptr;
     if (closed == GIF_ERROR) {
+        const bool removed = file_.has_value();
         file_.reset();
-        throw RecordingError("cannot write " + path_.string() + ": " + GifErrorString(error) +
-                             "; the file was removed");
+        throw RecordingError("cannot write " + name_ + ": " + GifErrorString(error) +
+                             (removed ? "; the file was removed" : ""));
     }
+    if (!file_) return;
     try {
         file_->complete();
     } catch (const NewFileError& failure) {

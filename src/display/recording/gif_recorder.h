@@ -24,7 +24,8 @@ namespace zorblane {
 
 class GifRecorder : public Recorder {
   public:
-    // plays 0: for ever; 1: once, with no loop block; n: the first play and n - 1 repeats.
+    // plays 0: for ever; 1: once, with no loop block; n: the first play and n - 1 repeats. The
+    // path "-" writes to standard output.
     GifRecorder(std::filesystem::path path, int frames_per_second, int plays = 0,
                 Replacing replacing = Replacing::allowed);
     ~GifRecorder() override;
@@ -40,7 +41,8 @@ class GifRecorder : public Recorder {
     [[noreturn]] void fail(const std::string& reason);
 
     std::filesystem::path path_;
-    std::optional<NewFile> file_;
+    std::string name_;             // for messages
+    std::optional<NewFile> file_;  // none on standard output
     GifFileType* gif_ = nullptr;
     int frame_centiseconds_;               // one frame at the run's rate, at least 2
     int plays_;

@@ -44,8 +44,7 @@ std::string frame_name(long number) {
     return name;
 }
 
-FrameDirectoryRecorder::FrameDirectoryRecorder(std::filesystem::path directory,
-                                               Replacing replacing)
+FrameDirectoryRecorder::FrameDirectoryRecorder(std::filesystem::path directory, Replacing replacing)
     : directory_(std::move(directory)), replacing_(replacing) {
     std::error_code error;
     std::filesystem::create_directories(directory_, error);
@@ -172,14 +171,16 @@ std::string file_in_the_way(const std::string& destination, const RecordingSetti
 std::unique_ptr<Recorder> open_recorder(const std::string& destination,
                                         const RecordingSettings& settings) {
     const std::filesystem::path path(destination);
-    switch (recording_format_of(destination).value_or(RecordingFormat::frame_folder)) {
+    // Standard output takes the format it was told, as if it were the path's ending.
+    const std::string named = destination == "-" ? "-." + settings.stream_format : destination;
+    switch (recording_format_of(named).value_or(RecordingFormat::frame_folder)) {
         case RecordingFormat::gif:
             return std::make_unique<GifRecorder>(path, settings.frames_per_second,
                                                  settings.gif_plays, settings.replacing);
         case RecordingFormat::video:
-            return std::make_unique<VideoRecorder>(path, video_container_of(destination),
-                                                   settings.frames_per_second,
-                                                   settings.ffmpeg_log, settings.replacing);
+            return std::make_unique<VideoRecorder>(path, video_container_of(named),
+                                                   settings.frames_per_second, settings.ffmpeg_log,
+                                                   settings.replacing);
         case RecordingFormat::frame_folder:
             break;
     }

@@ -74,14 +74,16 @@ struct RecordingSettings {
     int gif_plays = 0;           // how often a GIF plays, 0 for ever
     FfmpegLog ffmpeg_log = FfmpegLog::discarded;
     Replacing replacing = Replacing::refused;  // files of an earlier run, or anyone's
+    std::string stream_format = "gif";         // of the destination "-": gif, mp4, webm, ...
 };
 
 // The first existing file a recording to destination would replace or remove (a frame folder's
 // numbered frames and its timing file, a video's log when it is kept); empty when there is none.
 std::string file_in_the_way(const std::string& destination, const RecordingSettings& settings);
 
-// The recorder a --record destination names by its ending (recording_format.h); the caller has
-// refused unknown endings already, which make a folder here.
+// The recorder a --record destination names by its ending (recording_format.h), or for "-", the
+// stream format on standard output; the caller has refused unknown endings already, which make a
+// folder here.
 std::unique_ptr<Recorder> open_recorder(const std::string& destination,
                                         const RecordingSettings& settings);
 

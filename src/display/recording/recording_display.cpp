@@ -10,10 +10,11 @@
 namespace zorblane {
 
 RecordingDisplay::RecordingDisplay(Display& shown, std::vector<std::unique_ptr<Recorder>> recorders,
-                                   RecordingClock clock, int frames_per_second)
+                                   RecordingClock clock, int frames_per_second, RunLimit limit)
     : shown_(shown),
       clock_(clock),
-      frames_per_second_(frames_per_second > 0 ? frames_per_second : vga_refresh_rate) {
+      frames_per_second_(frames_per_second > 0 ? frames_per_second : vga_refresh_rate),
+      limit_(limit) {
     for (auto& recorder : recorders) recordings_.push_back({std::move(recorder)});
 }
 
@@ -40,6 +41,11 @@ void RecordingDisplay::present(const ScreenView& screen, Presentation presentati
     }
     last_seconds_ = seconds;
     ++presents_;
+    if (!is_text_mode(screen.mode)) ++animation_frames_;
+    if (ending_ == Ending::running && ((limit_.seconds && seconds >= *limit_.seconds) ||
+                                       (limit_.frames && animation_frames_ >= *limit_.frames))) {
+        ending_ = Ending::escape_due;
+    }
     for (Recording& recording : recordings_) {
         if (recording.failed) continue;
         try {
@@ -57,7 +63,18 @@ void RecordingDisplay::present(const ScreenView& screen, Presentation presentati
 
 KeyPoll RecordingDisplay::poll_key() {
     if (!errors_.empty() || HeldEndingSignals::received() != 0) return {"", InputState::ended};
-    return shown_.poll_key();
+    if (ending_ == Ending::escape_given) return {"", InputState::ended};
+    if (ending_ == Ending::escape_due) {
+        ending_ = Ending::escape_given;
+        return {"\x1b", InputState::open};
+    }
+    KeyPoll polled = shown_.poll_key();
+    const bool limited = limit_.seconds || limit_.frames;
+    if (polled.input == InputState::ended && limited &&
+        limit_.keys_end == KeysEnd::nothing_before_the_limit) {
+        polled.input = InputState::open;
+    }
+    return polled;
 }
 
 }  // namespace zorblane

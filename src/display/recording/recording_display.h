@@ -2,7 +2,8 @@
 // Wraps a display so that every present is also recorded, by one recorder or several. Times come
 // from the run's clock, or for a display that does not pace, from the nominal frame rate: each
 // changed screen then lasts one frame, and a screen that stands still (the prompt waiting for a
-// key) as long as it really stood, so that a second at the prompt is a second in the recording. When a
+// key) as long as it really stood, so that a second at the prompt is a second in the recording.
+// It also ends a run by itself at a limit of time or frames, with or without recorders. When a
 // recording fails, or an ending signal is held (common/ending_signals.h), the input ends, so the
 // demo stops as at the end of input, and the recordings are still finished; the one-line errors
 // are kept for the caller to report once the display has given the terminal back.
@@ -22,10 +23,24 @@ namespace zorblane {
 
 enum class RecordingClock { wall, nominal };
 
+// Where a run ends by itself, as if Escape were pressed: after so many seconds by the run's
+// clock, or so many frames of the animation. At the prompt, where Escape only beeps, the run
+// then ends as at the end of input.
+// With a limit, keys that run out (a pipe's end) can leave the run going until the limit, so that
+// `printf 5 | zorblane --seconds=10` records ten seconds; a closed window or a lost terminal
+// still ends it.
+enum class KeysEnd { run, nothing_before_the_limit };
+
+struct RunLimit {
+    std::optional<double> seconds;
+    std::optional<long> frames;
+    KeysEnd keys_end = KeysEnd::run;
+};
+
 class RecordingDisplay : public Display {
   public:
     RecordingDisplay(Display& shown, std::vector<std::unique_ptr<Recorder>> recorders,
-                     RecordingClock clock, int frames_per_second);
+                     RecordingClock clock, int frames_per_second, RunLimit limit = {});
 
     GraphicsModes graphics_modes() const override { return shown_.graphics_modes(); }
     Redirection redirection() const override { return shown_.redirection(); }
@@ -48,6 +63,9 @@ class RecordingDisplay : public Display {
     RecordingClock clock_;
     int frames_per_second_;
     long presents_ = 0;
+    long animation_frames_ = 0;
+    RunLimit limit_;
+    enum class Ending { running, escape_due, escape_given } ending_ = Ending::running;
     double last_seconds_ = 0;
     std::chrono::steady_clock::time_point start_{}, last_present_{};
     std::optional<ScreenSnapshot> last_screen_;  // the nominal clock's, to tell a still screen

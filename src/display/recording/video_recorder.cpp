@@ -66,18 +66,17 @@ std::vector<std::string> encoder_arguments(const VideoContainer& container, Outp
         // VP9's default speed is far too slow to keep up with the run; its real-time setting
         // manages it, for a larger file.
         arguments.insert(arguments.end(), {"-b:v", "0", "-crf", "32", "-deadline", "realtime",
-                                           "-cpu-used", "8", "-row-mt", "1",
-                                           "-tile-columns", "2"});
+                                           "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "2"});
     } else {
         arguments.insert(arguments.end(), {"-preset", "veryfast", "-crf", "20"});
     }
     if (container.muxer == "mp4" || container.muxer == "mov") {
         // A file gets its index at the front, so players start before all of it has arrived; a
         // stream, which cannot be gone back over, comes in fragments.
-        arguments.insert(arguments.end(),
-                         {"-movflags", output == Output::file
-                                           ? "+faststart"
-                                           : "+frag_keyframe+empty_moov+default_base_moof"});
+        arguments.insert(
+            arguments.end(),
+            {"-movflags", output == Output::file ? "+faststart"
+                                                 : "+frag_keyframe+empty_moov+default_base_moof"});
     }
     return arguments;
 }
@@ -132,25 +131,25 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, const VideoContainer& c
     if (messages_ < 0) abandon(std::strerror(errno));
 
     const std::string rate = std::to_string(frames_per_second_);
-    std::vector<std::string> arguments = {ffmpeg.string(),
-                                          "-hide_banner",
-                                          "-nostdin",
-                                          "-nostats",
-                                          "-loglevel",
-                                          log_ == FfmpegLog::kept ? "info" : "error",
-                                          "-xerror",
-                                          "-y",
-                                          "-f",
-                                          "rawvideo",
-                                          "-pix_fmt",
-                                          "pal8",
-                                          "-video_size",
-                                          std::to_string(canvas_width) + "x" +
-                                              std::to_string(canvas_height),
-                                          "-framerate",
-                                          rate,
-                                          "-i",
-                                          "pipe:0"};
+    std::vector<std::string> arguments = {
+        ffmpeg.string(),
+        "-hide_banner",
+        "-nostdin",
+        "-nostats",
+        "-loglevel",
+        log_ == FfmpegLog::kept ? "info" : "error",
+        "-xerror",
+        "-y",
+        "-f",
+        "rawvideo",
+        "-pix_fmt",
+        "pal8",
+        "-video_size",
+        std::to_string(canvas_width) + "x" + std::to_string(canvas_height),
+        "-framerate",
+        rate,
+        "-i",
+        "pipe:0"};
     for (std::string& argument : encoder_arguments(container, output))
         arguments.push_back(std::move(argument));
     arguments.insert(arguments.end(), {"-f", std::string(container.muxer),

@@ -73,8 +73,8 @@ TEST(FrameDirectoryRecorder, NamesSortInFrameOrderForAnyRunTheDemoCanMake) {
 TEST(FrameDirectoryRecorder, ToldToReplaceLeavesOnlyThisRunsFramesInAFolderUsedBefore) {
     const auto folder = scratch("reused");
     std::filesystem::create_directories(folder);
-    for (const char* name : {"000001.png", "0000001.png", "0000002.png", "0000003.png",
-                             "1234567.png", "12.png"})
+    for (const char* name :
+         {"000001.png", "0000001.png", "0000002.png", "0000003.png", "1234567.png", "12.png"})
         std::ofstream(folder / name) << "an older run, or another tool's";
     const char* others[] = {"notes.txt", "000009.png.bak", "00000a.png", "000010.PNG"};
     for (const char* name : others) std::ofstream(folder / name) << "not a frame";
@@ -99,9 +99,9 @@ TEST(FrameDirectoryRecorder, NamesTheFirstFileARecordingWouldReplace) {
     std::filesystem::create_directories(base / "frames");
     std::filesystem::create_directories(base / "others");
     std::filesystem::create_directories(base / "timed");
-    for (const char* name : {"frames/0000300.png", "frames/000001.png", "others/notes.txt",
-                             "others/0000001.png.bak", "timed/frames.ffconcat", "run.gif",
-                             "run.mp4.ffmpeg-log"})
+    for (const char* name :
+         {"frames/0000300.png", "frames/000001.png", "others/notes.txt", "others/0000001.png.bak",
+          "timed/frames.ffconcat", "run.gif", "run.mp4.ffmpeg-log"})
         std::ofstream(base / name) << "someone's";
     std::filesystem::create_symlink("nowhere", base / "link.webm");
     RecordingSettings settings;
@@ -122,9 +122,8 @@ TEST(FrameDirectoryRecorder, NamesTheFirstFileARecordingWouldReplace) {
     };
     for (const auto& test : cases) {
         settings.ffmpeg_log = test.log;
-        const std::string destination = test.destination == std::string("-")
-                                            ? "-"
-                                            : (base / test.destination).string();
+        const std::string destination =
+            test.destination == std::string("-") ? "-" : (base / test.destination).string();
         const std::string found = file_in_the_way(destination, settings);
         EXPECT_EQ(found.empty() ? "" : std::filesystem::relative(found, base).string(),
                   test.in_the_way)
