@@ -114,14 +114,27 @@ void ModelTerminal::control_sequence(std::string_view parameters, char final_byt
         case 'm':
             colours(parameters);
             return;
-        case 'c':  // device attribute and window reports are queries: nothing shows
+        case 'c':  // device attribute, window and cursor reports are queries: nothing shows
         case 't':
+        case 'n':
             return;
         default:
             throw std::runtime_error("unexpected control sequence final " +
                                      std::string(1, final_byte));
     }
     wrap_pending_ = false;
+}
+
+// Down a row; on the bottom row the screen scrolls and its top row goes to the scrollback.
+void ModelTerminal::line_feed() {
+    wrap_pending_ = false;
+    if (row_ + 1 < rows_) {
+        ++row_;
+        return;
+    }
+    scrollback_.push_back(row_text(0));
+    cells_.erase(cells_.begin(), cells_.begin() + columns_);
+    cells_.resize(cells_.size() + static_cast<std::size_t>(columns_), {U' ', "39", background_});
 }
 
 void ModelTerminal::feed(std::string_view bytes) {
@@ -139,6 +152,9 @@ void ModelTerminal::feed(std::string_view bytes) {
         } else if (byte == '\r') {
             column_ = 0;
             wrap_pending_ = false;
+            ++at;
+        } else if (byte == '\n') {
+            line_feed();
             ++at;
         } else if (byte == '\a') {
             ++bells_;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A model of a terminal screen for tests: replays cursor moves (CUP, CUU, CUD, CUF, CUB, CR),
+// A model of a terminal screen for tests: replays cursor moves (CUP, CUU, CUD, CUF, CUB, CR, LF
+// scrolling into a scrollback),
 // SGR colours, clears and UTF-8 text as xterm does, including the pending wrap after the last
 // column, and skips control strings. Colours are kept as the SGR parameters that set them.
 #pragma once
@@ -28,15 +29,19 @@ class ModelTerminal {
     int bells() const { return bells_; }
     // The characters of a row, right blanks trimmed, as UTF-8.
     std::string row_text(int row) const;
+    // The rows scrolled off the top by line feeds, oldest first, as row_text gives them.
+    const std::vector<std::string>& scrollback() const { return scrollback_; }
 
   private:
     void put(char32_t character);
+    void line_feed();
     void control_sequence(std::string_view parameters, char final_byte);
     void colours(std::string_view parameters);
 
     int columns_, rows_;
     std::vector<ModelCell> cells_;
     int row_ = 0, column_ = 0;
+    std::vector<std::string> scrollback_;
     bool wrap_pending_ = false;
     std::string foreground_ = "39", background_ = "49";
     int bells_ = 0;

@@ -77,6 +77,10 @@ void TmuxSession::press(const std::string& key) {
 std::vector<std::string> TmuxSession::screen() const {
     return lines_of(tmux("capture-pane -p"));
 }
+
+std::vector<std::string> TmuxSession::history_and_screen() const {
+    return lines_of(tmux("capture-pane -p -S -"));
+}
 std::vector<std::string> TmuxSession::screen_with_colours() const {
     return lines_of(tmux("capture-pane -p -e"));
 }

@@ -25,6 +25,7 @@ class TmuxSession {
     void press(const std::string& key);                    // a tmux key name: Up, Escape, F5, C-c
     std::vector<std::string> screen() const;               // the pane's rows as text
     std::vector<std::string> screen_with_colours() const;  // with the SGR codes tmux keeps
+    std::vector<std::string> history_and_screen() const;   // the scrollback, then the screen
     std::string format(const std::string& format) const;   // tmux display-message -p
     // Waits until the condition holds for the screen; false after the timeout.
     bool wait_for(const std::function<bool(const std::vector<std::string>&)>& condition,

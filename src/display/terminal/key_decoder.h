@@ -47,6 +47,9 @@ class KeyDecoder {
     std::optional<std::string> next_key(Clock::time_point now);
 
     const TerminalAnswers& answers() const { return answers_; }
+    // The next CSI row ; column R is the answer to a cursor position query, not Shift+F3 and
+    // the like, which share its form.
+    void expect_cursor_position(bool due = true) { answers_.cursor_position_due = due; }
     // Whether bytes are held back waiting for the rest of a sequence.
     bool pending() const { return head_ < bytes_.size() || dropping_ != Dropping::nothing; }
     // Bytes fed, and bytes that became keys, answers or swallowed sequences; equal when nothing

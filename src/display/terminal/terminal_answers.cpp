@@ -34,6 +34,13 @@ bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers) {
                 return false;
         }
     }
+    if (sequence.marker == '\0' && sequence.final_byte == 'R' && sequence.intermediates.empty() &&
+        answers.cursor_position_due && values.size() == 2) {
+        answers.cursor_position_due = false;
+        answers.cursor_row = values[0];
+        answers.cursor_column = values[1];
+        return true;
+    }
     if (sequence.marker == '>' && sequence.final_byte == 'c' && sequence.intermediates.empty()) {
         answers.secondary_attributes = values;
         return true;

@@ -35,7 +35,9 @@ struct TerminalAnswers {
     std::optional<int> cell_height, cell_width;            // CSI 6 ; h ; w t, in pixels
     std::optional<int> text_area_height, text_area_width;  // CSI 4 ; h ; w t, in pixels
     std::optional<int> sixel_width, sixel_height;          // XTSMGRAPHICS: CSI ? 2 ; 0 ; w ; h S
-    std::optional<std::string> version;                    // XTVERSION: DCS > | name(version) ST
+    bool cursor_position_due = false;  // a cursor position query was sent, unanswered yet
+    std::optional<int> cursor_row, cursor_column;  // CSI row ; column R, counted from 1
+    std::optional<std::string> version;            // XTVERSION: DCS > | name(version) ST
 };
 
 // Takes what an answer sequence says into answers; false when the sequence is no answer.

@@ -239,8 +239,10 @@ void TerminalDisplay::present_text(const ScreenView& screen, Presentation presen
                                    std::string& out) {
     if (picture_shown_) leave_picture(out);
     if (!text_shown_) {
-        out += "\x1b[0m\x1b[H\x1b[2J";
-        text_writer_.invalidate(CellWriter::Screen::cleared);
+        // No clear: VTE and tmux keep a cleared screen in the scrollback, rxvt-unicode loses it.
+        // The user's lines are scrolled up into the scrollback once, then every cell is written.
+        if (!lines_kept_) keep_user_lines(out);
+        text_writer_.invalidate(CellWriter::Screen::unknown);
         text_shown_ = true;
     }
     const Surroundings surroundings =
@@ -259,6 +261,20 @@ void TerminalDisplay::present_text(const ScreenView& screen, Presentation presen
     } else if (out.size() != unchanged) {
         text_writer_.move_to(row, column, out);
     }
+}
+
+// The lines above the cursor (and its own, if anything stands left of it) scroll up into the
+// scrollback, through line feeds on the bottom row; where the terminal did not say where its
+// cursor was, the whole screen does.
+void TerminalDisplay::keep_user_lines(std::string& out) {
+    lines_kept_ = true;
+    int lines = size_.rows;
+    if (features_.cursor_row > 0) {
+        lines = std::min(size_.rows, features_.cursor_row - (features_.cursor_column == 1 ? 1 : 0));
+    }
+    if (lines <= 0) return;
+    out += "\x1b[0m" + cursor_to(size_.rows - 1, 0) +
+           std::string(static_cast<std::size_t>(lines), '\n');
 }
 
 void TerminalDisplay::start_picture() {

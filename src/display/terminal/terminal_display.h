@@ -58,6 +58,7 @@ class TerminalDisplay : public Display {
     void leave_picture(std::string& out);
     // Everything the picture was drawn with is forgotten and it is laid out anew.
     void start_picture();
+    void keep_user_lines(std::string& out);
 
     TerminalSession session_;
     KeyDecoder decoder_;
@@ -79,7 +80,9 @@ class TerminalDisplay : public Display {
     ScreenView last_view_;  // valid from a present until the demo's next screen operation
 
     bool started_ = false;
-    bool text_shown_ = false;     // the normal screen shows the text mode as last written
+    bool text_shown_ = false;
+    bool lines_kept_ = false;  // the user's lines have been scrolled into the scrollback     // the
+                               // normal screen shows the text mode as last written
     bool picture_shown_ = false;  // the alternate screen is up
     bool input_ended_ = false;
     bool resumed_ = false;

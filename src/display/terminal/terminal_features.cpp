@@ -144,7 +144,8 @@ std::string terminal_queries(const TerminalEnvironment& environment) {
         // A 24-bit colour set and read back (DECRQSS): a terminal that keeps it says so.
         queries += "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
     }
-    return queries + "\x1b[c";
+    // Where the cursor stands: the lines above it are the user's, kept in the scrollback.
+    return queries + "\x1b[6n\x1b[c";
 }
 
 std::string follow_up_queries(const TerminalAnswers& answers,
@@ -177,6 +178,11 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
                                const TerminalEnvironment& environment) {
     TerminalFeatures features;
     features.answered = answers.device_attributes.has_value();
+    if (answers.cursor_row && answers.cursor_column && *answers.cursor_row > 0 &&
+        *answers.cursor_column > 0) {
+        features.cursor_row = *answers.cursor_row;
+        features.cursor_column = *answers.cursor_column;
+    }
     if (answers.device_attributes) {
         const auto& attributes = *answers.device_attributes;
         features.sixels = std::find(attributes.begin(), attributes.end(), 4) != attributes.end();
@@ -233,10 +239,12 @@ TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
         }
         return true;
     };
+    decoder.expect_cursor_position();
     if (session.write(terminal_queries(environment)) == WriteResult::written && await_round(1)) {
         const std::string more = follow_up_queries(decoder.answers(), environment);
         if (!more.empty() && session.write(more) == WriteResult::written) await_round(2);
     }
+    decoder.expect_cursor_position(false);  // a later Shift+F3 is a key
     return features_from(decoder.answers(), environment);
 }
 

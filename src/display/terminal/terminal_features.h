@@ -49,6 +49,8 @@ struct TerminalFeatures {
     // foot, WezTerm).
     bool utf8 = true;
     CellPixels cell;
+    // Where the cursor stood at the start, counted from 1; 0 when the terminal did not say.
+    int cursor_row = 0, cursor_column = 0;
     PixelSize largest_sixel_image;  // 0 x 0 when the terminal does not say
     UnpaintedSixels unpainted_sixels = UnpaintedSixels::cleared;
     ColourDepth colours = ColourDepth::ansi16;

@@ -121,5 +121,42 @@ TEST(TerminalDisplay, RunsTheDemoOnAPseudoTerminalAndLeavesTheFarewell) {
     EXPECT_EQ(model.cursor_column(), 0);
 }
 
+// Three lines of the user's above the cursor, on row 4: after the run the scrollback holds them
+// and nothing else, and the screen the farewell; where the terminal does not say where its cursor
+// is, the whole screen goes to the scrollback.
+TEST(TerminalDisplay, KeepsTheUsersLinesInTheScrollbackAndAddsNoneOfItsOwn) {
+    const struct {
+        const char* name;
+        const char* cursor_answer;
+        std::size_t kept;
+    } cases[] = {{"cursor on row 4", "\x1b[4;1R", 3}, {"cursor unknown", "", 25}};
+    for (const auto& test : cases) {
+        PseudoTerminal terminal(80, 25);
+        terminal.type(std::string(test.cursor_answer) + "\x1b[?62;22c");
+        std::thread keys([&] {
+            ASSERT_TRUE(terminal.wait_for("SPEED"));
+            terminal.type("5");
+            ASSERT_TRUE(terminal.wait_for("\x1b[?1049h"));
+            terminal.type("\x1b");
+        });
+        {
+            TerminalOptions options;
+            options.graphics = TerminalGraphics::symbols;
+            TerminalDisplay display(options, terminal.program_side(), terminal.program_side());
+            VgaAdapter adapter;
+            EXPECT_EQ(run_demo(adapter, display), 0);
+        }
+        keys.join();
+        testing::ModelTerminal model(80, 25);
+        model.feed("one\r\ntwo\r\nthree\r\n");
+        model.feed(terminal.output());
+        ASSERT_EQ(model.scrollback().size(), test.kept) << test.name;
+        EXPECT_EQ(model.scrollback()[0], "one") << test.name;
+        EXPECT_EQ(model.scrollback()[2], "three") << test.name;
+        EXPECT_EQ(model.row_text(0), " THANX FOR YOU...BRELKOWN SOFTWARE RULEZ.....") << test.name;
+        EXPECT_EQ(model.row_text(3), "") << test.name;
+    }
+}
+
 }  // namespace
 }  // namespace zorblane

@@ -153,6 +153,31 @@ TEST(TerminalProgram, WritesOnlyAsciiInALocaleWithoutUtf8) {
                                   << output.size();
 }
 
+// tmux, like VTE, keeps a cleared screen in its history: the intro must never get there. After
+// the run the history holds the user's lines, then the command, then the farewell.
+TEST(TerminalProgram, LeavesTheUsersLinesAndOnlyTheFarewellInTheScrollback) {
+    TmuxSession tmux(80, 25);
+    tmux.run("printf 'one\\ntwo\\n'");
+    ASSERT_TRUE(tmux.wait_for_text("two"));
+    tmux.run(std::string(ZORBLANE_BINARY) + "; echo exit=$?");
+    ASSERT_TRUE(tmux.wait_for_text("Please input SPEED"));
+    tmux.type("5");
+    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 5; }));
+    tmux.press("Escape");
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    const std::vector<std::string> lines = tmux.history_and_screen();
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    const auto two = std::find(lines.begin(), lines.end(), "two");
+    ASSERT_NE(two, lines.end()) << all;
+    ASSERT_GE(lines.end() - two, 4) << all;
+    EXPECT_EQ(two[-1], "one") << all;
+    EXPECT_NE(two[1].find("; echo exit=$?"), std::string::npos) << all;
+    EXPECT_EQ(two[2], farewell) << all;
+    EXPECT_EQ(two[3], "exit=0") << all;
+    EXPECT_EQ(all.find("SPEED"), std::string::npos) << "none of the intro: " << all;
+}
+
 TEST(TerminalProgram, GivesTheTerminalBackWhenASignalEndsIt) {
     const struct {
         int number;
