@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Debian's chromium or Firefox ESR, headless and private, driven by puppeteer-core (chromium over
 // the DevTools protocol, Firefox over WebDriver BiDi), with a folder served by python3's
-// http.server on 127.0.0.1. Nothing is downloaded.
+// http.server on 127.0.0.1 (scripts/web's server). Nothing is downloaded.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -86,10 +86,13 @@ function startOnce(command, ready, options) {
   });
 }
 
-// Serves folder on 127.0.0.1; resolves to { url, stop }.
+export const webServer = path.resolve(path.dirname(new URL(import.meta.url).pathname),
+  '../../scripts/web_server.py');
+
+// Serves folder on 127.0.0.1 with scripts/web's server; resolves to { url, stop }.
 export function serveFolder(folder) {
-  return startServer(['python3', '-u', '-m', 'http.server', '--bind', '127.0.0.1'],
-    (port) => [String(port)], /port (\d+)/, { cwd: folder });
+  return startServer(['python3', webServer, '--bind=127.0.0.1', folder],
+    (port) => [`--port=${port}`], /at http:\/\/127\.0\.0\.1:(\d+)\//);
 }
 
 export const Pointer = { fine: 'fine', coarse: 'coarse' };
