@@ -26,7 +26,7 @@ std::string video_drivers_to_try(const VideoEnvironment& environment, WindowChoi
     };
     // Trying Wayland without a compositor named makes libwayland complain on the terminal.
     if (!environment.x11_display.empty()) add("x11");
-    if (!environment.wayland_display.empty()) add("wayland");
+    if (!environment.wayland_display.empty() && !environment.wayland_without_seat) add("wayland");
     // Taking over the console's screen is for someone who asked for a window where no desktop
     // runs, not for a terminal that merely carries a stale DISPLAY.
     if (choice == WindowChoice::by_name) add("KMSDRM");
@@ -45,7 +45,11 @@ std::string no_window_reason(const VideoEnvironment& environment, WindowChoice c
         reason = "no X server answers at DISPLAY=" + environment.x11_display;
     if (!environment.wayland_display.empty()) {
         if (!reason.empty()) reason += ", ";
-        reason += "no Wayland compositor answers at WAYLAND_DISPLAY=" + environment.wayland_display;
+        reason += environment.wayland_without_seat
+                      ? "the Wayland compositor at WAYLAND_DISPLAY=" + environment.wayland_display +
+                            " offers no seat (no keyboard or pointer)"
+                      : "no Wayland compositor answers at WAYLAND_DISPLAY=" +
+                            environment.wayland_display;
     }
     if (reason.empty()) reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     if (choice == WindowChoice::by_name) reason += ", and the console's graphics cannot be used";

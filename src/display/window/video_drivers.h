@@ -17,6 +17,9 @@ struct VideoEnvironment {
     std::string x11_display;      // DISPLAY
     std::string wayland_display;  // WAYLAND_DISPLAY
     std::string sdl_driver;       // SDL_VIDEODRIVER: the user's own choice, which SDL follows
+    // The compositor answers but offers no seat: SDL 2.26's Wayland video crashes while starting
+    // there (weston's headless back-end), so it is not tried.
+    bool wayland_without_seat = false;
     static VideoEnvironment from_process();
 };
 

@@ -22,6 +22,7 @@
 #include "display/window/sdl_library.h"
 #include "display/window/sharp_scaler.h"
 #include "display/window/window_scaling.h"
+#include "display/window/wayland_connection.h"
 #include "display/window/x11_connection.h"
 #include "screen/indexed_image.h"
 
@@ -38,6 +39,7 @@ struct WindowDisplay::Sdl {
     SharpScaler scaler;
     std::unique_ptr<PcSpeaker> speaker;
     std::unique_ptr<X11Connection> x11;  // on X11 only
+    std::unique_ptr<WaylandConnection> wayland;  // on Wayland only
     std::deque<std::string> keys;
     std::optional<ScreenSnapshot> shown;  // the picture last drawn
     bool redraw = true;                   // the window needs drawing whatever the picture
@@ -59,6 +61,7 @@ struct WindowDisplay::Sdl {
         // never comes for a window destroyed from outside or over a lost connection. The process
         // ends soon after, and its end frees what SDL holds.
         if (x11 && (x11->lost() || x11->window_destroyed())) return;
+        if (wayland && wayland->lost()) return;
         if (picture) sdl.DestroyTexture(picture);
         if (renderer) sdl.DestroyRenderer(renderer);
         if (window) sdl.DestroyWindow(window);
@@ -113,9 +116,13 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     silence_library_messages(sdl);
     // Signals keep their usual meaning instead of becoming a quit event.
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const VideoEnvironment environment = VideoEnvironment::from_process();
+    VideoEnvironment environment = VideoEnvironment::from_process();
+    if (!environment.wayland_display.empty())
+        environment.wayland_without_seat =
+            wayland_seat(environment.wayland_display) == WaylandSeat::missing;
     const std::string drivers = video_drivers_to_try(environment, choice);
-    if (drivers.empty()) throw WindowUnavailable(no_window_reason(environment, choice));
+    if (drivers.empty() || (environment.wayland_without_seat && environment.sdl_driver == "wayland"))
+        throw WindowUnavailable(no_window_reason(environment, choice));
     // SDL_VIDEODRIVER in the environment, the user's own choice, still wins over this.
     sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     // The user's own SDL_RENDER_DRIVER still wins over this.
@@ -156,6 +163,7 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     }
     set_icon(sdl, sdl_->window, settings.icon);
     sdl_->x11 = X11Connection::of_window(sdl, sdl_->window);
+    sdl_->wayland = WaylandConnection::of_window(sdl, sdl_->window, environment.wayland_display);
     if (settings.mode == WindowMode::fullscreen) set_full_screen(true);
     follow_monitor();
     {
@@ -170,8 +178,11 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
 WindowDisplay::~WindowDisplay() = default;
 
 std::optional<std::string> WindowDisplay::lost_display() const {
-    if (!sdl_->x11 || !sdl_->x11->lost()) return std::nullopt;
-    return "lost the connection to the X display " + sdl_->x11->display_name();
+    if (sdl_->x11 && sdl_->x11->lost())
+        return "lost the connection to the X display " + sdl_->x11->display_name();
+    if (sdl_->wayland && sdl_->wayland->lost())
+        return "lost the connection to the Wayland display " + sdl_->wayland->display_name();
+    return std::nullopt;
 }
 
 bool WindowDisplay::ended() const {

@@ -16,6 +16,9 @@ TEST(VideoDrivers, TriesOnlyTheServersTheEnvironmentNamesAndTheConsoleOnlyWhenAs
         {{":0", "", ""}, WindowChoice::automatic, "x11"},
         {{"", "wayland-0", ""}, WindowChoice::automatic, "wayland"},
         {{":0", "wayland-0", ""}, WindowChoice::automatic, "x11,wayland"},
+        // SDL's Wayland video crashes on a compositor without a seat.
+        {{":0", "wayland-0", "", true}, WindowChoice::automatic, "x11"},
+        {{"", "wayland-0", "", true}, WindowChoice::automatic, ""},
         {{"", "", ""}, WindowChoice::automatic, ""},
         {{":0", "", ""}, WindowChoice::by_name, "x11,KMSDRM"},
         {{"", "", ""}, WindowChoice::by_name, "KMSDRM"},
@@ -44,6 +47,9 @@ TEST(VideoDrivers, SaysWhichServerDidNotAnswer) {
          WindowChoice::automatic,
          "no X server answers at DISPLAY=:99, no Wayland compositor answers at "
          "WAYLAND_DISPLAY=w-1"},
+        {{"", "w-1", "", true},
+         WindowChoice::automatic,
+         "the Wayland compositor at WAYLAND_DISPLAY=w-1 offers no seat (no keyboard or pointer)"},
         {{"", "", ""},
          WindowChoice::by_name,
          "neither DISPLAY nor WAYLAND_DISPLAY is set, and the console's graphics cannot be used"},

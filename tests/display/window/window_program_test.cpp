@@ -194,6 +194,36 @@ TEST(WindowProgram, WithAStaleDisplayGoesOnToTheTerminalWithoutAWord) {
     EXPECT_EQ(testing::output_of("cat '" + (folder / "stderr").string() + "'"), "");
 }
 
+// weston's headless back-end offers no seat, which SDL 2.26's Wayland video cannot start without
+// (it crashed with SIGSEGV): asked for by name, the window says so in one line with status 1; left
+// to choose, the program goes on to the terminal.
+TEST(WindowProgram, OnACompositorWithoutASeatSaysSoOrGoesOnToTheTerminal) {
+    const fs::path folder = scratch("no_seat");
+    const fs::path runtime = folder / "runtime";
+    testing::BackgroundProgram weston("XDG_RUNTIME_DIR='" + runtime.string() +
+                                          "' exec weston --backend=headless-backend.so "
+                                          "--socket=wayland-zorblane --idle-time=0 --no-config",
+                                      folder);
+    ASSERT_TRUE(eventually([&] { return fs::exists(runtime / "wayland-zorblane"); }, 15s))
+        << "weston did not start";
+    const std::string settings = "WAYLAND_DISPLAY=wayland-zorblane";
+    testing::BackgroundProgram run(program(folder, settings, "--display=window"), folder);
+    ASSERT_EQ(run.wait_for_exit(10s), 1) << run.err();
+    EXPECT_EQ(run.err(),
+              "zorblane: cannot open a window: the Wayland compositor at "
+              "WAYLAND_DISPLAY=wayland-zorblane offers no seat (no keyboard or pointer), and the "
+              "console's graphics cannot be used\n");
+
+    testing::TmuxSession tmux(80, 25);
+    tmux.run(program(folder, settings, "") + " 2>'" + (folder / "stderr").string() +
+             "'; echo \"exit=$?\"");
+    ASSERT_TRUE(tmux.wait_for_text("Please input SPEED (1 to 9):"));
+    tmux.type("5");
+    tmux.press("Escape");
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    EXPECT_EQ(testing::output_of("cat '" + (folder / "stderr").string() + "'"), "");
+}
+
 // Keys from a pipe drive the window exactly as they drive the headless display: every key is
 // one poll, and the end of the input ends the run at once. "x" beeps at the prompt, which starts
 // no sound without a sound card.
