@@ -2,7 +2,8 @@
 // Recordings as scripts make them: ended by timeout(1) and doubled signals in loops, signals
 // during the terminal's start-up questions, SIGQUIT and a stalled encoder; folders and files of
 // earlier runs or other tools, planted links and closed standard descriptors; and timing that
-// follows the wall clock at a prompt that waits. Each runs the built program through bash.
+// follows the wall clock at a prompt that waits; videos decoded by ffmpeg and compared pixel by
+// pixel with the PNG frames of the same run. Each runs the built program through bash.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -314,6 +315,111 @@ echo "refused $?" >> status
               "zorblane: cannot record to standard output: the terminal display writes there "
               "too (try 'zorblane --help')\n");
     EXPECT_EQ(slurp(folder / "refused.gif"), "");
+}
+
+// A video decoded by ffmpeg into RGB frames of its own size.
+struct DecodedVideo {
+    int width = 0, height = 0;
+    std::vector<std::vector<std::uint8_t>> frames;
+};
+
+DecodedVideo decode(const fs::path& video, int width, int height) {
+    DecodedVideo decoded{width, height, {}};
+    // Converted back as the video is tagged: BT.709, limited range.
+    const std::string command = "ffmpeg -v error -i '" + video.string() +
+                                "' -vf scale=in_color_matrix=bt709:in_range=tv,format=rgb24 "
+                                "-f rawvideo -";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return decoded;
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(width) * height * 3);
+    while (std::fread(frame.data(), 1, frame.size(), pipe) == frame.size())
+        decoded.frames.push_back(frame);
+    ::pclose(pipe);
+    return decoded;
+}
+
+// The PNG's colour at a pixel of the 640 x 400 picture that videos are made from: the graphics
+// screen doubled, text in 8-dot cells (the PNG's 9-dot cells without their ninth column).
+Rgb8 canvas_colour(const IndexedImage& png, int x, int y) {
+    const bool text = png.width == 720;
+    const int png_x = text ? x / 8 * 9 + x % 8 : x / 2;
+    const int png_y = text ? y : y / 2;
+    return png.palette[png.pixels[static_cast<std::size_t>(png_y * png.width + png_x)]];
+}
+
+void write_ppm(const fs::path& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+}
+
+TEST(RecordingProgram, VideosKeepTheColourOfEveryLitPixelAsThePngsHaveIt) {
+    const fs::path folder = scratch("colour");
+    // Unpaced: every present is one frame of the video and one PNG, in the same order.
+    run_script(folder, R"(
+printf '5%19s\033' '' > keys
+"$ZORBLANE" --display=headless --record=run.mp4 --record=run.webm --record=frames <keys
+echo $? > status
+)");
+    ASSERT_EQ(slurp(folder / "status"), "0\n");
+    std::vector<IndexedImage> pngs;
+    for (const std::string& name : listing(folder / "frames"))
+        if (name.ends_with(".png")) pngs.push_back(read_png(folder / "frames" / name));
+    ASSERT_EQ(pngs.size(), 22u) << "intro, 20 frames, farewell";
+    const struct {
+        const char* name;
+        int width, height;
+    } videos[] = {{"run.mp4", 1280, 800}, {"run.webm", 960, 600}};
+    for (const auto& video : videos) {
+        const DecodedVideo decoded = decode(folder / video.name, video.width, video.height);
+        ASSERT_EQ(decoded.frames.size(), pngs.size()) << video.name;
+        long lit = 0, off = 0;
+        std::string first_off;
+        std::size_t first_off_frame = 0;
+        for (std::size_t i = 0; i < pngs.size(); ++i) {
+            for (int y = 0; y < 400; ++y) {
+                for (int x = 0; x < 640; ++x) {
+                    const Rgb8 expected = canvas_colour(pngs[i], x, y);
+                    if (expected == Rgb8{0, 0, 0}) continue;
+                    ++lit;
+                    // The middle of the pixel's enlarged block.
+                    const int video_x = (2 * x + 1) * video.width / 1280;
+                    const int video_y = (2 * y + 1) * video.height / 800;
+                    const std::uint8_t* got =
+                        &decoded
+                             .frames[i]
+                                    [static_cast<std::size_t>(video_y * video.width + video_x) * 3];
+                    const int channels[3][2] = {
+                        {expected.red, got[0]}, {expected.green, got[1]}, {expected.blue, got[2]}};
+                    bool differs = false;
+                    for (const auto& channel : channels)
+                        differs = differs || std::abs(channel[0] - channel[1]) > 32;
+                    if (differs && first_off.empty()) {
+                        first_off_frame = i;
+                        first_off = "frame " + std::to_string(i + 1) + " pixel (" +
+                                    std::to_string(x) + ", " + std::to_string(y) + ")";
+                    }
+                    off += differs;
+                }
+            }
+        }
+        ASSERT_GT(lit, 0);
+        EXPECT_LE(off * 100, lit) << video.name << ": " << off << " of " << lit
+                                  << " lit pixels off by more than 32, the first at " << first_off
+                                  << "; both pictures are in " << folder;
+        if (off * 100 > lit) {
+            write_ppm(folder / (std::string(video.name) + ".decoded.ppm"), video.width,
+                      video.height, decoded.frames[first_off_frame]);
+            std::vector<std::uint8_t> expected;
+            for (int y = 0; y < 400; ++y) {
+                for (int x = 0; x < 640; ++x) {
+                    const Rgb8 colour = canvas_colour(pngs[first_off_frame], x, y);
+                    expected.insert(expected.end(), {colour.red, colour.green, colour.blue});
+                }
+            }
+            write_ppm(folder / (std::string(video.name) + ".expected.ppm"), 640, 400, expected);
+        }
+    }
 }
 
 }  // namespace

@@ -65,10 +65,10 @@ std::vector<std::string> encoder_arguments(const VideoContainer& container, Outp
     if (vp9) {
         // VP9's default speed is far too slow to keep up with the run; its real-time setting
         // manages it, for a larger file.
-        arguments.insert(arguments.end(), {"-b:v", "0", "-crf", "32", "-deadline", "realtime",
+        arguments.insert(arguments.end(), {"-b:v", "0", "-crf", "24", "-deadline", "realtime",
                                            "-cpu-used", "8", "-row-mt", "1", "-tile-columns", "2"});
     } else {
-        arguments.insert(arguments.end(), {"-preset", "veryfast", "-crf", "20"});
+        arguments.insert(arguments.end(), {"-preset", "veryfast", "-crf", "16"});
     }
     if (container.muxer == "mp4" || container.muxer == "mov") {
         // A file gets its index at the front, so players start before all of it has arrived; a
