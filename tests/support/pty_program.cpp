@@ -92,7 +92,7 @@ void PtyProgram::resize(int columns, int rows, int pixel_width, int pixel_height
     ioctl(master_, TIOCSWINSZ, &size);
 }
 
-int PtyProgram::wait_for_exit(std::chrono::milliseconds timeout) {
+int PtyProgram::wait_for_exit(std::chrono::milliseconds timeout, Reading reading) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
@@ -101,7 +101,11 @@ int PtyProgram::wait_for_exit(std::chrono::milliseconds timeout) {
             child_ = -1;
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
-        read_available(10);
+        if (reading == Reading::on) {
+            read_available(10);
+        } else {
+            poll(nullptr, 0, 10);
+        }
     }
     return -1;
 }

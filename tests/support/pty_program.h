@@ -26,8 +26,11 @@ class PtyProgram {
     void resize(int columns, int rows, int pixel_width = 0, int pixel_height = 0);
     // Closes the terminal's other end, as when a terminal window or an SSH connection goes away.
     void hang_up();
-    // The exit status as the shell shows it (128 + signal for a signal), or -1 on timeout.
-    int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The exit status as the shell shows it (128 + signal for a signal), or -1 on timeout. With
+    // Reading::stopped the output is left unread meanwhile, as by a terminal that has stalled.
+    enum class Reading { on, stopped };
+    int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                      Reading reading = Reading::on);
     const std::string& output() const { return output_; }
     pid_t pid() const { return child_; }
     // The terminal's local modes (ICANON, ECHO, ISIG, ...) as the program left them.

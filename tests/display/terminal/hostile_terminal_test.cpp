@@ -202,6 +202,19 @@ TEST(HostileTerminal, StopSignalWithNoShellToContinueIsIgnoredWithoutTouchingThe
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
+// A terminal that stops reading (frozen, or flow-stopped): the program's writes fill the buffer
+// between them, and SIGTERM must still end it, the restore giving up instead of blocking.
+TEST(HostileTerminal, ThatStopsReadingStillLetsASignalEndTheProgram) {
+    PtyProgram program({ZORBLANE_BINARY, "--terminal-graphics=sixel"}, 200, 60);
+    ASSERT_TRUE(program.wait_for(intro, 5s));
+    program.resize(200, 60, 1600, 960);
+    program.write("5");
+    ASSERT_TRUE(program.wait_for("\x1b[?1049h", 5s));
+    std::this_thread::sleep_for(1500ms);  // unread: the buffer fills and the writes wait
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.wait_for_exit(10s, PtyProgram::Reading::stopped), 128 + SIGTERM);
+}
+
 TEST(HostileTerminal, ThatDisappearsEndsTheRun) {
     const struct {
         const char* what;
