@@ -2,6 +2,8 @@
 // The checks every run of the key decoder and the answer parser must pass, whatever the bytes.
 #include "decoder_checks.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,14 +25,33 @@ void require(bool condition, const char* what) {
     }
 }
 
-// A small generator seeded from the input, so that a crash reproduces from its file.
-struct Random {
-    std::uint32_t state;
-    std::uint32_t next() {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
+// The reads a terminal's bytes come in, as the input says: each read is a header byte, then its
+// bytes. The header's low five bits and bit 5 give the length (1 to 32 bytes, or 512 to 16,384
+// in steps of 512, so that long control strings are reached with short inputs' work), its top
+// two bits the pause after it (0, 40, 80 or 120 ms: under and over the escape delay).
+struct Read {
+    std::string bytes;
+    std::chrono::milliseconds pause;
 };
+
+std::vector<Read> reads_of(const std::uint8_t* data, std::size_t size) {
+    std::vector<Read> reads;
+    for (std::size_t at = 0; at < size;) {
+        const std::uint8_t header = data[at++];
+        const std::size_t units = 1 + (header & 0x1F);
+        const std::size_t length = header & 0x20 ? units * 512 : units;
+        const std::size_t taken = std::min(length, size - at);
+        Read read{std::string(reinterpret_cast<const char*>(data + at), taken),
+                  std::chrono::milliseconds(40 * (header >> 6))};
+        // A long read repeats its bytes: the input stays short, the sequence gets long.
+        const std::string unit = read.bytes;
+        while (read.bytes.size() < length && taken > 0)
+            read.bytes.append(unit, 0, std::min(unit.size(), length - read.bytes.size()));
+        reads.push_back(std::move(read));
+        at += taken;
+    }
+    return reads;
+}
 
 std::vector<std::string> drain(KeyDecoder& decoder, Clock::time_point now) {
     std::vector<std::string> keys;
@@ -57,35 +78,36 @@ constexpr Complete complete_sequences[] = {
 
 void check_key_decoder(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return;
-    Random random{data[0]};
-    const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::vector<Read> reads = reads_of(data + 1, size - 1);
+    std::string input;
+    for (const Read& read : reads) input += read.bytes;
     const auto start = Clock::now();
 
     KeyDecoder whole;
     whole.feed(input, start);
     std::vector<std::string> whole_keys = drain(whole, start);
 
-    // The same bytes split into reads at the same instant give the same keys.
+    // The same bytes split into the reads at the same instant give the same keys.
     KeyDecoder split;
     std::vector<std::string> split_keys;
-    for (std::size_t at = 0; at < input.size();) {
-        const std::size_t length = std::min<std::size_t>(1 + random.next() % 16, input.size() - at);
-        split.feed(input.substr(at, length), start);
+    for (const Read& read : reads) {
+        split.feed(read.bytes, start);
         for (auto& key : drain(split, start)) split_keys.push_back(key);
-        at += length;
     }
     require(split_keys == whole_keys, "the keys do not depend on how the bytes were split");
 
-    // With pauses between reads anything may be settled early, but every byte is accounted for.
+    // With the pauses between reads anything may be settled early, but every byte is accounted
+    // for, also while answers are due (when pieces may come slower).
     KeyDecoder paused;
+    if (data[0] & 0x80) paused.expect_answers_until(start + std::chrono::seconds(2));
     auto now = start;
-    for (std::size_t at = 0; at < input.size();) {
-        const std::size_t length = std::min<std::size_t>(1 + random.next() % 16, input.size() - at);
-        paused.feed(input.substr(at, length), now);
-        now += std::chrono::milliseconds(random.next() % 120);
+    for (const Read& read : reads) {
+        paused.feed(read.bytes, now);
+        now += read.pause;
         drain(paused, now);
-        at += length;
     }
+    now += KeyDecoder::sequence_timeout;
+    drain(paused, now);
     now += KeyDecoder::sequence_timeout;
     drain(paused, now);
     require(!paused.pending(), "nothing is held back once the timeout has passed");
@@ -93,21 +115,16 @@ void check_key_decoder(const std::uint8_t* data, std::size_t size) {
 
     // After whatever came before, a complete sequence is its key and nothing else.
     const Complete& sequence = complete_sequences[data[0] % std::size(complete_sequences)];
-    now += KeyDecoder::sequence_timeout;
+    now += std::chrono::seconds(2);
     paused.feed(sequence.bytes, now);
     const std::vector<std::string> keys = drain(paused, now);
     require(keys.size() == 1 && keys[0] == std::string(sequence.key, sequence.key_size),
             "a complete sequence gives its own key");
 }
 
-void check_terminal_answers(const std::uint8_t* data, std::size_t size) {
-    KeyDecoder decoder;
-    const auto now = Clock::now();
-    decoder.feed(std::string(reinterpret_cast<const char*>(data), size), now);
-    drain(decoder, now + KeyDecoder::sequence_timeout);
-    TerminalEnvironment environment;
-    environment.term = size % 2 ? "xterm-256color" : "linux";
-    const TerminalFeatures features = features_from(decoder.answers(), environment);
+namespace {
+
+void check_features(const TerminalFeatures& features) {
     require(features.cell.width >= 0 && features.cell.width <= max_cell_pixels,
             "cell width within bounds");
     require(features.cell.height >= 0 && features.cell.height <= max_cell_pixels,
@@ -118,6 +135,86 @@ void check_terminal_answers(const std::uint8_t* data, std::size_t size) {
         require(layout.rows >= 1 && layout.rows <= rows, "the picture fits down");
         require(layout.pixel_width > 0 && layout.pixel_height > 0, "the picture has pixels");
     }
+}
+
+// A terminal played from the input on a clock of its own: its answers come at the times the
+// reads' pauses say.
+class ScriptedTerminal : public ProbeChannel {
+  public:
+    ScriptedTerminal(std::vector<Read> reads, Clock::time_point start)
+        : reads_(std::move(reads)), now_(start), next_(start) {}
+    bool write(std::string_view bytes) override {
+        written_ += bytes;
+        return true;
+    }
+    bool read(std::string& into, Clock::time_point deadline) override {
+        require(deadline >= now_, "the probe waits for a time to come");
+        if (next_read_ >= reads_.size() || next_ > deadline) {
+            now_ = deadline;
+            return true;
+        }
+        now_ = std::max(now_, next_);
+        into += reads_[next_read_].bytes;
+        read_ += reads_[next_read_].bytes;
+        next_ += reads_[next_read_].pause;
+        ++next_read_;
+        return true;
+    }
+    Clock::time_point now() const override { return now_; }
+    const std::string& written() const { return written_; }
+    const std::string& bytes_read() const { return read_; }
+
+  private:
+    std::vector<Read> reads_;
+    std::size_t next_read_ = 0;
+    Clock::time_point now_, next_;
+    std::string written_, read_;
+};
+
+}  // namespace
+
+void check_terminal_answers(const std::uint8_t* data, std::size_t size) {
+    KeyDecoder decoder;
+    const auto now = Clock::now();
+    decoder.feed(std::string(reinterpret_cast<const char*>(data), size), now);
+    drain(decoder, now + KeyDecoder::sequence_timeout);
+    TerminalEnvironment environment;
+    environment.term = size % 2 ? "xterm-256color" : "linux";
+    check_features(features_from(decoder.answers(), environment));
+}
+
+void check_probe(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return;
+    constexpr const char* terms[] = {"xterm-256color", "xterm-kitty", "linux",  "tmux-256color",
+                                     "foot",           "dumb",        "screen", "vt340"};
+    TerminalEnvironment environment;
+    environment.term = terms[data[0] % std::size(terms)];
+    const auto start = Clock::now();
+    const auto timeout = std::chrono::milliseconds(150);
+    ScriptedTerminal terminal(reads_of(data + 1, size - 1), start);
+    KeyDecoder probed;
+    const TerminalFeatures features = probe_terminal(terminal, probed, environment, timeout);
+    require(terminal.now() <= start + timeout, "the probe ends by its deadline");
+    require(terminal.written().find(terminal_queries(environment)) == 0,
+            "the probe asks its queries first");
+    check_features(features);
+
+    // Within the deadline nothing is settled by time: what the probe read, at whatever times, is
+    // read as it would be in one piece.
+    KeyDecoder together;
+    together.expect_cursor_position();
+    together.feed(terminal.bytes_read(), start);
+    together.expect_cursor_position(false);
+    const TerminalAnswers& split = probed.answers();
+    const TerminalAnswers& whole = together.answers();
+    require(split.device_attributes == whole.device_attributes &&
+                split.device_attributes_answers == whole.device_attributes_answers &&
+                split.cell_width == whole.cell_width && split.cell_height == whole.cell_height &&
+                split.kitty_graphics == whole.kitty_graphics && split.version == whole.version,
+            "the answers do not depend on when their pieces came");
+    const auto later = start + timeout + std::chrono::seconds(2);
+    require(drain(probed, later) == drain(together, later),
+            "the keys typed during the probe do not depend on when they came");
 }
 
 }  // namespace zorblane

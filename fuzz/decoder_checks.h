@@ -8,14 +8,22 @@
 
 namespace zorblane {
 
-// The first byte chooses how the rest is split into reads and how long each pause lasts. Checks:
-// every byte is accounted for once the Escape delay has passed; at one instant, the keys do not
-// depend on the split; keys are one character or code 0 and a scan code; and a complete
-// sequence after any garbage gives its own key, never Escape.
+// The first byte chooses the complete sequence fed last and whether answers are due; the rest is
+// reads, each a header byte (its length, up to 16 KiB, and the pause after it) and its bytes, so
+// inputs of any length come in reads at chosen times. Checks: every byte is accounted for once
+// the timeouts have passed; at one instant, the keys do not depend on the split; keys are one
+// character or code 0 and a scan code; and a complete sequence after any garbage gives its own
+// key, never Escape.
 void check_key_decoder(const std::uint8_t* data, std::size_t size);
 
 // The bytes as a terminal's answers to the start-up queries: features and the picture's layout
 // from them stay within bounds.
 void check_terminal_answers(const std::uint8_t* data, std::size_t size);
+
+// The start-up probe against a terminal played from the bytes: the first chooses TERM, the rest
+// is reads as for the key decoder, arriving at the times their pauses say on a clock of the
+// probe's own. Checks: the probe ends by its deadline, asks its queries, its features stay within
+// bounds, and what it read gives the same answers and keys as the same bytes in one piece.
+void check_probe(const std::uint8_t* data, std::size_t size);
 
 }  // namespace zorblane

@@ -218,34 +218,60 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
     return features;
 }
 
-TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
+TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
                                 std::chrono::milliseconds timeout) {
-    if (!session.input_is_terminal() || !session.output_is_terminal())
-        return features_from(decoder.answers(), environment);
-    const auto deadline = KeyDecoder::Clock::now() + timeout;
+    const auto deadline = channel.now() + timeout;
     // An answer split over reads (a slow link) is completed, not turned into keys.
     decoder.hold_sequences_until(deadline);
     // Reads answers until the round's device attributes are in; false when none came in time.
     auto await_round = [&](int round) {
         while (decoder.answers().device_attributes_answers < round) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - KeyDecoder::Clock::now());
-            if (left.count() <= 0) return false;
+            if (channel.now() >= deadline) return false;
             std::string bytes;
-            const ReadResult result = session.read(bytes, static_cast<int>(left.count()));
-            if (result == ReadResult::ended) return false;
-            decoder.feed(bytes, KeyDecoder::Clock::now());
+            if (!channel.read(bytes, deadline)) return false;
+            decoder.feed(bytes, channel.now());
         }
         return true;
     };
     decoder.expect_cursor_position();
-    if (session.write(terminal_queries(environment)) == WriteResult::written && await_round(1)) {
+    if (channel.write(terminal_queries(environment)) && await_round(1)) {
         const std::string more = follow_up_queries(decoder.answers(), environment);
-        if (!more.empty() && session.write(more) == WriteResult::written) await_round(2);
+        if (!more.empty() && channel.write(more)) await_round(2);
     }
     decoder.expect_cursor_position(false);  // a later Shift+F3 is a key
     return features_from(decoder.answers(), environment);
+}
+
+namespace {
+
+class SessionChannel : public ProbeChannel {
+  public:
+    explicit SessionChannel(TerminalSession& session) : session_(session) {}
+    bool write(std::string_view bytes) override {
+        return session_.write(bytes) == WriteResult::written;
+    }
+    bool read(std::string& into, Clock::time_point deadline) override {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        return session_.read(into, static_cast<int>(std::max<long long>(left.count(), 0) + 1)) !=
+               ReadResult::ended;
+    }
+    Clock::time_point now() const override { return Clock::now(); }
+
+  private:
+    TerminalSession& session_;
+};
+
+}  // namespace
+
+TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
+                                const TerminalEnvironment& environment,
+                                std::chrono::milliseconds timeout) {
+    if (!session.input_is_terminal() || !session.output_is_terminal())
+        return features_from(decoder.answers(), environment);
+    SessionChannel channel(session);
+    return probe_terminal(channel, decoder, environment, timeout);
 }
 
 }  // namespace zorblane

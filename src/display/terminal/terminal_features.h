@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "display/common/terminal_session.h"
 #include "display/terminal/key_decoder.h"
@@ -73,8 +74,23 @@ std::string follow_up_queries(const TerminalAnswers& answers,
 TerminalFeatures features_from(const TerminalAnswers& answers,
                                const TerminalEnvironment& environment);
 
+// What the start-up queries go through: the terminal, or for tests and fuzzing a terminal
+// played from a script on a clock of its own.
+class ProbeChannel {
+  public:
+    using Clock = KeyDecoder::Clock;
+    virtual ~ProbeChannel() = default;
+    virtual bool write(std::string_view bytes) = 0;
+    // Bytes that came by the deadline (none if nothing did); false once the input has ended.
+    virtual bool read(std::string& into, Clock::time_point deadline) = 0;
+    virtual Clock::time_point now() const = 0;
+};
+
 // Sends the queries and waits up to timeout for the answers; keys typed meanwhile stay in the
 // decoder for the program to read.
+TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
+                                const TerminalEnvironment& environment,
+                                std::chrono::milliseconds timeout);
 TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
                                 std::chrono::milliseconds timeout);

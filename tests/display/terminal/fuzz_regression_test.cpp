@@ -36,6 +36,9 @@ TEST(FuzzRegressions, KeyDecoderHoldsOnEveryKeptInput) {
 TEST(FuzzRegressions, TerminalAnswersHoldOnEveryKeptInput) {
     replay("terminal_answers", check_terminal_answers);
 }
+TEST(FuzzRegressions, TheProbeHoldsOnEveryKeptInput) {
+    replay("probe", check_probe);
+}
 
 }  // namespace
 }  // namespace zorblane
