@@ -51,13 +51,29 @@ std::string control_key(ControlKey key, KeyModifiers modifiers) {
         case ControlKey::escape:
             return "\x1b";
         case ControlKey::enter:
-            return "\r";
+            return modifiers.alt ? alt_key('\r') : "\r";
         case ControlKey::backspace:
             return modifiers.alt ? alt_key('\b') : "\b";
         case ControlKey::tab:
             return modifiers.shift ? extended_key(15) : modifiers.alt ? alt_key('\t') : "\t";
     }
     return {};
+}
+
+std::string character_key(unsigned char character, KeyModifiers modifiers) {
+    const bool letter =
+        (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
+    if (modifiers.alt) return alt_key(character);
+    if (modifiers.control) {
+        if (letter) return std::string(1, static_cast<char>(character & 0x1F));
+        if (character == '[' || character == '\\' || character == ']')
+            return std::string(1, static_cast<char>(character & 0x1F));
+        if (character == '@' || character == '2') return extended_key(3);
+        return {};
+    }
+    if (modifiers.shift && character >= 'a' && character <= 'z')
+        return std::string(1, static_cast<char>(character - 32));
+    return std::string(1, static_cast<char>(character));
 }
 
 std::string alt_key(unsigned char character) {

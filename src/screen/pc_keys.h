@@ -21,9 +21,15 @@ std::string extended_key(int scan_code);
 std::string pc_key(PcKey key, KeyModifiers modifiers);
 // F1 to F12.
 std::string function_key(int number, KeyModifiers modifiers);
-// Escape 27, Enter 13, Backspace 8 (with Alt its scan code), Tab 9 (Shift+Tab and Alt+Tab their
-// scan codes), for displays whose key events name these keys rather than give their bytes.
+// Escape 27, Enter 13, Backspace 8, Tab 9; Alt+Enter, Alt+Backspace, Alt+Tab and Shift+Tab their
+// scan codes (28, 14, 165, 15).
 std::string control_key(ControlKey key, KeyModifiers modifiers);
+// A key that types the ASCII character, with the modifiers held, as the BIOS reports it: Alt
+// first (alt_key), then Ctrl (letters 1-26, [ \ ] 27-29, @ or 2 scan code 3; nothing for other
+// characters), else the character, Shift making a letter a capital. Empty where the PC has no
+// such key. Every key source (the terminal's bytes, kitty's key codes, SDL, the browser) maps
+// its keys with modifiers through this and control_key, so that they all agree.
+std::string character_key(unsigned char character, KeyModifiers modifiers);
 // Alt with a character: letters, digits, '-', '=' and a few more have scan codes of their own;
 // anything else is the character alone.
 std::string alt_key(unsigned char character);

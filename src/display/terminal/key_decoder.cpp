@@ -54,35 +54,42 @@ std::optional<std::string> letter_key(char letter, KeyModifiers modifiers) {
 }
 
 // A plain character as the PC keyboard gives it.
-std::string character_key(unsigned char byte) {
+std::string byte_key(unsigned char byte) {
     if (byte == 0x7F) return std::string(1, '\b');
     return std::string(1, static_cast<char>(byte));
 }
 
-// A kitty keyboard protocol key: CSI code ; modifiers u.
+// A kitty keyboard protocol key: CSI code ; modifiers u, mapped as the window's and the page's
+// keys are.
 std::optional<std::string> kitty_key(int code, KeyModifiers modifiers) {
     switch (code) {
         case 27:
-            return std::string(1, escape);
+            return control_key(ControlKey::escape, modifiers);
         case 13:
-            return modifiers.alt ? extended(28) : std::string(1, '\r');
+            return control_key(ControlKey::enter, modifiers);
         case 9:
-            return modifiers.shift ? extended(15) : std::string(1, '\t');
+            return control_key(ControlKey::tab, modifiers);
         case 127:
-            return modifiers.alt ? extended(14) : std::string(1, '\b');
+            return control_key(ControlKey::backspace, modifiers);
         default:
             break;
     }
     if (code < 32 || code > 126) return std::nullopt;  // keypad and other functional keys
-    auto character = static_cast<unsigned char>(code);
-    if (modifiers.shift && character >= 'a' && character <= 'z') character -= 32;
-    if (modifiers.alt) return alt_key(character);
-    if (modifiers.control) {
-        if ((character >= 'a' && character <= 'z') || (character >= '@' && character <= '_')) {
-            return std::string(1, static_cast<char>(character & 0x1F));
-        }
-    }
-    return std::string(1, static_cast<char>(character));
+    std::string text = character_key(static_cast<unsigned char>(code), modifiers);
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+// ESC and a byte: Alt with the key that typed the byte. A control byte other than Tab, Enter
+// and Backspace is Ctrl+Alt with its letter, which the PC reports as Alt with the letter.
+std::string escape_prefixed(unsigned char byte) {
+    if (byte == 0x7F || byte == '\b') return control_key(ControlKey::backspace, {.alt = true});
+    if (byte == '\t') return control_key(ControlKey::tab, {.alt = true});
+    if (byte == '\r') return control_key(ControlKey::enter, {.alt = true});
+    if (byte >= 1 && byte <= 26)
+        return character_key(static_cast<unsigned char>('a' + byte - 1),
+                             {.alt = true, .control = true});
+    return character_key(byte, {.alt = true});
 }
 
 // The key a control sequence stands for, if any: cursor, editing and function keys with their
@@ -225,7 +232,7 @@ void KeyDecoder::settle_timed_out() {
         if (bytes.size() == 1 && bytes[0] == escape) {
             key(std::string(1, escape));
         } else if (bytes.size() == 2 && bytes[0] == escape) {
-            key(alt_key(static_cast<unsigned char>(bytes[1])));
+            key(escape_prefixed(static_cast<unsigned char>(bytes[1])));
         }
     }
     dropping_ = Dropping::nothing;
@@ -236,7 +243,7 @@ KeyDecoder::Parse KeyDecoder::decode_one() {
     const auto byte = static_cast<unsigned char>(bytes_[head_]);
     if (byte == escape) return decode_escape();
     if (byte >= 0x80) return decode_utf8();
-    key(character_key(byte));
+    key(byte_key(byte));
     consume(1);
     return Parse::complete;
 }
@@ -266,7 +273,7 @@ KeyDecoder::Parse KeyDecoder::decode_escape() {
                 consume(1);
                 return Parse::complete;
             }
-            key(alt_key(next));
+            key(escape_prefixed(next));
             consume(2);
             return Parse::complete;
     }

@@ -84,16 +84,18 @@ BrowserKey map_browser_key(std::string_view key, KeyModifiers held) {
     const char32_t lower = *character >= 'A' && *character <= 'Z' ? *character + 32 : *character;
     if (held.control && held.shift) return {};  // Ctrl+Shift: the browser's own shortcuts
     if (held.control && !held.alt) {
-        if (lower >= 'a' && lower <= 'z' && !browser_shortcut(lower))
-            return give(std::string(1, static_cast<char>(lower - 'a' + 1)));
+        if (*character >= 32 && *character < 127 && !browser_shortcut(lower)) {
+            std::string text = character_key(static_cast<unsigned char>(*character), held);
+            if (!text.empty()) return give(std::move(text));
+        }
         return {};
     }
     if (held.alt && !held.control) {
         // The demo is told, and the browser still opens its menus.
         if (*character >= 32 && *character < 127) {
-            BrowserKey alt{BrowserKeyAction::key, alt_key(static_cast<unsigned char>(*character)),
-                           BrowserDefault::kept};
-            return alt;
+            return {BrowserKeyAction::key,
+                    character_key(static_cast<unsigned char>(*character), held),
+                    BrowserDefault::kept};
         }
         return {};
     }

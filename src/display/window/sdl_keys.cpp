@@ -57,11 +57,11 @@ WindowKey map_key_press(SDL_Keycode key, Uint16 modifiers) {
     // Keys that type a character: with Ctrl or Alt the PC makes a key of its own, otherwise the
     // character comes as text input.
     if (key >= 32 && key < 127) {
-        const auto character = static_cast<unsigned char>(key);
-        if (held.alt) return give(alt_key(character));
-        if (held.control && character >= 'a' && character <= 'z')
-            return give(std::string(1, static_cast<char>(character - 'a' + 1)));
-        if (held.control) return {};
+        if (held.alt || held.control) {
+            std::string text = character_key(static_cast<unsigned char>(key), held);
+            if (text.empty()) return {};
+            return give(std::move(text));
+        }
         return {WindowKeyAction::text_follows, ""};
     }
     return {};
