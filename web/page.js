@@ -15,6 +15,9 @@ var zorblanePage = (function () {
   var enlarged = document.getElementById('picture');  // the picture enlarged by whole numbers
   var enlargedContext = enlarged.getContext('2d');
   var drawPending = false;
+  var screenText = document.getElementById('screen-text');
+  var graphicsScreenText = 'The animation: a wire-frame pyramid turns and circles while two ' +
+      'lines of text glow and fade. Escape ends it.';
 
   var audio = null;
   var inputWaiters = [];
@@ -31,6 +34,7 @@ var zorblanePage = (function () {
     area: null,            // the black area's size in device pixels
     audio: 'none',         // the audio context's state
     bellSeconds: [],       // how long each bell sounded, by the audio context's clock
+    screenText: '',        // what the live text holds
     escapeLocked: false,   // Escape reaches the page in full screen through Keyboard Lock
   };
 
@@ -239,8 +243,16 @@ var zorblanePage = (function () {
     return answer !== keyAnswer.browserActs;
   }
 
+  // Tab and Shift+Tab are the browser's, to reach the buttons (the demo has no use for Tab: at
+  // the prompt it only beeps). On a button Enter and Space press it; every other key still goes
+  // to the demo.
+  function pressesFocusedButton(event) {
+    var focused = document.activeElement;
+    return !!focused && focused.tagName === 'BUTTON' && (event.key === 'Enter' || event.key === ' ');
+  }
+
   document.addEventListener('keydown', function (event) {
-    if (event.isComposing || !Module.calledRun) return;
+    if (event.isComposing || !Module.calledRun || pressesFocusedButton(event)) return;
     var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
     if (event.metaKey) return;  // the system's and the browser's own shortcuts
     if (keyDown(event.key, modifiers)) event.preventDefault();
@@ -253,13 +265,18 @@ var zorblanePage = (function () {
     wakeInputWaiters();
   }
 
+  // A button clicked with the mouse gives the keyboard back to the demo at once (Enter and Space
+  // then go to it, not the button); one pressed from the keyboard keeps the focus where it is.
+  function blurIfClicked(event) {
+    if (event.detail > 0) event.currentTarget.blur();
+  }
   document.getElementById('again').addEventListener('click', function (event) {
     startAgain();
-    event.currentTarget.blur();  // Enter and Space then go to the demo, not the button
+    blurIfClicked(event);
   });
   document.getElementById('fullscreen').addEventListener('click', function (event) {
     toggleFullscreen();
-    event.currentTarget.blur();
+    blurIfClicked(event);
   });
   screen.addEventListener('dblclick', toggleFullscreen);
   screen.addEventListener('pointerdown', unlockAudio);
@@ -286,6 +303,16 @@ var zorblanePage = (function () {
       state.frame = frame;
       if (state.firstPictureAt === null) state.firstPictureAt = performance.now();
       requestDraw();
+    },
+    // The screen's words into the live text a screen reader reads out as it changes.
+    showScreenText: function (text, graphics) {
+      var lines = graphics ? [graphicsScreenText] : text.split('\n');
+      screenText.replaceChildren.apply(screenText, lines.filter(Boolean).map(function (line) {
+        var paragraph = document.createElement('p');
+        paragraph.textContent = line;
+        return paragraph;
+      }));
+      state.screenText = graphics ? graphicsScreenText : text;
     },
     ringBell: function () {
       state.bells += 1;

@@ -74,11 +74,9 @@ BrowserKey map_browser_key(std::string_view key, KeyModifiers held) {
     if (key == "Escape") return give(control_key(ControlKey::escape, held));
     if (key == "Enter") return give(control_key(ControlKey::enter, held));
     if (key == "Backspace") return give(control_key(ControlKey::backspace, held));
-    if (key == "Tab") {
-        // Ctrl+Tab and Alt+Tab switch tabs and windows.
-        if (held.control || held.alt) return {};
-        return give(control_key(ControlKey::tab, held));
-    }
+    // Tab and Shift+Tab move between the page's buttons, Ctrl+Tab and Alt+Tab between tabs and
+    // windows; the demo has no use for Tab.
+    if (key == "Tab") return {};
     const std::optional<char32_t> character = single_character(key);
     if (!character) return {};  // a modifier alone, a dead key, a key the PC does not have
     const char32_t lower = *character >= 'A' && *character <= 'Z' ? *character + 32 : *character;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's key events as the PC keyboard's key texts, the same texts the terminal and window
-// give: characters by their code page 437 code, Escape 27, Enter 13, Backspace 8, Tab 9,
+// give: characters by their code page 437 code, Escape 27, Enter 13, Backspace 8,
 // Ctrl+letter 1-26, Alt+letter and the cursor and function keys as code 0 and the PC scan code.
 // Also says whether the browser may still act on the key: the page keeps scrolling, help and
-// find keys from it, but leaves it the keys that close, open or reload tabs.
+// find keys from it, but leaves it the keys that close, open or reload tabs, and Tab, which
+// moves between the page's buttons.
 #pragma once
 
 #include <string>

@@ -10,6 +10,12 @@ namespace {
 EM_JS(void, page_show_picture, (const std::uint8_t* rgba, int width, int height, int frame), {
     Module.page.showPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, frame);
 });
+EM_JS(void, page_show_screen_text, (const char32_t* text, int length, int graphics), {
+    var codes = HEAPU32.subarray(text >> 2, (text >> 2) + length);
+    var characters = [];
+    for (var at = 0; at < codes.length; ++at) characters.push(String.fromCodePoint(codes[at]));
+    Module.page.showScreenText(characters.join(""), graphics != 0);
+});
 EM_JS(void, page_ring_bell, (), { Module.page.ringBell(); });
 EM_ASYNC_JS(void, page_wait_for_frame, (int frames_per_second),
             { await Module.page.waitForFrame(frames_per_second); });
@@ -25,6 +31,10 @@ namespace zorblane::page {
 
 void show_picture(const std::uint8_t* rgba, int width, int height, int frame) {
     page_show_picture(rgba, width, height, frame);
+}
+void show_screen_text(const std::u32string& text, ScreenKind kind) {
+    page_show_screen_text(text.data(), static_cast<int>(text.size()),
+                          kind == ScreenKind::graphics ? 1 : 0);
 }
 void ring_bell() {
     page_ring_bell();

@@ -12,6 +12,10 @@ namespace zorblane::page {
 // Shows a picture of width x height pixels, four bytes (red, green, blue, opaque) a pixel.
 // frame counts the animation frames presented so far in this run, for the page's test hook.
 void show_picture(const std::uint8_t* rgba, int width, int height, int frame);
+enum class ScreenKind { text, graphics };
+// What a screen reader hears of the screen: the text of a text screen (lines joined by '\n'),
+// or, for the graphics screen, a line the page has for it.
+void show_screen_text(const std::u32string& text, ScreenKind kind);
 void ring_bell();
 // Returns to the browser until the next frame is due at this rate (0: as soon as the browser has
 // had its turn). A hidden page waits until it is shown again, then starts a new cadence.

@@ -4,6 +4,7 @@
 #include "display/web/web_display.h"
 
 #include "display/web/page.h"
+#include "display/web/screen_reader_text.h"
 #include "screen/indexed_image.h"
 
 namespace zorblane {
@@ -84,6 +85,16 @@ void WebDisplay::show(const ScreenView& screen, BlinkPhase phase) {
         *out++ = 255;
     }
     page::show_picture(rgba_.data(), image.width, image.height, animation_frames_);
+    // The blink's phases change the picture, not the words.
+    const page::ScreenKind kind =
+        is_text_mode(screen.mode) ? page::ScreenKind::text : page::ScreenKind::graphics;
+    std::u32string text = screen_reader_text(screen);
+    if (!spoken_ || kind != spoken_kind_ || text != spoken_text_) {
+        page::show_screen_text(text, kind);
+        spoken_ = true;
+        spoken_kind_ = kind;
+        spoken_text_ = std::move(text);
+    }
 }
 
 KeyPoll WebDisplay::poll_key() {

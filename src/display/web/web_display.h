@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/web/page.h"
 #include "screen/display.h"
 #include "screen/screen_snapshot.h"
 #include "screen/text_raster.h"
@@ -55,6 +56,9 @@ class WebDisplay : public Display {
     std::optional<ScreenSnapshot> shown_;
     BlinkPhase shown_phase_ = BlinkPhase::lit;
     std::vector<std::uint8_t> rgba_;
+    bool spoken_ = false;  // whether the page has had the screen's text yet
+    page::ScreenKind spoken_kind_ = page::ScreenKind::text;
+    std::u32string spoken_text_;
     int presents_ = 0;
     int animation_frames_ = 0;
     bool last_poll_empty_ = false;

@@ -80,7 +80,7 @@ TEST_P(BrowserKeys, GiveThePcKeyTextAndKeepOnlyTheBrowsersOwnKeys) {
 }
 
 // Scan codes from the PC BIOS's tables: Up 72, Ctrl+Up 141, Alt+Up 152, F1 59, Shift+F1 84,
-// Ctrl+F1 94, Alt+F1 104, F12 134, Shift+Tab 15, Alt+Q 16, Alt+1 120, Alt+Backspace 14.
+// Ctrl+F1 94, Alt+F1 104, F12 134, Alt+Q 16, Alt+1 120, Alt+Backspace 14.
 INSTANTIATE_TEST_SUITE_P(
     Table, BrowserKeys,
     ::testing::Values(KeyCase{"5", none, "5", BrowserDefault::prevented},
@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"Enter", none, "\r", BrowserDefault::prevented},
                       KeyCase{"Backspace", none, "\b", BrowserDefault::prevented},
                       KeyCase{"Backspace", alt, extended(14), BrowserDefault::prevented},
-                      KeyCase{"Tab", none, "\t", BrowserDefault::prevented},
-                      KeyCase{"Tab", shift, extended(15), BrowserDefault::prevented},
+                      KeyCase{"Tab", none, "", BrowserDefault::kept},
+                      KeyCase{"Tab", shift, "", BrowserDefault::kept},
                       KeyCase{"Tab", control, "", BrowserDefault::kept},
                       KeyCase{"ArrowUp", none, extended(72), BrowserDefault::prevented},
                       KeyCase{"ArrowUp", control, extended(141), BrowserDefault::prevented},

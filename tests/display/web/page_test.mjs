@@ -414,6 +414,82 @@ describe('parameters', () => {
   });
 });
 
+describe('a screen reader', () => {
+  // The live text as the accessibility tree has it (chromium), or as the page holds it (Firefox,
+  // whose WebDriver BiDi has no accessibility tree for puppeteer).
+  const heard = async (page) => {
+    if (browserName !== 'chromium') {
+      return page.$$eval('#screen-text p', (lines) => lines.map((line) => line.textContent));
+    }
+    const tree = await page.accessibility.snapshot({ interestingOnly: false });
+    const find = (node) => node.role === 'status' ? node : (node.children || []).map(find).find(Boolean);
+    const region = find(tree);
+    assert.ok(region, JSON.stringify(tree));
+    return (region.children || []).flatMap((child) => child.children || [child])
+      .filter((node) => node.role === 'StaticText').map((node) => node.name);
+  };
+  // Blanks as a screen reader reads them: a run of them is one.
+  const words = (lines) => lines.map((line) => line.replace(/\s+/g, ' '));
+  const hears = (page, lines) => waitFor(page, (expected) =>
+    JSON.stringify([...document.querySelectorAll('#screen-text p')].map((line) => line.textContent)) ===
+      JSON.stringify(expected), lines).then(async () => assert.deepEqual(words(await heard(page)), words(lines)));
+
+  test('hears the intro and prompt, the animation in a line, and the farewell', async () => {
+    const page = await openPage();
+    try {
+      await hears(page, ['This is a 100% NORVA MADE ZORBLANE', 'Coded by:  DRUVO/BRELKOWN SOFTWARE',
+        'Please input SPEED (1 to 9):']);
+      await page.keyboard.press('5');
+      await hears(page, ['The animation: a wire-frame pyramid turns and circles while two ' +
+        'lines of text glow and fade. Escape ends it.']);
+      await page.keyboard.press('Escape');
+      await hears(page, ['THANX FOR YOU...BRELKOWN SOFTWARE RULEZ.....']);
+      assert.equal(await page.$eval('#picture', (canvas) => canvas.getAttribute('aria-hidden')), 'true');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('hears the error report of ?no-graphics', async () => {
+    const page = await openPage('?no-graphics');
+    try {
+      await page.keyboard.press('5');
+      await hears(page, ['This is a 100% NORVA MADE ZORBLANE', 'Coded by:  DRUVO/BRELKOWN SOFTWARE',
+        'Please input SPEED (1 to 9):', 'Illegal function call in module KAVORIN  at address 1A2F:00F2',
+        'Hit any key to return to system']);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('reaches the buttons with Tab and presses them with Enter, the demo keeping its keys', async () => {
+    const page = await openPage();
+    try {
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'fullscreen');
+      await page.keyboard.press('Enter');
+      await waitFor(page, () => document.fullscreenElement !== null);
+      // The bar hides in full screen; F11 leaves it.
+      await page.keyboard.press('F11');
+      await waitFor(page, () => document.fullscreenElement === null);
+      // Neither Tab nor the button's Enter reached the prompt, which beeps for both.
+      assert.equal((await state(page)).bells, 0);
+      await page.keyboard.press('5');
+      await waitFor(page, () => window.zorblane.state.frame >= 3);
+      await page.keyboard.press('Escape');
+      await waitFor(page, () => window.zorblane.state.runEnded);
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+      await page.keyboard.press(' ');
+      await waitFor(page, () => window.zorblane.state.runs === 2 && !window.zorblane.state.runEnded);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe('opening the page', () => {
   test('works from a local folder, without a server', async () => {
     const page = await session.browser.newPage();
