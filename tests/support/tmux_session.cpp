@@ -78,6 +78,10 @@ std::vector<std::string> TmuxSession::screen() const {
     return lines_of(tmux("capture-pane -p"));
 }
 
+void TmuxSession::resize(int columns, int rows) {
+    tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
 std::vector<std::string> TmuxSession::history_and_screen() const {
     return lines_of(tmux("capture-pane -p -S -"));
 }

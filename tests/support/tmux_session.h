@@ -21,8 +21,9 @@ class TmuxSession {
 
     // A command line typed into the shell, then Enter.
     void run(const std::string& command_line);
-    void type(const std::string& text);                    // literally
-    void press(const std::string& key);                    // a tmux key name: Up, Escape, F5, C-c
+    void type(const std::string& text);  // literally
+    void press(const std::string& key);  // a tmux key name: Up, Escape, F5, C-c
+    void resize(int columns, int rows);
     std::vector<std::string> screen() const;               // the pane's rows as text
     std::vector<std::string> screen_with_colours() const;  // with the SGR codes tmux keeps
     std::vector<std::string> history_and_screen() const;   // the scrollback, then the screen

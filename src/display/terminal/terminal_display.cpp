@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "display/common/screenshot.h"
+#include "display/common/text_lines.h"
 #include "display/terminal/text_cells.h"
 #include "screen/pc_keys.h"
 
@@ -245,22 +246,49 @@ void TerminalDisplay::present_text(const ScreenView& screen, Presentation presen
         text_writer_.invalidate(CellWriter::Screen::unknown);
         text_shown_ = true;
     }
+    if (presentation == Presentation::final_screen && size_.columns < screen.columns) {
+        present_final_text_wrapped(screen, out);
+        return;
+    }
     const Surroundings surroundings =
         presentation == Presentation::final_screen ? Surroundings::terminal : Surroundings::monitor;
     const std::size_t unchanged = out.size();
-    text_writer_.write(text_cells(screen, size_.columns, size_.rows, surroundings), 0, 0,
-                       size_.columns, out);
+    const TextLayout layout = lay_out_text(screen, size_.columns, size_.rows, surroundings);
+    text_writer_.write(layout.cells, 0, 0, size_.columns, out);
     // The next text goes where the program's cursor stands: the shell's prompt at the end, and
     // whatever follows a signal never after the bottom right cell the black screen ends in,
     // which would scroll the screen.
-    const int row = std::min(screen.cursor_row, size_.rows) - 1;
-    const int column = std::min(screen.cursor_column, size_.columns) - 1;
+    const int row = layout.cursor_row;
+    const int column = layout.cursor_column;
     if (presentation == Presentation::final_screen) {
         out += "\x1b[0m" + cursor_to(row, column);
         text_writer_.forget_cursor_and_colours();
     } else if (out.size() != unchanged) {
         text_writer_.move_to(row, column, out);
     }
+}
+
+// The text left behind on a terminal narrower than the screen, written as runs the terminal wraps
+// itself, so that it stays whole and rejoins when the terminal is widened (VTE, kitty, Konsole,
+// foot); the rest of the terminal is erased to its own colours, row by row, never cleared.
+void TerminalDisplay::present_final_text_wrapped(const ScreenView& screen, std::string& out) {
+    out += "\x1b[0m\x1b[H";
+    const int rows = text_rows_in_use(screen);  // down to the cursor
+    int lines = 0;                              // terminal rows taken by the text so far
+    int cursor_line = -1;
+    for (int row = 0; row < rows; ++row) {
+        if (row > 0) out += "\r\n";
+        if (row == screen.cursor_row - 1) cursor_line = lines;
+        const int width = text_columns_in_use(screen, row);
+        append_text_row(screen, row, features_.colours, characters_, out);
+        // Erasing at the end of a full row would take its last character (the wrap is pending).
+        if (width % size_.columns != 0 || width == 0) out += "\x1b[K";
+        lines += std::max(1, (width + size_.columns - 1) / size_.columns);
+    }
+    for (int row = lines; row < size_.rows; ++row) out += cursor_to(row, 0) + "\x1b[K";
+    if (cursor_line < 0) cursor_line = lines;
+    out += cursor_to(std::min(cursor_line, size_.rows - 1), 0);
+    text_writer_.invalidate();
 }
 
 // The lines above the cursor (and its own, if anything stands left of it) scroll up into the

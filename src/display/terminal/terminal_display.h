@@ -59,6 +59,7 @@ class TerminalDisplay : public Display {
     // Everything the picture was drawn with is forgotten and it is laid out anew.
     void start_picture();
     void keep_user_lines(std::string& out);
+    void present_final_text_wrapped(const ScreenView& screen, std::string& out);
 
     TerminalSession session_;
     KeyDecoder decoder_;

@@ -37,29 +37,110 @@ CellGrid text_cells(const ScreenView& screen, int columns, int rows, Surrounding
     return grid;
 }
 
+TextLayout lay_out_text(const ScreenView& screen, int columns, int rows,
+                        Surroundings surroundings) {
+    TextLayout layout;
+    const int cursor_row = std::max(screen.cursor_row, 1) - 1;
+    const int cursor_column = std::max(screen.cursor_column, 1) - 1;
+    if (columns >= screen.columns && rows >= screen.rows) {
+        layout.cells = text_cells(screen, columns, rows, surroundings);
+        layout.cursor_row = std::min(cursor_row, rows - 1);
+        layout.cursor_column = std::min(cursor_column, columns - 1);
+        layout.lines = std::max(text_rows_in_use(screen), layout.cursor_row + 1);
+        return layout;
+    }
+    // The rows down to the cursor, each down to its last text (and the cursor on its row).
+    const CellGrid whole = text_cells(screen, screen.columns, screen.rows, surroundings);
+    const int used_rows = std::min(screen.rows, std::max(text_rows_in_use(screen), cursor_row + 1));
+    std::vector<int> widths(static_cast<std::size_t>(used_rows));
+    int indent = columns < screen.columns ? screen.columns : 0;
+    for (int row = 0; row < used_rows; ++row) {
+        int& width = widths[static_cast<std::size_t>(row)];
+        width = text_columns_in_use(screen, row);
+        if (width > 0 && indent > 0) {
+            int blanks = 0;
+            while (blanks < width && !shows_something(screen.cell(row, blanks))) ++blanks;
+            indent = std::min(indent, blanks);
+        }
+        if (row == cursor_row) width = std::max(width, cursor_column + 1);
+    }
+    if (indent == screen.columns) indent = 0;
+    // Each row as lines of the terminal's width: (row, first column) of each.
+    struct Line {
+        int row, first;
+    };
+    std::vector<Line> lines;
+    int cursor_line = 0, cursor_at = 0;
+    for (int row = 0; row < used_rows; ++row) {
+        const int width = std::max(0, widths[static_cast<std::size_t>(row)] - indent);
+        const int pieces = std::max(1, (width + columns - 1) / columns);
+        if (row == cursor_row) {
+            const int offset = std::max(0, cursor_column - indent);
+            cursor_line = static_cast<int>(lines.size()) + std::min(offset / columns, pieces - 1);
+            cursor_at = offset - (cursor_line - static_cast<int>(lines.size())) * columns;
+            cursor_at = std::min(cursor_at, columns - 1);
+        }
+        for (int piece = 0; piece < pieces; ++piece)
+            lines.push_back({row, indent + piece * columns});
+    }
+    // Too many for the terminal: blank rows at the top go first, then the top rows.
+    auto blank = [&](const Line& line) { return widths[static_cast<std::size_t>(line.row)] == 0; };
+    std::size_t first = 0;
+    while (lines.size() - first > static_cast<std::size_t>(rows) && first < lines.size() &&
+           static_cast<int>(first) < cursor_line && blank(lines[first]))
+        ++first;
+    if (lines.size() - first > static_cast<std::size_t>(rows))
+        first = std::min(lines.size() - static_cast<std::size_t>(rows),
+                         static_cast<std::size_t>(cursor_line));
+    TerminalCell surrounding;
+    if (surroundings == Surroundings::monitor)
+        surrounding.background = TerminalColour::of(screen.colours[0], 0);
+    layout.cells = CellGrid(columns, rows, surrounding);
+    const std::size_t shown = std::min(lines.size() - first, static_cast<std::size_t>(rows));
+    for (std::size_t at = 0; at < shown; ++at) {
+        const Line& line = lines[first + at];
+        const int end = std::min(line.first + columns, widths[static_cast<std::size_t>(line.row)]);
+        for (int column = line.first; column < end; ++column)
+            layout.cells.at(static_cast<int>(at), column - line.first) = whole.at(line.row, column);
+    }
+    layout.cursor_row = std::max(0, std::min(cursor_line - static_cast<int>(first), rows - 1));
+    layout.cursor_column = cursor_at;
+    layout.lines = static_cast<int>(shown);
+    return layout;
+}
+
+void append_text_row(const ScreenView& screen, int row, ColourDepth depth,
+                     const LocaleCharacters& characters, std::string& out) {
+    const int columns = text_columns_in_use(screen, row);
+    std::optional<TerminalCell> set;  // the colours last set on this line
+    for (int column = 0; column < columns; ++column) {
+        const TextCell text = screen.cell(row, column);
+        TerminalCell cell;
+        cell.character = cp437_to_unicode(text.character);
+        if (cell.character != U' ')
+            cell.foreground = TerminalColour::of(screen.colours[text.foreground], text.foreground);
+        cell.background = TerminalColour::of(screen.colours[text.background], text.background);
+        const bool foreground_matters = cell.character != U' ';
+        if (!set || !(set->background == cell.background) ||
+            (foreground_matters && !(set->foreground == cell.foreground))) {
+            out += "\x1b[" + colour_parameters(cell.foreground, depth, false) + ";" +
+                   colour_parameters(cell.background, depth, true) + "m";
+            set = cell;
+        }
+        characters.append(cell.character, out);
+    }
+    if (set) out += "\x1b[0m";
+}
+
 std::string text_screen_as_lines(const ScreenView& screen) {
     const TerminalEnvironment environment = TerminalEnvironment::from_process();
     const TerminalFeatures features = features_from({}, environment);
-    const ColourDepth depth = features.colours;
     const LocaleCharacters characters(features.utf8 ? "UTF-8" : environment.codeset);
-    const CellGrid cells = text_cells(screen, screen.columns, screen.rows, Surroundings::terminal);
     std::string out;
     const int rows = text_rows_in_use(screen);
     for (int row = 0; row < rows; ++row) {
-        const int columns = text_columns_in_use(screen, row);
-        std::optional<TerminalCell> set;  // the colours last set on this line
-        for (int column = 0; column < columns; ++column) {
-            const TerminalCell& cell = cells.at(row, column);
-            const bool foreground_matters = cell.character != U' ';
-            if (!set || !(set->background == cell.background) ||
-                (foreground_matters && !(set->foreground == cell.foreground))) {
-                out += "\x1b[" + colour_parameters(cell.foreground, depth, false) + ";" +
-                       colour_parameters(cell.background, depth, true) + "m";
-                set = cell;
-            }
-            characters.append(cell.character, out);
-        }
-        out += set ? "\x1b[0m\n" : "\n";
+        append_text_row(screen, row, features.colours, characters, out);
+        out += '\n';
     }
     return out;
 }

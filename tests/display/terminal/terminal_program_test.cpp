@@ -178,6 +178,32 @@ TEST(TerminalProgram, LeavesTheUsersLinesAndOnlyTheFarewellInTheScrollback) {
     EXPECT_EQ(all.find("SPEED"), std::string::npos) << "none of the intro: " << all;
 }
 
+// At 20 x 5 the prompt shows, wrapped; the farewell is left whole, wrapped by the terminal, so
+// that widening it (tmux rejoins wrapped lines) shows it on one row again.
+TEST(TerminalProgram, WrapsThePromptAndLeavesTheWholeFarewellOnATinyTerminal) {
+    TmuxSession tmux(20, 5);
+    start(tmux);
+    ASSERT_TRUE(tmux.wait_for_text("Please input SPEE"));
+    std::string intro;
+    for (const std::string& row : tmux.screen()) intro += row;
+    EXPECT_NE(intro.find("Please input SPEED (1 to 9):"), std::string::npos) << intro;
+    tmux.type("5");
+    ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 1; }));
+    tmux.press("Escape");
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    tmux.resize(80, 10);
+    // Widened, tmux brings rows back from its history above: the farewell is among them.
+    std::vector<std::string> rows;
+    const bool whole = tmux.wait_for([&](const auto& screen) {
+        rows = screen;
+        const auto found = std::find(screen.begin(), screen.end(), farewell);
+        return found != screen.end() && found + 1 != screen.end() && found[1] == "exit=0";
+    });
+    std::string shown;
+    for (const std::string& row : rows) shown += row + "\n";
+    EXPECT_TRUE(whole) << shown;
+}
+
 TEST(TerminalProgram, GivesTheTerminalBackWhenASignalEndsIt) {
     const struct {
         int number;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "screen/vga_adapter.h"
 
 namespace zorblane {
@@ -67,6 +70,74 @@ TEST(TextCells, LeaveTheTextAsTheDemoLeftItAndTheRestToTheTerminal) {
     EXPECT_EQ(grid.at(2, 4).background, TerminalColour::of({0, 0, 170}, 1));
     EXPECT_EQ(grid.at(2, 5), own);
     EXPECT_EQ(grid.at(29, 99), own) << "beyond the text screen";
+}
+
+// The intro's layout: three text rows indented by 21 blanks and more, the cursor after the
+// prompt.
+VgaAdapter intro_screen() {
+    VgaAdapter adapter;
+    adapter.locate(4, 21);
+    adapter.print_item(" This is a test banner");  // 22 characters
+    adapter.locate(5, 21);
+    adapter.print_item(" Coded by: someone");
+    adapter.locate(7, 25);
+    adapter.print_item("Please input (1 to 9):");  // 22 characters, the cursor after it
+    return adapter;
+}
+
+std::string row_text(const CellGrid& grid, int row) {
+    std::string text;
+    for (int column = 0; column < grid.columns(); ++column)
+        text += static_cast<char>(grid.at(row, column).character);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+TEST(TextLayout, WrapsRowsOnANarrowTerminalAndKeepsTheCursorsRowOnAShortOne) {
+    VgaAdapter adapter = intro_screen();
+    const struct {
+        const char* name;
+        int columns, rows;
+        std::vector<std::string> shown;
+        int cursor_row, cursor_column;
+    } cases[] = {
+        // The indent all rows share (21 blanks) goes; each row wraps at the width.
+        {"20 x 12",
+         20,
+         12,
+         {"", "", "", "This is a test banne", "r", "Coded by: someone", "", "   Please input (1 t",
+          "o 9):"},
+         8,
+         5},
+        // Too short: blank rows at the top go first, then the top rows.
+        {"20 x 5", 20, 5, {"r", "Coded by: someone", "", "   Please input (1 t", "o 9):"}, 4, 5},
+        {"30 x 4",
+         30,
+         4,
+         {"This is a test banner", "Coded by: someone", "", "   Please input (1 to 9):"},
+         3,
+         25},
+    };
+    for (const auto& test : cases) {
+        const TextLayout layout =
+            lay_out_text(adapter.view(), test.columns, test.rows, Surroundings::monitor);
+        ASSERT_EQ(layout.cells.columns(), test.columns);
+        ASSERT_EQ(layout.cells.rows(), test.rows);
+        for (int row = 0; row < test.rows; ++row) {
+            const std::string expected = row < static_cast<int>(test.shown.size())
+                                             ? test.shown[static_cast<std::size_t>(row)]
+                                             : "";
+            EXPECT_EQ(row_text(layout.cells, row), expected) << test.name << ", row " << row;
+        }
+        EXPECT_EQ(layout.cursor_row, test.cursor_row) << test.name;
+        EXPECT_EQ(layout.cursor_column, test.cursor_column) << test.name;
+        EXPECT_EQ(layout.cells.at(0, test.columns - 1).background, black) << test.name;
+    }
+    const TextLayout whole = lay_out_text(adapter.view(), 80, 25, Surroundings::monitor);
+    EXPECT_EQ(whole.cells, text_cells(adapter.view(), 80, 25, Surroundings::monitor))
+        << "a terminal as large as the screen shows it as it is";
+    EXPECT_EQ(whole.cursor_row, 6);
+    EXPECT_EQ(whole.cursor_column, 46);
 }
 
 }  // namespace
