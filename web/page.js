@@ -27,6 +27,7 @@ var zorblanePage = (function () {
   var state = {
     bells: 0,
     frame: 0,        // animation frames shown in this run
+    draws: 0,        // times the canvas was drawn
     runs: 0,
     runEnded: false,
     firstPictureAt: null,  // milliseconds from the start of navigation to the first picture
@@ -56,6 +57,7 @@ var zorblanePage = (function () {
   // without the uneven widths of nearest-neighbour scaling, and no full-size redraw a frame.
   function draw() {
     drawPending = false;
+    state.draws += 1;
     if (!source.width) return;
     var ratio = window.devicePixelRatio || 1;
     var width = Math.max(1, Math.round(screen.clientWidth * ratio));
@@ -81,10 +83,32 @@ var zorblanePage = (function () {
     state.area = { width: width, height: height };
   }
 
+  var drawAskedAt = 0;
+  var drawWaiters = [];
+
   function requestDraw() {
     if (drawPending) return;
     drawPending = true;
-    requestAnimationFrame(draw);
+    drawAskedAt = performance.now();
+    requestAnimationFrame(function () {
+      draw();
+      var waiters = drawWaiters;
+      drawWaiters = [];
+      waiters.forEach(function (wake) { wake(); });
+    });
+  }
+
+  // Unpaced, the program runs on as soon as the browser has had a turn. Firefox then puts off
+  // its refreshes while such turns keep coming (the canvas was drawn 13 times a second), so a
+  // draw outstanding for longer than a refresh is waited for.
+  var drawOverdueMilliseconds = 20;
+
+  function unpacedTurn(then) {
+    if (drawPending && performance.now() - drawAskedAt > drawOverdueMilliseconds) {
+      drawWaiters.push(then);
+    } else {
+      yieldNow(then);
+    }
   }
 
   function wakeInputWaiters() {
@@ -326,7 +350,7 @@ var zorblanePage = (function () {
     waitForFrame: function (framesPerSecond) {
       return new Promise(function (resolve) {
         if (framesPerSecond <= 0) {
-          whenVisible(function () { yieldNow(resolve); });
+          whenVisible(function () { unpacedTurn(resolve); });
           return;
         }
         var period = 1000 / framesPerSecond;

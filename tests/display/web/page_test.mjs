@@ -385,24 +385,31 @@ describe('parameters', () => {
   });
 
   test('?fps=N paces at N frames a second, 0 not at all, and a bad value says so in one line', async () => {
-    const rateAt = async (query) => {
+    // Frames shown and canvas draws a second.
+    const ratesAt = async (query) => {
       const page = await openPage(query);
       try {
         await page.keyboard.press('9');
         await waitFor(page, () => window.zorblane.state.frame >= 1);
-        const first = await page.evaluate(() => [window.zorblane.state.frame, performance.now()]);
+        const sample = () => page.evaluate(() =>
+          [window.zorblane.state.frame, window.zorblane.state.draws, performance.now()]);
+        const first = await sample();
         await new Promise((resolve) => setTimeout(resolve, 1000));
-        const last = await page.evaluate(() => [window.zorblane.state.frame, performance.now()]);
-        return ((last[0] - first[0]) * 1000) / (last[1] - first[1]);
+        const last = await sample();
+        const perSecond = (at) => ((last[at] - first[at]) * 1000) / (last[2] - first[2]);
+        return { frames: perSecond(0), draws: perSecond(1) };
       } finally {
         await page.close();
       }
     };
-    const twenty = await rateAt('?fps=20');
+    const twenty = (await ratesAt('?fps=20')).frames;
     assert.ok(twenty <= 21 && twenty >= 10, `${twenty.toFixed(1)} frames a second`);
-    // Unpaced, the page still yields to the browser every frame, so it stays responsive.
-    const unpaced = await rateAt('?fps=0');
-    assert.ok(unpaced > 100, `${unpaced.toFixed(1)} frames a second`);
+    // Unpaced, the page still yields to the browser every frame, so it stays responsive, and the
+    // canvas is still drawn at the display's rate (60 a second headless; Firefox drew it 13 times
+    // a second while the program took every turn).
+    const unpaced = await ratesAt('?fps=0');
+    assert.ok(unpaced.frames > 100, `${unpaced.frames.toFixed(1)} frames a second`);
+    assert.ok(unpaced.draws > 30, `${unpaced.draws.toFixed(1)} draws a second`);
     const bad = await openPage('?fps=fast&FPS=20');
     try {
       assert.equal(await bad.$eval('#message', (element) => element.textContent),
