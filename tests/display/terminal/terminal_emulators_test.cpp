@@ -348,6 +348,65 @@ TEST(TerminalEmulatorsLarge, XtermShowsThePictureInAWindowLargerThanItsLargestSi
     EXPECT_EQ(session.exit_status(30s), 0);
 }
 
+// The bounds of the pixels of one colour inside a rectangle of the screen.
+PixelRect bounds_of(const Screenshot& shot, Rgb colour, const PixelRect& within) {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    for (int y = within.y; y < within.y + within.height; ++y) {
+        for (int x = within.x; x < within.x + within.width; ++x) {
+            if (testing::pixel(shot, x, y) != colour) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// xterm's larger font (Shift+KP_Add) keeps the columns and rows and grows the window: the cell
+// size is measured again, and the picture (the VGA's black on xterm's white) keeps its 4:3 shape,
+// grows with the window and stays centred in it, give or take a cell.
+TEST(TerminalEmulatorsFont, XtermKeepsThePicture43AndCentredAcrossAFontSizeChange) {
+    EmulatorOptions options;
+    options.emulator = Emulator::xterm_vt340;
+    options.theme = Theme::light;
+    options.program_arguments = {"--display=terminal"};
+    EmulatorSession session(options);
+    ASSERT_EQ(session.failure(), "");
+    Screenshot shot;
+    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        return written(s, session, 7, 25, 52);
+    })) << session.keep(shot, "xterm_font.intro");
+    session.key("5");
+    PictureColours picture;
+    ASSERT_TRUE(wait_for_pyramid(session, shot, picture))
+        << session.keep(shot, "xterm_font.picture");
+    const PixelRect screen{0, 0, shot.width, shot.height};
+    const Rgb white{255, 255, 255}, black{0, 0, 0};
+    const PixelRect before = bounds_of(shot, black, bounds_of(shot, white, screen));
+    session.key("shift+KP_Add");
+    PixelRect window, drawn;
+    const bool grown = session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        window = bounds_of(s, white, screen);
+        drawn = bounds_of(s, black, window);
+        return drawn.width > before.width + 20 && drawn.height > before.height + 15;
+    });
+    ASSERT_TRUE(grown) << "before " << before.width << " x " << before.height << ", after "
+                       << drawn.width << " x " << drawn.height << ", "
+                       << session.keep(shot, "xterm_font.larger");
+    const int cell = 2 * session.text_area().cell_width;  // the larger font's, roughly
+    EXPECT_NEAR(drawn.width * 3, drawn.height * 4, 4 * cell)
+        << session.keep(shot, "xterm_font.larger");
+    const int left_gap = drawn.x - window.x;
+    const int right_gap = window.x + window.width - (drawn.x + drawn.width);
+    EXPECT_NEAR(left_gap, right_gap, cell) << session.keep(shot, "xterm_font.larger");
+    session.key("Escape");
+    EXPECT_EQ(session.exit_status(30s), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , TerminalEmulators,
     ::testing::Values(
