@@ -43,7 +43,8 @@ void stop(pid_t& child, int signal) {
 
 XvfbSession::XvfbSession(int width, int height, WindowManager manager) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    start_server({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp"});
+    // -noreset: what a test sets on the root window (a panel's work area) outlasts its client.
+    start_server({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     if (running() && manager == WindowManager::openbox) start_window_manager();
 }
 
@@ -163,6 +164,13 @@ std::string XvfbSession::find_window(const std::string& title, int seconds) cons
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return "";
+}
+
+std::vector<std::string> XvfbSession::windows_titled(const std::string& title) const {
+    std::vector<std::string> windows;
+    std::stringstream found(command("xdotool search --name '^" + title + "$'"));
+    for (std::string window; found >> window;) windows.push_back(window);
+    return windows;
 }
 
 bool XvfbSession::window_exists(const std::string& window) const {

@@ -50,6 +50,8 @@ class XvfbSession {
     const std::string& display() const { return display_; }  // ":N"
     // The first window with this title, waiting up to seconds; empty when none appeared.
     std::string find_window(const std::string& title, int seconds = 10) const;
+    // Every window with this title, as they are now.
+    std::vector<std::string> windows_titled(const std::string& title) const;
     bool window_exists(const std::string& window) const;
     WindowGeometry geometry(const std::string& window) const;
     void focus(const std::string& window) const;

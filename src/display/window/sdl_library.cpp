@@ -73,6 +73,7 @@ const SdlLibrary* load_sdl(std::string& error) {
             resolve(handle, "SDL_FreeSurface", l.FreeSurface) &&
             resolve(handle, "SDL_GetWindowDisplayIndex", l.GetWindowDisplayIndex) &&
             resolve(handle, "SDL_GetDisplayBounds", l.GetDisplayBounds) &&
+            resolve(handle, "SDL_GetDisplayUsableBounds", l.GetDisplayUsableBounds) &&
             resolve(handle, "SDL_GetWindowPosition", l.GetWindowPosition) &&
             resolve(handle, "SDL_SetWindowPosition", l.SetWindowPosition) &&
             resolve(handle, "SDL_GetWindowSize", l.GetWindowSize) &&

@@ -57,6 +57,7 @@ struct SdlLibrary {
     decltype(&SDL_FreeSurface) FreeSurface;
     decltype(&SDL_GetWindowDisplayIndex) GetWindowDisplayIndex;
     decltype(&SDL_GetDisplayBounds) GetDisplayBounds;
+    decltype(&SDL_GetDisplayUsableBounds) GetDisplayUsableBounds;
     decltype(&SDL_GetWindowPosition) GetWindowPosition;
     decltype(&SDL_SetWindowPosition) SetWindowPosition;
     decltype(&SDL_GetWindowSize) GetWindowSize;

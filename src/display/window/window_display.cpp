@@ -139,15 +139,21 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     const char* driver = sdl.GetCurrentVideoDriver();
     if (!driver || !shows_a_window(driver))
         throw WindowUnavailable(no_window_reason(environment, choice));
-    SDL_DisplayMode desktop{};
-    const bool known = sdl.GetDesktopDisplayMode(0, &desktop) == 0;
-    const WindowRect size = initial_window(known ? desktop.w : 0, known ? desktop.h : 0);
+    // The work area: the screen less the panels (_NET_WORKAREA on X11).
+    SDL_Rect usable{};
+    const bool known = sdl.GetDisplayUsableBounds(0, &usable) == 0;
+    const bool on_x11 = std::string_view(driver) == "x11";
+    const WindowRect place =
+        initial_window(known ? WindowRect{usable.x, usable.y, usable.w, usable.h} : WindowRect{},
+                       on_x11 ? x11_windows_titled(title) : 0);
+    // A Wayland compositor places windows itself.
+    const int x = known && on_x11 ? place.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = known && on_x11 ? place.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     {
         // Mesa and the drivers under it speak up while the window and its renderer are made.
         const StandardErrorSilenced quiet;
-        sdl_->window =
-            sdl.CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        sdl_->window = sdl.CreateWindow(title, x, y, place.width, place.height,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!sdl_->window) throw WindowUnavailable(sdl.GetError());
         // A Wayland compositor sends no frame to a window nobody sees, and a present that waits
         // for one (vsync) waits a fifth of a second each time: the demo would slow to five frames

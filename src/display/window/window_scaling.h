@@ -13,8 +13,10 @@ struct WindowRect {
 // The picture's rectangle in a window of this size.
 WindowRect picture_rect(int window_width, int window_height);
 
-// The window's first size: about three times the 320 x 200 picture at 4:3, or what fits the
-// desktop (0 x 0 when unknown).
-WindowRect initial_window(int desktop_width, int desktop_height);
+// The window's first place and size in the desktop's work area (what panels leave free; 0 x 0
+// when unknown, then 960 x 720 at no particular place): the largest whole-number scale of the
+// picture at 4:3 that fits with a window manager's frame, centred, and moved on by the number of
+// the program's windows already open.
+WindowRect initial_window(const WindowRect& work_area, int windows_already_open = 0);
 
 }  // namespace zorblane

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "display/window/sdl_library.h"
 
@@ -43,6 +44,11 @@ struct Xlib {
     int (*UnlockDisplay)(::Display*) = nullptr;
     Status (*GetWindowAttributes)(::Display*, Window, XWindowAttributes*) = nullptr;
     int (*SelectInput)(::Display*, Window, long) = nullptr;
+    ::Display* (*OpenDisplay)(const char*) = nullptr;
+    int (*CloseDisplay)(::Display*) = nullptr;
+    Status (*QueryTree)(::Display*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
+    Status (*FetchName)(::Display*, Window, char**) = nullptr;
+    int (*Free)(void*) = nullptr;
 };
 
 Xlib& xlib() {
@@ -62,6 +68,45 @@ bool resolve(void* library, const char* name, Function& function) {
     return function != nullptr;
 }
 
+bool resolve_xlib(void* library) {
+    Xlib& x = xlib();
+    return resolve(library, "XSetErrorHandler", x.SetErrorHandler) &&
+           resolve(library, "XSetIOErrorHandler", x.SetIOErrorHandler) &&
+           resolve(library, "XSetIOErrorExitHandler", x.SetIOErrorExitHandler) &&
+           resolve(library, "XUnlockDisplay", x.UnlockDisplay) &&
+           resolve(library, "XGetWindowAttributes", x.GetWindowAttributes) &&
+           resolve(library, "XSelectInput", x.SelectInput) &&
+           resolve(library, "XOpenDisplay", x.OpenDisplay) &&
+           resolve(library, "XCloseDisplay", x.CloseDisplay) &&
+           resolve(library, "XQueryTree", x.QueryTree) &&
+           resolve(library, "XFetchName", x.FetchName) && resolve(library, "XFree", x.Free);
+}
+
+bool titled(::Display* display, Window window, const char* title) {
+    char* name = nullptr;
+    const bool same =
+        xlib().FetchName(display, window, &name) && name && std::strcmp(name, title) == 0;
+    if (name) xlib().Free(name);
+    return same;
+}
+
+// Windows with the title among the children of this one, and among theirs to this depth.
+int count_titled(::Display* display, Window parent, const char* title, int depth) {
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned number = 0;
+    if (!xlib().QueryTree(display, parent, &root, &up, &children, &number)) return 0;
+    int found = 0;
+    for (unsigned i = 0; i < number; ++i) {
+        if (titled(display, children[i], title)) {
+            ++found;
+        } else if (depth > 1) {
+            found += count_titled(display, children[i], title, depth - 1);
+        }
+    }
+    if (children) xlib().Free(children);
+    return found;
+}
+
 }  // namespace
 
 std::unique_ptr<X11Connection> X11Connection::of_window(const SdlLibrary& sdl, SDL_Window* window) {
@@ -71,12 +116,7 @@ std::unique_ptr<X11Connection> X11Connection::of_window(const SdlLibrary& sdl, S
     void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!library) return nullptr;
     Xlib& x = xlib();
-    const bool all = resolve(library, "XSetErrorHandler", x.SetErrorHandler) &&
-                     resolve(library, "XSetIOErrorHandler", x.SetIOErrorHandler) &&
-                     resolve(library, "XSetIOErrorExitHandler", x.SetIOErrorExitHandler) &&
-                     resolve(library, "XUnlockDisplay", x.UnlockDisplay) &&
-                     resolve(library, "XGetWindowAttributes", x.GetWindowAttributes) &&
-                     resolve(library, "XSelectInput", x.SelectInput);
+    const bool all = resolve_xlib(library);
     // The handle only pins what SDL loaded; SDL unloads it when its video ends.
     dlclose(library);
     if (!all) return nullptr;
@@ -129,6 +169,21 @@ void X11Connection::notice(const SDL_Event& event) {
         window_gone = true;
     if (x_event.type == VisibilityNotify && x_event.xvisibility.window == window_)
         fully_covered_ = x_event.xvisibility.state == VisibilityFullyObscured;
+}
+
+int x11_windows_titled(const char* title) {
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return 0;
+    int found = 0;
+    if (resolve_xlib(library)) {
+        if (::Display* display = xlib().OpenDisplay(nullptr)) {
+            // A window manager puts each window in a frame of its own, one or two levels down.
+            found = count_titled(display, DefaultRootWindow(display), title, 3);
+            xlib().CloseDisplay(display);
+        }
+    }
+    dlclose(library);
+    return found;
 }
 
 }  // namespace zorblane

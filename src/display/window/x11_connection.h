@@ -17,6 +17,10 @@ namespace zorblane {
 
 struct SdlLibrary;
 
+// How many windows with this title the X server that SDL's video runs on has, top-level or in a
+// window manager's frames: the program's own windows already open there.
+int x11_windows_titled(const char* title);
+
 class X11Connection {
   public:
     // Nothing when the window is not on X11, or libX11 lacks what is needed. At most one at a

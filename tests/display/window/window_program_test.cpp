@@ -650,6 +650,54 @@ TEST(WindowProgram, KeepsTheDemosClockWhileHiddenAndDrawsAgainWhenShown) {
     }
 }
 
+// The first window fits the work area a panel leaves (_NET_WORKAREA, set here as a panel sets
+// it) at the largest whole-number scale, centred; a second one opens beside it, not over it.
+TEST(WindowProgram, OpensInTheWorkAreaAndASecondWindowNotOverTheFirst) {
+    const struct {
+        int screen_width, screen_height;
+        const char* work_area;  // "" for none
+        WindowRect first, second;
+    } cases[] = {
+        {1366, 768, "0, 0, 1366, 740", {355, 106, 640, 480}, {387, 138, 640, 480}},
+        {1280, 1024, "", {152, 128, 960, 720}, {184, 160, 960, 720}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::to_string(test.screen_width) + " x " + std::to_string(test.screen_height));
+        testing::XvfbSession x(test.screen_width, test.screen_height);
+        ASSERT_TRUE(x.running()) << "Xvfb did not start";
+        if (*test.work_area) {
+            testing::output_of("DISPLAY=" + x.display() +
+                               " xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA '" +
+                               test.work_area + "'");
+        }
+        const fs::path folder = scratch("placed");
+        testing::BackgroundProgram first(
+            program(folder, "DISPLAY=" + x.display(), "--display=window"), folder);
+        const std::string first_window = x.find_window("zorblane");
+        ASSERT_FALSE(first_window.empty()) << "no window opened: " << first.err();
+        const testing::WindowGeometry one = x.geometry(first_window);
+        EXPECT_EQ((WindowRect{one.x, one.y, one.width, one.height}), test.first);
+        const fs::path other = scratch("placed_second");
+        testing::BackgroundProgram second(
+            program(other, "DISPLAY=" + x.display(), "--display=window"), other);
+        std::string second_window;
+        ASSERT_TRUE(eventually(
+            [&] {
+                for (const std::string& window : x.windows_titled("zorblane"))
+                    if (window != first_window) second_window = window;
+                return !second_window.empty();
+            },
+            10s))
+            << "no second window: " << second.err();
+        const testing::WindowGeometry two = x.geometry(second_window);
+        EXPECT_EQ((WindowRect{two.x, two.y, two.width, two.height}), test.second);
+        x.destroy_window(second_window);
+        x.destroy_window(first_window);
+        EXPECT_EQ(second.wait_for_exit(10s), 0);
+        EXPECT_EQ(first.wait_for_exit(10s), 0);
+    }
+}
+
 // Xorg's dummy driver offers DRI2 as a desktop without a GPU driver does, where SDL would draw
 // through Mesa's OpenGL on the processor at ten times the cost. The window asks OpenGL what it is
 // and takes SDL's software renderer instead; SDL_RENDER_DRIVER, the user's own choice, still wins.

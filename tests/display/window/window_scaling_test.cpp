@@ -34,13 +34,35 @@ TEST(WindowScaling, KeepsFourByThreeWithBars) {
     }
 }
 
-TEST(WindowScaling, StartsAtThreeTimesThePictureOrWhatFitsTheDesktop) {
-    EXPECT_EQ(initial_window(1920, 1080).width, 960);
-    EXPECT_EQ(initial_window(1920, 1080).height, 720);
-    EXPECT_EQ(initial_window(0, 0).width, 960);
-    const WindowRect small = initial_window(800, 600);
-    EXPECT_LE(small.height, 540);
-    EXPECT_EQ(small.width * 3, small.height * 4);
+TEST(WindowScaling, StartsAtTheLargestWholeScaleThatFitsTheWorkAreaCentred) {
+    const struct {
+        WindowRect work_area;
+        WindowRect window;
+    } cases[] = {
+        // Full HD under a 40-pixel panel: four times 320 x 240, 1280 x 960 with its title bar.
+        {{0, 0, 1920, 1040}, {312, 16, 1280, 960}},
+        // 1366 x 768 under a panel: three times would hide the bottom rows.
+        {{0, 0, 1366, 740}, {355, 106, 640, 480}},
+        // 640 x 480 under icewm's panel.
+        {{0, 0, 640, 455}, {152, 83, 320, 240}},
+        // A panel on the left moves the area.
+        {{48, 0, 1232, 1024}, {176, 128, 960, 720}},
+        // Too small even for once: once all the same.
+        {{0, 0, 300, 200}, {0, 0, 320, 240}},
+        // Unknown.
+        {{0, 0, 0, 0}, {0, 0, 960, 720}},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(initial_window(test.work_area), test.window)
+            << test.work_area.width << " x " << test.work_area.height;
+    }
+}
+
+TEST(WindowScaling, MovesASecondWindowOffTheFirstWithinTheWorkArea) {
+    const WindowRect area{0, 0, 1920, 1040};
+    EXPECT_EQ(initial_window(area, 1), (WindowRect{344, 32, 1280, 960}));
+    // As far as the area leaves room.
+    EXPECT_EQ(initial_window(area, 10), (WindowRect{624, 32, 1280, 960}));
 }
 
 // A 320 x 200 picture of stripes: every pixel's colour says which source row and column it is.
