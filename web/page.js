@@ -309,9 +309,6 @@ var zorblanePage = (function () {
       if (Module.calledRun) keyDown(button.dataset.key, 0);
     });
   });
-  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
-    document.body.classList.add('touch');
-  }
   window.addEventListener('resize', requestDraw);
   if (window.ResizeObserver) new ResizeObserver(requestDraw).observe(screen);
 

@@ -547,16 +547,55 @@ describe('opening the page', () => {
     }
   });
 
-  test('offers digit and Escape buttons on a touch screen, which play the demo', async () => {
+  test('offers a phone digit and Escape buttons a finger can hit, beside the picture on its side', async () => {
     const touchSession = browserName === 'firefox' ? await launchBrowser(browserName, Pointer.coarse)
       : session;
     const page = await touchSession.browser.newPage();
+    // What the buttons and the picture occupy, in CSS pixels.
+    const layout = () => page.evaluate(() => {
+      const box = (element) => {
+        const rect = element.getBoundingClientRect();
+        return { left: rect.left, right: rect.right, top: rect.top, bottom: rect.bottom,
+                 width: rect.width, height: rect.height };
+      };
+      return {
+        keys: getComputedStyle(document.getElementById('touch-keys')).display,
+        buttons: [...document.querySelectorAll('button:not([hidden])')].map(box),
+        picture: box(document.getElementById('picture')),
+        bar: box(document.getElementById('bar')),
+        viewport: [innerWidth, innerHeight],
+      };
+    });
     try {
+      // Layout shifts from the start of the load on, where the browser reports them (chromium).
+      await page.evaluateOnNewDocument(() => {
+        window.shifts = [];
+        if (PerformanceObserver.supportedEntryTypes.includes('layout-shift')) {
+          new PerformanceObserver((list) => window.shifts.push(...list.getEntries().map((entry) => entry.value)))
+            .observe({ type: 'layout-shift', buffered: true });
+        }
+      });
       await page.emulate({ viewport: { width: 390, height: 700, hasTouch: true, isMobile: true },
                            userAgent: await session.browser.userAgent() });
       await page.goto(server.url + 'index.html');
       await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
-      assert.equal(await page.$eval('#touch-keys', (keys) => getComputedStyle(keys).display), 'flex');
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.deepEqual(await page.evaluate(() => window.shifts), []);
+      const upright = await layout();
+      assert.equal(upright.keys, 'flex');
+      for (const button of upright.buttons) assert.ok(button.width >= 44 && button.height >= 44, JSON.stringify(button));
+      assert.ok(upright.bar.top >= upright.picture.bottom - 1, JSON.stringify(upright));
+
+      await page.setViewport({ width: 844, height: 390, hasTouch: true, isMobile: true });
+      await waitFor(page, () => window.zorblane.state.area && window.zorblane.state.area.height >= 389);
+      const onItsSide = await layout();
+      assert.equal(Math.round(onItsSide.picture.height), 390, JSON.stringify(onItsSide));
+      assert.ok(onItsSide.bar.left >= onItsSide.picture.right - 1, JSON.stringify(onItsSide));
+      for (const button of onItsSide.buttons) {
+        assert.ok(button.width >= 44 && button.height >= 44, JSON.stringify(button));
+        assert.ok(button.bottom <= 390 && button.right <= 844, JSON.stringify(button));
+      }
+
       await page.tap('#touch-keys button[data-key="5"]');
       await waitFor(page, () => window.zorblane.state.frame >= 3);
       await page.tap('#touch-keys button[data-key="Escape"]');
