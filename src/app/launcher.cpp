@@ -55,9 +55,19 @@ bool records_to_standard_output(const Options& options) {
 // The window's icon: window managers scale it to their task bars and switchers.
 constexpr int window_icon_size = 64;
 
+// Why the terminal gets plain lines: one line, so that "Illegal function call" is no mystery.
+std::string plain_lines_reason(const char* term) {
+    const std::string ending = ": the text screens as plain lines, without the graphics modes";
+    if (!isatty(1)) return "standard output is not a terminal (ssh needs -t for one)" + ending;
+    if (!term || !*term) return "TERM is not set" + ending;
+    return "TERM=" + std::string(term) + " cannot move the cursor" + ending;
+}
+
 // Throws WindowUnavailable when a window was asked for by name and none opens. window is set
-// when the display opened is one, shown somewhere other than the terminal it was started from.
-std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& window) {
+// when the display opened is one, shown somewhere other than the terminal it was started from;
+// terminal when it is the terminal display.
+std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& window,
+                                      TerminalDisplay*& terminal_display) {
     const int pace = pace_of(options);
     DisplayChoice choice = options.display;
     if (choice == DisplayChoice::window ||
@@ -78,6 +88,11 @@ std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& wi
     }
     if (choice == DisplayChoice::automatic) {
         choice = isatty(1) ? DisplayChoice::terminal : DisplayChoice::headless;
+        // zorblane | cat: a terminal is at hand, but standard output goes elsewhere.
+        if (choice == DisplayChoice::headless && options.record.empty() && (isatty(0) || isatty(2)))
+            report(
+                "standard output is not a terminal: running headless, nothing is shown "
+                "(--record=PATH keeps the screens, --display=window opens a window)");
     }
     if (choice == DisplayChoice::headless) {
         return std::make_unique<HeadlessDisplay>(pace, records_to_standard_output(options)
@@ -85,13 +100,19 @@ std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& wi
                                                            : ConsoleDestination::standard_output);
     }
     const char* term = std::getenv("TERM");
-    if (!has_cursor_addressing(term ? term : "")) return std::make_unique<PlainTextDisplay>(pace);
+    if (!has_cursor_addressing(term ? term : "")) {
+        if (!(term && std::string_view(term) == "dumb" && isatty(1)))
+            report(plain_lines_reason(term));
+        return std::make_unique<PlainTextDisplay>(pace);
+    }
     TerminalOptions terminal;
     terminal.frames_per_second = pace;
     terminal.graphics = options.terminal_graphics;
     terminal.symbols = options.terminal_symbols;
     terminal.colours = options.terminal_colours;
-    return std::make_unique<TerminalDisplay>(terminal);
+    auto opened = std::make_unique<TerminalDisplay>(terminal);
+    terminal_display = opened.get();
+    return opened;
 }
 
 // A descriptor 0, 1 or 2 closed by whoever started the program would be taken by the next file
@@ -181,14 +202,16 @@ int launch(int argc, char** argv) {
 
     std::vector<std::string> recording_errors;
     std::optional<std::string> lost_display;
+    std::vector<std::string> notes;  // what the terminal display had to say during the run
     int exit_code = 0;
     bool shown_in_a_window = false;
     std::optional<VgaAdapter> adapter;
     {
         std::unique_ptr<Display> shown;
         WindowDisplay* window = nullptr;
+        TerminalDisplay* terminal_display = nullptr;
         try {
-            shown = open_display(options, window);
+            shown = open_display(options, window, terminal_display);
         } catch (const WindowUnavailable& error) {
             report(std::string("cannot open a window: ") + error.what());
             return 1;
@@ -225,6 +248,7 @@ int launch(int argc, char** argv) {
         }
         shown_in_a_window = window != nullptr;
         if (window) lost_display = window->lost_display();
+        if (terminal_display) notes = terminal_display->notes();
     }
     // A window has closed by now: the terminal it was started from keeps the final text screen,
     // as it would after a run in the terminal itself.
@@ -234,6 +258,7 @@ int launch(int argc, char** argv) {
     }
     // Reported once the display has given the terminal back, so the message stays readable.
     if (lost_display) report(*lost_display);
+    for (const std::string& note : notes) report(note);
     for (const std::string& error : recording_errors) report(error);
     // A script must be able to tell that a file it asked for is missing or incomplete: status 1
     // says so, also after a signal; a run a signal ended with every recording complete ends of

@@ -376,7 +376,7 @@ KeyPoll TerminalDisplay::poll_key() {
     while (auto key = decoder_.next_key(now)) {
         // Ctrl+F5 takes a screenshot, as in PC emulators; the demo never sees it.
         if (*key == extended_key(98)) {
-            if (!last_view_.colours.empty()) save_screenshot(last_view_);
+            if (!last_view_.colours.empty()) save_screen();
             continue;
         }
         if (keys_.type(std::move(*key)) == KeyboardBuffer::Typed::dropped) dropped = true;
@@ -385,6 +385,18 @@ KeyPoll TerminalDisplay::poll_key() {
     if (auto key = keys_.take()) return {*key, InputState::open};
     if (input_ended_) return {"", InputState::ended};
     return {"", InputState::open};
+}
+
+void TerminalDisplay::save_screen() {
+    const std::optional<std::filesystem::path> saved = save_screenshot(last_view_);
+    std::error_code error;
+    if (saved) {
+        notes_.push_back("saved the screen as " +
+                         std::filesystem::absolute(*saved, error).lexically_normal().string());
+    } else {
+        notes_.push_back("could not save the screen in " +
+                         std::filesystem::current_path(error).string());
+    }
 }
 
 void TerminalDisplay::beep() {

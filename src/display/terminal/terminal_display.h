@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "display/common/frame_pacer.h"
 #include "display/common/keyboard_buffer.h"
@@ -38,6 +40,10 @@ class TerminalDisplay : public Display {
     void console_output(std::string_view) override {}  // the screen shows it
     void pause(std::chrono::milliseconds duration) override;
 
+    // What happened that the picture could not say without being spoilt (the screenshots
+    // saved, or not), for after the terminal has been given back.
+    const std::vector<std::string>& notes() const { return notes_; }
+
   private:
     void send(std::string& out);
     // The modes the program runs in (the kitty keyboard's disambiguated keys), pushed at start
@@ -58,6 +64,7 @@ class TerminalDisplay : public Display {
     void leave_picture(std::string& out);
     // Everything the picture was drawn with is forgotten and it is laid out anew.
     void start_picture();
+    void save_screen();
     void keep_user_lines(std::string& out);
     void present_final_text_wrapped(const ScreenView& screen, std::string& out);
 
@@ -71,6 +78,7 @@ class TerminalDisplay : public Display {
     FramePacer pacer_;
     TerminalSize size_;
 
+    std::vector<std::string> notes_;
     LocaleCharacters characters_;  // what the writers send characters as
     CellWriter text_writer_;
     CellWriter picture_writer_;

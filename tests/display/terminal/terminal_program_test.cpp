@@ -367,7 +367,54 @@ TEST(TerminalProgram, TakesCtrlCAsAKeyAndShowsALargerPicture) {
     tmux.press("Escape");
     ASSERT_TRUE(tmux.wait_for_text("exit=0"));
     EXPECT_EQ(tmux.screen().at(0), farewell);
+    EXPECT_EQ(tmux.screen().at(1),
+              "zorblane: saved the screen as " + (tmux.folder() / "zorblane-0001.png").string())
+        << "said once the terminal is given back, under the farewell";
     expect_terminal_given_back(tmux);
+}
+
+// /proc takes no new files.
+TEST(TerminalProgram, SaysWhyTheScreenCouldNotBeSaved) {
+    TmuxSession tmux(80, 25);
+    tmux.run("cd /proc && " + std::string(ZORBLANE_BINARY) + "; echo exit=$?");
+    ASSERT_TRUE(tmux.wait_for_text("Please input SPEED"));
+    tmux.press("C-F5");
+    tmux.type("5");
+    tmux.press("Escape");
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    EXPECT_EQ(tmux.screen().at(1), "zorblane: could not save the screen in /proc");
+}
+
+// Where the terminal cannot show the demo, one line on standard error says why, before the run.
+TEST(TerminalProgram, SaysWhyNothingOrPlainLinesAreShown) {
+    const struct {
+        const char* command;
+        const char* hint;
+    } cases[] = {
+        {"printf '5\\033' | zorblane | cat",
+         "zorblane: standard output is not a terminal: running headless, nothing is shown"},
+        {"printf '5 ' | (unset TERM; zorblane)",
+         "zorblane: TERM is not set: the text screens as plain lines, without the graphics modes"},
+        {"printf '5 ' | (unset TERM; zorblane --display=terminal) | cat",  // as over ssh without -t
+         "zorblane: standard output is not a terminal (ssh needs -t for one): the text screens as "
+         "plain lines"},
+    };
+    for (const auto& test : cases) {
+        TmuxSession tmux(200, 25);
+        tmux.run("zorblane() { " + std::string(ZORBLANE_BINARY) + " \"$@\"; }; " + test.command +
+                 "; echo exit=$?");
+        const bool ended = tmux.wait_for_text("exit=0");
+        std::string shown;
+        for (const std::string& row : tmux.screen()) shown += row + "\n";
+        ASSERT_TRUE(ended) << test.command << "\n" << shown;
+        EXPECT_NE(shown.find(test.hint), std::string::npos) << test.command << "\n" << shown;
+    }
+    TmuxSession dumb(200, 25);
+    dumb.run("printf '5 ' | TERM=dumb " + std::string(ZORBLANE_BINARY) + "; echo exit=$?");
+    ASSERT_TRUE(dumb.wait_for_text("exit=0"));
+    std::string shown;
+    for (const std::string& row : dumb.screen()) shown += row + "\n";
+    EXPECT_EQ(shown.find("zorblane: TERM"), std::string::npos) << "TERM=dumb is asked for";
 }
 
 TEST(TerminalProgram, WritesPlainLinesAndReportsTheMissingGraphicsOnADumbTerminal) {
