@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace zorblane {
 namespace {
 
@@ -17,6 +19,11 @@ struct ParameterCase {
     char speed_key;
     std::string message;
 };
+
+// What the test list and a failure show of a case: its query, not its bytes.
+void PrintTo(const ParameterCase& parameter_case, std::ostream* out) {
+    *out << '"' << parameter_case.query << '"';
+}
 
 class PageParameterQueries : public ::testing::TestWithParam<ParameterCase> {};
 
