@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The --help text: every option of the list, laid out within 80 columns.
+// The --help text: every option of the list, laid out within 80 columns. Checked against the
+// option list itself, so that an option added there without its help shows at once.
 #include "app/help_text.h"
 
 #include <gtest/gtest.h>

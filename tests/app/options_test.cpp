@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The command line: accepted forms and the one-line refusals.
+// The command line: accepted forms and the one-line refusals, parsed in the process from tables of
+// arguments; what a refusal does to the exit status is the program test's.
 #include "app/options.h"
 
 #include <gtest/gtest.h>

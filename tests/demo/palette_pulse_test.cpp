@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The palette pulse: the levels of attributes 14 and 13 frame by frame.
+// The palette pulse: the levels of attributes 14 and 13 frame by frame, over three periods, against
+// levels worked out by hand at the turning points rather than a copy of the step.
 #include "demo/palette_pulse.h"
 
 #include <gtest/gtest.h>

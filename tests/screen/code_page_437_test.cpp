@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Code page 437 and Unicode.
+// Code page 437 and Unicode: known characters both ways from the code page's table, and every
+// code round-tripped, so that a slip anywhere in the table shows.
 #include "screen/code_page_437.h"
 
 #include <gtest/gtest.h>

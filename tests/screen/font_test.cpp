@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The character sets compiled in from the console fonts.
+// The character sets compiled in from the console fonts: glyphs whose shape is known (blanks,
+// blocks, lines) checked row by row, since a font read in the wrong order still compiles.
 #include "screen/font.h"
 
 #include <gtest/gtest.h>

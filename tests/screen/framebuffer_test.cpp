@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The framebuffer's pixel access and row moves.
+// The framebuffer's pixel access and row moves, on a screen of 4 x 3 pixels small enough to
+// check the pixels that matter by hand.
 #include "screen/framebuffer.h"
 
 #include <gtest/gtest.h>

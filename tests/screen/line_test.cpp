@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The line rule: the worked example, symmetry, rounding of end points, and erasing by redrawing.
+// The line rule: the worked example, symmetry, rounding of end points, and erasing by redrawing;
+// the fast path against the plain one and a restatement of the rule, over every direction and run.
 #include "screen/line.h"
 
 #include <gtest/gtest.h>

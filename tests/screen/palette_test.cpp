@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The default palettes a mode switch loads.
+// The default palettes a mode switch loads: entries from the BIOS's tables by hand, spread over
+// every band of the 256 colours, rather than a copy of the table.
 #include "screen/palette.h"
 
 #include <gtest/gtest.h>

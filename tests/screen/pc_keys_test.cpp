@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The PC's key texts for named keys, against the BIOS's scan code tables.
+// The PC's key texts for named keys, against the BIOS's scan code tables, written out by hand;
+// the same keys from every display are key_sources_test's.
 #include "screen/pc_keys.h"
 
 #include <gtest/gtest.h>

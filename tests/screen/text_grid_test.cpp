@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The text grid's cells and its scrolling window.
+// The text grid's cells and its scrolling window, on a small grid whose rows are told apart by
+// their characters, so that a row moved to the wrong place shows.
 #include "screen/text_grid.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Text screens drawn as the VGA shows them.
+// Text screens drawn as the VGA shows them: pixels of chosen cells checked one by one against the
+// glyphs, the nine-dot rule and the blink phase.
 #include "screen/text_raster.h"
 
 #include <gtest/gtest.h>

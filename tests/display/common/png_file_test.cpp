@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Indexed PNG files: what is written reads back the same, and failures name the file.
+// Indexed PNG files: what is written reads back the same through libspng, pixels and palette,
+// and failures, real ones made on disk (a missing folder, another user's file), name the file.
 #include "display/common/png_file.h"
 
 #include <gtest/gtest.h>

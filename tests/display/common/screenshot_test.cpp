@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The screenshot key's files: the screen as an indexed PNG under the first free number.
+// The screenshot key's files: the screen as an indexed PNG under the first free number, in a
+// scratch folder with a number already taken, read back decoded rather than compared as bytes.
 #include "display/common/screenshot.h"
 
 #include <gtest/gtest.h>

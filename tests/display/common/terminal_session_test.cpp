@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A process holds at most one terminal session: the signal handlers serve one terminal.
+// A process holds at most one terminal session: the signal handlers serve one terminal. Tried on
+// a pipe of the test's own, never the terminal the tests run in.
 #include "display/common/terminal_session.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Recording presents into a folder of numbered PNG files.
+// Recording presents into a folder of numbered PNG files: an adapter driven by hand, the files
+// read back decoded and compared pixel by pixel; the folder's own faults made for real on disk.
 #include "display/recording/recorder.h"
 
 #include <gtest/gtest.h>

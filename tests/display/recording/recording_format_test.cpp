@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Telling the recording format from a path's ending.
+// Telling the recording format from a path's ending: tables of paths, the odd ones (folders with
+// dots, capitals, a final slash) among them.
 #include "display/recording/recording_format.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Control sequences split into marker, parameters, intermediates and final byte.
+// Control sequences split into marker, parameters, intermediates and final byte: small byte
+// strings by hand, whole and cut short, since the key decoder and the answer parser rest on it.
 #include "display/terminal/control_sequence.h"
 
 #include <gtest/gtest.h>

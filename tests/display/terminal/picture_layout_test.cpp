@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Fitting the 4:3 picture into terminals of every shape.
+// Fitting the 4:3 picture into terminals of every shape: a table of terminal sizes, cell sizes,
+// margins and largest images, each with the cells and pixels worked out by hand.
 #include "display/terminal/picture_layout.h"
 
 #include <gtest/gtest.h>

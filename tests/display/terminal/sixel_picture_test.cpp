@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Sixels decoded back by libsixel's own decoder must give the picture they were made from.
+// Sixels decoded back by libsixel's own decoder must give the picture they were made from: an
+// independent decoder, so that the test does not share the encoder's mistakes.
 #include "display/terminal/sixel_picture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Reading a terminal's features from its answers and its environment.
+// Reading a terminal's features from its answers and its environment: answers as terminals give
+// them (xterm, kitty, Konsole, the Linux console) and environments, multiplexers' among them,
+// written as tables by hand; the real terminals are the emulator tests'.
 #include "display/terminal/terminal_features.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Colours as Debian's terminfo entries state them.
+// Colours as Debian's terminfo entries state them: the real entries of ncurses-term, read as the
+// program reads them, rather than made-up ones.
 #include "display/terminal/terminfo_colours.h"
 
 #include <gtest/gtest.h>

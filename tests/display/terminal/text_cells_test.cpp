@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Text screens as terminal cells.
+// Text screens as terminal cells: an adapter driven by hand, its cells compared with the
+// characters and colours worked out from code page 437 and the VGA's palette.
 #include "display/terminal/text_cells.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// SDL key presses and text input as the PC's key texts.
+// SDL key presses and text input as the PC's key texts: tables of key codes and modifiers, the
+// expected texts from the BIOS's scan code tables; no window is opened.
 #include "display/window/sdl_keys.h"
 
 #include <gtest/gtest.h>

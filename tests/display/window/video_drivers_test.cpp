@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Which of SDL's video drivers the window may be opened with, and what is said when none can.
+// Which of SDL's video drivers the window may be opened with, and what is said when none can:
+// environments written as tables, so that no X server or compositor is needed.
 #include "display/window/video_drivers.h"
 
 #include <gtest/gtest.h>

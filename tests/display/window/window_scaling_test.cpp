@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Placing the picture in a window, and scaling it sharply.
+// Placing the picture in a window, and scaling it sharply: sizes worked out by hand, and a picture
+// of stripes whose every pixel says which source pixel it came from.
 #include "display/window/window_scaling.h"
 
 #include <gtest/gtest.h>
