@@ -79,8 +79,9 @@ TEST(KeySources, GiveThePcKeyTextOfTheSameKeyAndModifiersFromEverySource) {
         {"Escape", "\x1b", "\x1b", "\x1b[27u", SDLK_ESCAPE, KMOD_NONE, "Escape", plain},
         {"Enter", "\r", "\r", "\x1b[13u", SDLK_RETURN, KMOD_NONE, "Enter", plain},
         {"Alt+Enter", extended(28), "\x1b\r", "\x1b[13;3u", 0, 0, none, plain},  // full screen
-        {"Tab", "\t", "\t", "\x1b[9u", SDLK_TAB, KMOD_NONE, "Tab", plain},
-        {"Shift+Tab", extended(15), "\x1b[Z", "\x1b[9;2u", SDLK_TAB, KMOD_LSHIFT, "Tab", shift},
+        // The page leaves Tab and Shift+Tab to the browser, to move between its buttons.
+        {"Tab", "\t", "\t", "\x1b[9u", SDLK_TAB, KMOD_NONE, none, plain},
+        {"Shift+Tab", extended(15), "\x1b[Z", "\x1b[9;2u", SDLK_TAB, KMOD_LSHIFT, none, shift},
         {"Alt+Tab", extended(165), "\x1b\t", "\x1b[9;3u", SDLK_TAB, KMOD_LALT, none, alt},
         {"Backspace", "\b", "\x7f", "\x1b[127u", SDLK_BACKSPACE, KMOD_NONE, "Backspace", plain},
         {"Alt+Backspace", extended(14), "\x1b\x7f", "\x1b[127;3u", SDLK_BACKSPACE, KMOD_LALT,
