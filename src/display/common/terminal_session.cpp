@@ -119,6 +119,9 @@ void on_ending_signal(int signal_number) {
     if (owns_terminal(terminal_fd())) {
         write_restore_sequence();
         restore_termios();
+        // Answers to the display's queries that came but were not read would reach the shell
+        // as typed text.
+        if (state.has_termios && state.write_sequences) tcflush(state.input_fd, TCIFLUSH);
     }
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);  // delivered on return, with the default action: the usual status
