@@ -90,7 +90,7 @@ std::string help_text() {
     text += '\n';
     text += paragraph(
         "Keys from a file or pipe are taken one byte a key; the demo ends when they run out. "
-        "Ctrl+F5 saves the screen as zorblane-NNNN.png in the current directory.");
+        "Ctrl+F5 or Shift+F12 saves the screen as zorblane-NNNN.png in the current directory.");
     text += paragraph(
         "Exit status: 0 when the demo ran (however it ended) and every recording is complete, 1 "
         "when a recording could not be made or completed, 2 for a bad command line. While "

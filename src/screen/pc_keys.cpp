@@ -46,6 +46,11 @@ std::string function_key(int number, KeyModifiers modifiers) {
     return extended_key(base + number - 11);
 }
 
+bool takes_a_screenshot(std::string_view key_text) {
+    return key_text == function_key(5, {.control = true}) ||
+           key_text == function_key(12, {.shift = true});
+}
+
 std::string control_key(ControlKey key, KeyModifiers modifiers) {
     switch (key) {
         case ControlKey::escape:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zorblane {
 
@@ -30,6 +31,10 @@ std::string control_key(ControlKey key, KeyModifiers modifiers);
 // such key. Every key source (the terminal's bytes, kitty's key codes, SDL, the browser) maps
 // its keys with modifiers through this and control_key, so that they all agree.
 std::string character_key(unsigned char character, KeyModifiers modifiers);
+// Whether the key saves the screen rather than reaching the demo, in every display: Ctrl+F5, as
+// in PC emulators, and Shift+F12, which no desktop's default shortcuts take (Xfce takes Ctrl+F5
+// for its fifth workspace).
+bool takes_a_screenshot(std::string_view key_text);
 // Alt with a character: letters, digits, '-', '=' and a few more have scan codes of their own;
 // anything else is the character alone.
 std::string alt_key(unsigned char character);

@@ -374,8 +374,8 @@ KeyPoll TerminalDisplay::poll_key() {
                      (input_ended_ ? KeyDecoder::sequence_timeout : std::chrono::milliseconds{0});
     bool dropped = false;
     while (auto key = decoder_.next_key(now)) {
-        // Ctrl+F5 takes a screenshot, as in PC emulators; the demo never sees it.
-        if (*key == extended_key(98)) {
+        // Ctrl+F5 and Shift+F12 take a screenshot; the demo never sees them.
+        if (takes_a_screenshot(*key)) {
             if (!last_view_.colours.empty()) save_screen();
             continue;
         }

@@ -63,11 +63,12 @@ BrowserKey map_browser_key(std::string_view key, KeyModifiers held) {
         return {BrowserKeyAction::toggle_fullscreen, "", BrowserDefault::prevented};
     if (key == "F11" && plain)
         return {BrowserKeyAction::toggle_fullscreen, "", BrowserDefault::prevented};
-    if (key == "F5" && held.control)
+    const int number = function_key_number(key);
+    if (number && takes_a_screenshot(function_key(number, held)))
         return {BrowserKeyAction::screenshot, "", BrowserDefault::prevented};
     // Reloading and the developer tools stay the browser's.
     if (key == "F5" || key == "F12") return {};
-    if (const int number = function_key_number(key)) return give(function_key(number, held));
+    if (number) return give(function_key(number, held));
     for (const auto& [name, pc] : cursor_keys) {
         if (key == name) return give(pc_key(pc, held));
     }

@@ -18,9 +18,11 @@ WindowKey map_key_press(SDL_Keycode key, Uint16 modifiers) {
         return {WindowKeyAction::toggle_fullscreen, ""};
     if (key == SDLK_F11 && !held.shift && !held.control && !held.alt)
         return {WindowKeyAction::toggle_fullscreen, ""};
-    if (key == SDLK_F5 && held.control) return {WindowKeyAction::screenshot, ""};
-    if (key >= SDLK_F1 && key <= SDLK_F12)
-        return give(function_key(static_cast<int>(key - SDLK_F1) + 1, held));
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        std::string text = function_key(static_cast<int>(key - SDLK_F1) + 1, held);
+        if (takes_a_screenshot(text)) return {WindowKeyAction::screenshot, ""};
+        return give(std::move(text));
+    }
     switch (key) {
         case SDLK_ESCAPE:
             return give(control_key(ControlKey::escape, held));

@@ -359,11 +359,14 @@ TEST(TerminalProgram, TakesCtrlCAsAKeyAndShowsALargerPicture) {
     tmux.press("C-c");
     tmux.press("C-z");
     tmux.press("C-F5");
+    tmux.press("S-F12");
     std::this_thread::sleep_for(300ms);
     EXPECT_GT(picture_rows(tmux.screen()), 10)
-        << "neither Ctrl-C nor Ctrl-Z stops it, nor the screenshot key";
+        << "neither Ctrl-C nor Ctrl-Z stops it, nor the screenshot keys";
     EXPECT_TRUE(std::filesystem::exists(tmux.folder() / "zorblane-0001.png"))
         << "Ctrl+F5 saved the screen";
+    EXPECT_TRUE(std::filesystem::exists(tmux.folder() / "zorblane-0002.png"))
+        << "Shift+F12 saved the screen";
     tmux.press("Escape");
     ASSERT_TRUE(tmux.wait_for_text("exit=0"));
     EXPECT_EQ(tmux.screen().at(0), farewell);

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"F1", alt, extended(104), BrowserDefault::prevented},
                       KeyCase{"F3", none, extended(61), BrowserDefault::prevented},
                       KeyCase{"F10", shift, extended(93), BrowserDefault::prevented},
-                      KeyCase{"F12", shift, "", BrowserDefault::kept},
+                      KeyCase{"F12", control, "", BrowserDefault::kept},
                       KeyCase{"F5", none, "", BrowserDefault::kept},
                       KeyCase{"F12", none, "", BrowserDefault::kept},
                       KeyCase{"c", control, "\x03", BrowserDefault::prevented},
@@ -129,6 +129,8 @@ TEST(BrowserKeys, TakeFullScreenAndScreenshotKeysForThePage) {
     EXPECT_EQ(map_browser_key("Enter", alt).action, BrowserKeyAction::toggle_fullscreen);
     EXPECT_EQ(map_browser_key("F5", control).action, BrowserKeyAction::screenshot);
     EXPECT_EQ(map_browser_key("F5", control).browser_default, BrowserDefault::prevented);
+    EXPECT_EQ(map_browser_key("F12", shift).action, BrowserKeyAction::screenshot);
+    EXPECT_EQ(map_browser_key("F12", shift).browser_default, BrowserDefault::prevented);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ TEST(SdlKeys, MapPressesToKeyTexts) {
         {SDLK_F11, KMOD_NONE, WindowKeyAction::toggle_fullscreen, ""},
         {SDLK_RETURN, KMOD_LALT, WindowKeyAction::toggle_fullscreen, ""},
         {SDLK_F5, KMOD_LCTRL, WindowKeyAction::screenshot, ""},
+        {SDLK_F12, KMOD_LSHIFT, WindowKeyAction::screenshot, ""},
         {SDLK_LSHIFT, KMOD_LSHIFT, WindowKeyAction::none, ""},
         {SDLK_CAPSLOCK, KMOD_NONE, WindowKeyAction::none, ""},
     };
