@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Recorded GIFs in Debian's chromium, the client the README's picture is seen in: one recorded
-// with the defaults starts again after the farewell; one told to play once stays on it.
+// with the defaults starts again after the farewell, held long enough to read; one told to play
+// once stays on it.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -81,7 +82,8 @@ async function screensShown(name, milliseconds) {
 }
 
 test('a GIF recorded with the defaults plays again after the farewell', async () => {
-  const shown = await screensShown('loops.gif', 3000);
+  // A second for the screens, three for the farewell before it starts again.
+  const shown = await screensShown('loops.gif', 6500);
   const farewell = shown.indexOf('farewell');
   assert.ok(farewell > 0, `shown: ${shown}`);
   assert.ok(shown.indexOf('intro', farewell) > farewell, `it starts again: ${shown}`);
