@@ -26,9 +26,10 @@ void require(bool condition, const char* what) {
 }
 
 // The reads a terminal's bytes come in, as the input says: each read is a header byte, then its
-// bytes. The header's low five bits and bit 5 give the length (1 to 32 bytes, or 512 to 16,384
-// in steps of 512, so that long control strings are reached with short inputs' work), its top
-// two bits the pause after it (0, 40, 80 or 120 ms: under and over the escape delay).
+// bytes. The header's low six bits give the length: 1 to 56 bytes, or for the eight highest
+// values 2 to 16 KiB in steps of 2 KiB, the read's bytes repeated (so that long control strings
+// are reached with short inputs, while most reads stay short and runs fast); its top two bits
+// give the pause after it (0, 40, 80 or 120 ms: under and over the escape delay).
 struct Read {
     std::string bytes;
     std::chrono::milliseconds pause;
@@ -38,8 +39,8 @@ std::vector<Read> reads_of(const std::uint8_t* data, std::size_t size) {
     std::vector<Read> reads;
     for (std::size_t at = 0; at < size;) {
         const std::uint8_t header = data[at++];
-        const std::size_t units = 1 + (header & 0x1F);
-        const std::size_t length = header & 0x20 ? units * 512 : units;
+        const std::size_t code = header & 0x3F;
+        const std::size_t length = code >= 56 ? (code - 55) * 2048 : code + 1;
         const std::size_t taken = std::min(length, size - at);
         Read read{std::string(reinterpret_cast<const char*>(data + at), taken),
                   std::chrono::milliseconds(40 * (header >> 6))};
