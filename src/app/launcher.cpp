@@ -29,6 +29,7 @@
 #include "display/terminal/cursor_addressing.h"
 #include "display/terminal/plain_text_display.h"
 #include "display/terminal/terminal_display.h"
+#include "display/terminal/terminal_report.h"
 #include "display/terminal/text_cells.h"
 #include "display/window/window_display.h"
 
@@ -146,6 +147,15 @@ int launch(int argc, char** argv) {
     } catch (const UsageError& error) {
         report(std::string(error.what()) + " (try 'zorblane --help')");
         return 2;
+    }
+    if (options.request == Request::terminal_report) {
+        TerminalOptions terminal;
+        terminal.graphics = options.terminal_graphics;
+        terminal.symbols = options.terminal_symbols;
+        terminal.colours = options.terminal_colours;
+        write_standard_output("zorblane " ZORBLANE_VERSION " terminal report\n" +
+                              report_terminal(terminal));
+        return output_status(0);
     }
     if (options.request != Request::run) {
         write_standard_output(options.request == Request::help ? help_text() : version_text());

@@ -240,6 +240,11 @@ constexpr OptionEntry options_table[] = {
                     "never the 16 a theme redefines) or 16 (the terminal's own); by default "
                     "what its answers, terminfo and environment show it takes",
      .apply = set_choice<&Options::terminal_colours, colour_choices>},
+    {.name = "--terminal-report",
+     .description = "print what the terminal answers when asked, what its environment says and "
+                    "what would be chosen from it and why (picture, colours, symbols, cell size, "
+                    "limits), then exit: the one thing to paste into a bug report",
+     .apply = set_to<&Options::request, Request::terminal_report>},
     {.name = "--help",
      .short_name = "-h",
      .description = "show a summary of the options and exit",

@@ -19,7 +19,7 @@
 namespace zorblane {
 
 enum class DisplayChoice { automatic, window, terminal, headless };
-enum class Request { run, help, version };
+enum class Request { run, help, version, terminal_report };
 
 inline constexpr int default_frames_per_second = vga_refresh_rate;
 inline constexpr int max_frames_per_second = 1000;

@@ -143,7 +143,8 @@ TEST(OptionDocuments, TheCompletionOffersTheOptionsAndTheirValues) {
     } cases[] = {
         {{"zorblane", "--di"}, "[no space]\n--display=\n"},
         {{"zorblane", "--terminal-"},
-         "[no space]\n--terminal-graphics=\n--terminal-symbols=\n--terminal-colours=\n"},
+         "[no space]\n--terminal-graphics=\n--terminal-symbols=\n--terminal-colours=\n"
+         "--terminal-report\n"},
         {{"zorblane", "--terminal-colours", "=", "2"}, "24bit\n256\n"},
         {{"zorblane", "--display", "=", ""}, "auto\nwindow\nterminal\nheadless\n"},
         {{"zorblane", "--display", "=", "h"}, "headless\n"},

@@ -41,15 +41,6 @@ std::optional<CellPixels> answered_cell(const TerminalAnswers& answers) {
     return CellPixels{*answers.cell_width, *answers.cell_height};
 }
 
-// Kitty graphics where frame edits work; a terminal that takes kitty images but not their edits
-// (Konsole) shows sixels better than whole images each frame.
-TerminalGraphics best_graphics(const TerminalFeatures& features) {
-    if (features.kitty_graphics && features.kitty_frame_edits) return TerminalGraphics::kitty;
-    if (features.sixels) return TerminalGraphics::sixel;
-    if (features.kitty_graphics) return TerminalGraphics::kitty;
-    return TerminalGraphics::symbols;
-}
-
 std::string cursor_to(int row, int column) {
     return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }

@@ -84,28 +84,50 @@ bool known_direct_colour(const TerminalAnswers& answers, const TerminalEnvironme
 // What TERM's entry says comes first. A multiplexer passes on 256 colours whatever its entry
 // claims (GNU screen's `screen` says 8) but may drop 24-bit colour (GNU screen 4 does), so the
 // outer terminal's variables, which it keeps, do not count there.
-ColourDepth colour_depth(const TerminalAnswers& answers, const TerminalEnvironment& environment,
-                         bool kitty_graphics) {
+struct Decided {
+    ColourDepth colours;
+    const char* why;
+};
+
+Decided colour_depth(const TerminalAnswers& answers, const TerminalEnvironment& environment,
+                     bool kitty_graphics) {
     const std::string& term = environment.term;
-    if (environment.terminfo.direct || contains(term, "-direct")) return ColourDepth::direct;
-    if (environment.multiplexer()) return ColourDepth::indexed256;
+    if (environment.terminfo.direct || contains(term, "-direct"))
+        return {ColourDepth::direct, "TERM's terminfo entry says RGB or Tc"};
+    if (environment.multiplexer())
+        return {ColourDepth::indexed256, "inside tmux or GNU screen, which pass on 256"};
     // mlterm takes a 24-bit colour for the nearest of its 256 and says so when asked.
-    if (answers.colour_read_back == ColourReadBack::indexed) return ColourDepth::indexed256;
-    if (environment.colorterm == "truecolor" || environment.colorterm == "24bit" ||
-        known_modern_terminal(answers, environment) || !environment.xterm_version.empty() ||
-        kitty_graphics || known_direct_colour(answers, environment))
-        return ColourDepth::direct;
+    if (answers.colour_read_back == ColourReadBack::indexed)
+        return {ColourDepth::indexed256, "a 24-bit colour was read back as one of 256"};
+    if (environment.colorterm == "truecolor" || environment.colorterm == "24bit")
+        return {ColourDepth::direct, "COLORTERM says so"};
+    if (answers.colour_read_back == ColourReadBack::direct)
+        return {ColourDepth::direct, "a 24-bit colour was read back as set"};
+    if (known_modern_terminal(answers, environment) || !environment.xterm_version.empty() ||
+        known_direct_colour(answers, environment))
+        return {ColourDepth::direct, "a terminal known to show 24-bit colour exactly"};
+    if (kitty_graphics) return {ColourDepth::direct, "it shows kitty graphics"};
     if (environment.terminfo.colours >= 256 || contains(term, "256color"))
-        return ColourDepth::indexed256;
-    return ColourDepth::ansi16;
+        return {ColourDepth::indexed256, "TERM's terminfo entry says 256 colours"};
+    return {ColourDepth::ansi16, "nothing says more than 16 colours"};
 }
 
-SymbolSet best_symbols(const TerminalAnswers& answers, const TerminalEnvironment& environment) {
-    if (environment.multiplexer()) return SymbolSet::quadrants;  // the outer terminal draws them
-    if (known_modern_terminal(answers, environment) || vte_at_least(answers, environment, 7000))
-        return SymbolSet::sextants;
-    if (suckless_terminal(environment)) return SymbolSet::halves;
-    return SymbolSet::quadrants;
+struct DecidedSymbols {
+    SymbolSet symbols;
+    const char* why;
+};
+
+DecidedSymbols best_symbols(const TerminalAnswers& answers,
+                            const TerminalEnvironment& environment) {
+    if (environment.multiplexer())
+        return {SymbolSet::quadrants, "inside tmux or GNU screen: the terminal outside is unknown"};
+    if (known_modern_terminal(answers, environment))
+        return {SymbolSet::sextants, "kitty, foot and WezTerm draw them themselves"};
+    if (vte_at_least(answers, environment, 7000))
+        return {SymbolSet::sextants, "VTE 0.70 and later draws them itself"};
+    if (suckless_terminal(environment))
+        return {SymbolSet::halves, "st's quadrants leave gaps between cells"};
+    return {SymbolSet::quadrants, "the block symbols every Unicode font has"};
 }
 
 }  // namespace
@@ -210,8 +232,12 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
         features.unpainted_sixels = UnpaintedSixels::kept;
     features.utf8 = environment.codeset.empty() || is_utf8_codeset(environment.codeset) ||
                     known_modern_terminal(answers, environment);
-    features.symbols = features.utf8 ? best_symbols(answers, environment) : SymbolSet::spaces;
-    features.colours = colour_depth(answers, environment, features.kitty_graphics);
+    const DecidedSymbols symbols = best_symbols(answers, environment);
+    features.symbols = features.utf8 ? symbols.symbols : SymbolSet::spaces;
+    features.symbols_reason = features.utf8 ? symbols.why : "the locale is not UTF-8";
+    const Decided colours = colour_depth(answers, environment, features.kitty_graphics);
+    features.colours = colours.colours;
+    features.colours_reason = colours.why;
     features.picture_colours = features.colours;
     if (features.colours == ColourDepth::direct && rxvt_unicode(answers, environment))
         features.picture_colours = ColourDepth::indexed256;
@@ -247,30 +273,56 @@ namespace {
 
 class SessionChannel : public ProbeChannel {
   public:
-    explicit SessionChannel(TerminalSession& session) : session_(session) {}
+    SessionChannel(TerminalSession& session, std::string* answered)
+        : session_(session), answered_(answered) {}
     bool write(std::string_view bytes) override {
         return session_.write(bytes) == WriteResult::written;
     }
     bool read(std::string& into, Clock::time_point deadline) override {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        return session_.read(into, static_cast<int>(std::max<long long>(left.count(), 0) + 1)) !=
-               ReadResult::ended;
+        const std::size_t before = into.size();
+        const bool open =
+            session_.read(into, static_cast<int>(std::max<long long>(left.count(), 0) + 1)) !=
+            ReadResult::ended;
+        if (answered_) answered_->append(into, before);
+        return open;
     }
     Clock::time_point now() const override { return Clock::now(); }
 
   private:
     TerminalSession& session_;
+    std::string* answered_;
 };
 
 }  // namespace
 
+TerminalGraphics best_graphics(const TerminalFeatures& features, std::string* why) {
+    auto chosen = [why](TerminalGraphics graphics, const char* reason) {
+        if (why) *why = reason;
+        return graphics;
+    };
+    if (features.kitty_graphics && features.kitty_frame_edits)
+        return chosen(TerminalGraphics::kitty, "it answered the graphics query and a frame edit");
+    if (features.sixels) {
+        return chosen(TerminalGraphics::sixel,
+                      features.kitty_graphics
+                          ? "its device attributes offer sixels; it ignores kitty frame edits"
+                          : "its device attributes offer sixels");
+    }
+    if (features.kitty_graphics)
+        return chosen(TerminalGraphics::kitty,
+                      "it answered the graphics query (whole images: it "
+                      "ignores frame edits)");
+    return chosen(TerminalGraphics::symbols, "it answered to no graphics");
+}
+
 TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
-                                std::chrono::milliseconds timeout) {
+                                std::chrono::milliseconds timeout, std::string* answered) {
     if (!session.input_is_terminal() || !session.output_is_terminal())
         return features_from(decoder.answers(), environment);
-    SessionChannel channel(session);
+    SessionChannel channel(session, answered);
     return probe_terminal(channel, decoder, environment, timeout);
 }
 

@@ -58,7 +58,11 @@ struct TerminalFeatures {
     // The block-symbol picture's: rxvt-unicode keeps a few slots for 24-bit colours and reuses
     // them, recolouring cells drawn before, as the picture's red pulses; it gets 256 there.
     ColourDepth picture_colours = ColourDepth::ansi16;
+    std::string colours_reason, symbols_reason;  // why, in a few words
 };
+
+// The best way the terminal shows the picture, and why in a few words.
+TerminalGraphics best_graphics(const TerminalFeatures& features, std::string* why = nullptr);
 
 // The queries sent at start-up, ending with primary device attributes, which every terminal
 // answers, so the wait normally ends as soon as that answer is in.
@@ -87,12 +91,12 @@ class ProbeChannel {
 };
 
 // Sends the queries and waits up to timeout for the answers; keys typed meanwhile stay in the
-// decoder for the program to read.
+// decoder for the program to read. answered, if given, gets the bytes read.
 TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
                                 std::chrono::milliseconds timeout);
 TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
-                                std::chrono::milliseconds timeout);
+                                std::chrono::milliseconds timeout, std::string* answered = nullptr);
 
 }  // namespace zorblane

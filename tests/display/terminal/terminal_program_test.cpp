@@ -204,6 +204,18 @@ TEST(TerminalProgram, WrapsThePromptAndLeavesTheWholeFarewellOnATinyTerminal) {
     EXPECT_TRUE(whole) << shown;
 }
 
+TEST(TerminalProgram, ReportsWhatTheTerminalAnsweredAndGivesItBack) {
+    TmuxSession tmux(100, 40);
+    start(tmux, "--terminal-report");
+    ASSERT_TRUE(tmux.wait_for_text("exit=0"));
+    std::string shown;
+    for (const std::string& row : tmux.screen()) shown += row + "\n";
+    for (const char* line : {"zorblane ", " terminal report", "  TERM: ", "  as sent: \\e[",
+                             "  picture: block symbols", "  colours: 256"})
+        EXPECT_NE(shown.find(line), std::string::npos) << line << " in\n" << shown;
+    expect_terminal_given_back(tmux);
+}
+
 TEST(TerminalProgram, GivesTheTerminalBackWhenASignalEndsIt) {
     const struct {
         int number;
