@@ -194,6 +194,11 @@ TEST(Program, AVideoOnAFullDiskSaysWhyInOneLineAndLeavesNoFile) {
     for (const char* name : {"full.mp4", "full.webm"})
         expect_failed_video(
             {name, "mount -t tmpfs -o size=64k tmpfs .", "No space left on device"});
+    // The log does not fit either: it is said so, never named as holding the messages.
+    expect_failed_video({"logged.mp4", "mount -t tmpfs -o size=64k tmpfs .",
+                         "; ffmpeg's messages are lost: cannot write logged.mp4.ffmpeg-log: No "
+                         "space left on device",
+                         "--ffmpeg-log"});
 }
 
 TEST(Program, FinishesEveryRecordingOnAnEndingSignalThenEndsOfIt) {
