@@ -295,6 +295,17 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
             command.insert(command.end(), {"-ti", "vt340"});
         if (light) command.insert(command.end(), {"-fg", "black", "-bg", "white"});
         if (dark) command.insert(command.end(), {"-fg", "grey90", "-bg", "black"});
+        if (options.theme == Theme::solarized_light) {
+            command.insert(command.end(),
+                           {"-fg", "#657b83", "-bg", "#fdf6e3", "-tn", "xterm-256color"});
+            constexpr const char* palette[16] = {"#073642", "#dc322f", "#859900", "#b58900",
+                                                 "#268bd2", "#d33682", "#2aa198", "#eee8d5",
+                                                 "#002b36", "#cb4b16", "#586e75", "#657b83",
+                                                 "#839496", "#6c71c4", "#93a1a1", "#fdf6e3"};
+            for (int index = 0; index < 16; ++index)
+                command.insert(command.end(), {"-xrm", "XTerm*color" + std::to_string(index) +
+                                                           ": " + palette[index]});
+        }
         command.push_back("-e");
     };
     switch (options.emulator) {

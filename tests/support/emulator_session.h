@@ -34,7 +34,9 @@ enum class Emulator {
     alacritty,
     zutty,
 };
-enum class Theme { emulator_default, light, dark };
+// solarized_light: Solarized's light background and its 16 colours in place of the ANSI ones,
+// as a theme sets them (xterm only, which then says xterm-256color).
+enum class Theme { emulator_default, light, dark, solarized_light };
 
 std::string name_of(Emulator emulator);
 

@@ -421,6 +421,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"foot", Emulator::foot, Theme::emulator_default, false},
         Case{"tmux_in_xterm", Emulator::tmux_in_xterm, Theme::emulator_default, true,
              Colours::approximate},
+        // The VGA's black is index 16, which no theme touches, not the theme's teal color0.
+        Case{"tmux_in_solarized_xterm", Emulator::tmux_in_xterm, Theme::solarized_light, true,
+             Colours::approximate},
         Case{"konsole", Emulator::konsole, Theme::emulator_default, false},
         Case{"urxvt", Emulator::urxvt, Theme::emulator_default, true},
         Case{"st", Emulator::st, Theme::emulator_default, false},
