@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Measures the web page in headless chromium: its size, the time from navigation to the intro on
-// the canvas, and the share of a core that chromium's processes take while the demo animates and
-// while it waits at the prompt. Prints Markdown rows.
+// Measures the web page in headless chromium and Firefox ESR: its size, the time from navigation
+// to the intro on the canvas, and the share of a core that all the browser's processes take while
+// the demo waits at the prompt, after a bell there, and while it animates, in a 1024 x 768 and a
+// 1920 x 1080 window. Prints Markdown rows.
 //   node bench/web_page.mjs [--port=N] [--folder=DIR] [PAGE_FOLDER]   (default build-web/)
 // The page is opened from disk (file://) and chromium driven over pipes, so no TCP port is
-// opened, unless --port=N serves it on 127.0.0.1:N as a web host would; --folder=DIR holds the
+// opened (Firefox's WebDriver BiDi listens on --port=N too when it is given), unless --port=N
+// serves it on 127.0.0.1:N as a web host would; --folder=DIR holds the
 // browser's scratch profile (default: TMPDIR or /tmp). It can so run beside other jobs.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -85,35 +87,60 @@ const server = options.port === null
   ? { url: pathToFileURL(folder).href + '/', stop: () => {} }
   : await serveFolder(folder);
 const where = options.port === null ? 'opened from disk' : 'local server';
-const session = await launchBrowser(undefined, undefined, { pipe: true });
-try {
-  const loads = [];
-  for (let run = 0; run < 7; ++run) {
-    const tab = await session.browser.newPage();
-    await tab.goto(server.url + 'index.html');
-    await tab.waitForFunction(() => window.zorblane.state.firstPictureAt !== null, { polling: 5 });
-    loads.push(await tab.evaluate(() => window.zorblane.state.firstPictureAt));
-    await tab.close();
-  }
-  row(`navigation to the intro on the canvas (median of 7, ${where})`,
-    `${median(loads).toFixed(0)} ms (${Math.min(...loads).toFixed(0)}–${Math.max(...loads).toFixed(0)})`);
-
+// The share of a core of all the browser's processes at the prompt, after a bell there, and while
+// the demo animates, in a window of this size.
+async function measure(session, width, height) {
   const tab = await session.browser.newPage();
-  await tab.setViewport({ width: 960, height: 760 });
+  await tab.setViewport({ width, height });
   await tab.goto(server.url + 'index.html');
   await tab.waitForFunction(() => window.zorblane.state.firstPictureAt !== null);
   const root = session.browser.process().pid;
   await new Promise((resolve) => setTimeout(resolve, 1000));
-  row('waiting at the prompt, all chromium processes', `${(await corePercent(root, 5)).toFixed(1)} % of a core`);
+  const prompt = await corePercent(root, 5);
+  await tab.keyboard.press('ArrowUp');
+  await tab.waitForFunction(() => window.zorblane.state.bellSeconds.length === 1);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const afterBell = await corePercent(root, 5);
   await tab.keyboard.press('5');
   await new Promise((resolve) => setTimeout(resolve, 1000));
   const first = await tab.evaluate(() => [window.zorblane.state.frame, performance.now()]);
   const animating = await corePercent(root, 10);
   const last = await tab.evaluate(() => [window.zorblane.state.frame, performance.now()]);
-  const rate = ((last[0] - first[0]) * 1000) / (last[1] - first[1]);
-  row('animating, 960 × 720 picture, all chromium processes',
-    `${animating.toFixed(1)} % of a core at ${rate.toFixed(1)} frames a second`);
+  const shown = await tab.evaluate(() => {
+    const box = document.getElementById('picture').getBoundingClientRect();
+    return { width: Math.round(box.width * devicePixelRatio), height: Math.round(box.height * devicePixelRatio) };
+  });
+  await tab.close();
+  return { prompt, afterBell, animating, shown,
+           rate: ((last[0] - first[0]) * 1000) / (last[1] - first[1]) };
+}
+
+try {
+  for (const name of ['chromium', 'firefox']) {
+    const session = await launchBrowser(name, undefined, { pipe: true });
+    try {
+      const loads = [];
+      for (let run = 0; run < 7; ++run) {
+        const tab = await session.browser.newPage();
+        await tab.goto(server.url + 'index.html');
+        await tab.waitForFunction(() => window.zorblane.state.firstPictureAt !== null, { polling: 5 });
+        loads.push(await tab.evaluate(() => window.zorblane.state.firstPictureAt));
+        await tab.close();
+      }
+      row(`${name}: navigation to the intro on the canvas (median of 7, ${where})`,
+        `${median(loads).toFixed(0)} ms (${Math.min(...loads).toFixed(0)}–${Math.max(...loads).toFixed(0)})`);
+      for (const [width, height] of [[1024, 768], [1920, 1080]]) {
+        const figures = await measure(session, width, height);
+        const window = `${width} × ${height} window, all its processes`;
+        row(`${name}, ${window}: waiting at the prompt`, `${figures.prompt.toFixed(1)} % of a core`);
+        row(`${name}, ${window}: at the prompt after a bell`, `${figures.afterBell.toFixed(1)} % of a core`);
+        row(`${name}, ${window}: animating, ${figures.shown.width} × ${figures.shown.height} picture`,
+          `${figures.animating.toFixed(1)} % of a core at ${figures.rate.toFixed(1)} frames a second`);
+      }
+    } finally {
+      await session.close();
+    }
+  }
 } finally {
-  await session.close();
   server.stop();
 }

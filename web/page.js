@@ -31,7 +31,9 @@ var zorblanePage = (function () {
     runs: 0,
     runEnded: false,
     firstPictureAt: null,  // milliseconds from the start of navigation to the first picture
-    pictureRect: null,     // where the picture last went, in device pixels of the area
+    pictureRect: null,     // the 4:3 rectangle the picture last went in, in device pixels
+    shownRect: null,       // what of it the picture filled: all, or its whole blocks
+    blocks: null,          // the whole blocks each pixel was shown as, or null
     area: null,            // the black area's size in device pixels
     audio: 'none',         // the audio context's state
     bellSeconds: [],       // how long each bell sounded, by the audio context's clock
@@ -52,9 +54,34 @@ var zorblanePage = (function () {
     };
   }
 
-  // Whole-number enlargement without smoothing on the canvas, then the remaining fraction
-  // smoothed by the browser as it places the canvas in its rectangle: sharp pixels at any size
-  // without the uneven widths of nearest-neighbour scaling, and no full-size redraw a frame.
+  // Whole blocks of device pixels for each of the picture's pixels, across and down, that keep
+  // the 4:3 shape within 1/20 and fill at least 7/8 of the rectangle's width; null where none
+  // does (the 720 x 400 text screens below 2160 pixels across, the graphics screen below 1280).
+  function wholeBlocks(pictureWidth, pictureHeight, rect) {
+    var pixelShape = (3 / 4) * pictureWidth / pictureHeight;  // a pixel's height over its width
+    for (var across = Math.floor(rect.width / pictureWidth); across >= 1; --across) {
+      if (8 * across * pictureWidth < 7 * rect.width) return null;
+      var down = Math.min(Math.round(across * pixelShape), Math.floor(rect.height / pictureHeight));
+      if (down >= 1 && Math.abs(down / across - pixelShape) <= pixelShape / 20) {
+        return { across: across, down: down };
+      }
+    }
+    return null;
+  }
+
+  function place(element, x, y, width, height, ratio) {
+    element.style.left = x / ratio + 'px';
+    element.style.top = y / ratio + 'px';
+    element.style.width = width / ratio + 'px';
+    element.style.height = height / ratio + 'px';
+  }
+
+  // Where whole blocks fit, the canvas holds the picture at its own size and the browser's
+  // compositor enlarges it without smoothing (image-rendering: pixelated): no large canvas to
+  // draw and hand over each frame. Elsewhere the canvas is the picture enlarged by whole numbers
+  // without smoothing, and the browser smooths the remaining fraction as it places the canvas
+  // in its rectangle: sharp pixels at any size without the uneven widths of nearest-neighbour
+  // scaling.
   function draw() {
     drawPending = false;
     state.draws += 1;
@@ -63,23 +90,32 @@ var zorblanePage = (function () {
     var width = Math.max(1, Math.round(screen.clientWidth * ratio));
     var height = Math.max(1, Math.round(screen.clientHeight * ratio));
     var rect = pictureRect(width, height);
-    var across = Math.max(1, Math.floor(rect.width / source.width));
-    var down = Math.max(1, Math.floor(rect.height / source.height));
+    var blocks = wholeBlocks(source.width, source.height, rect);
+    var across = blocks ? 1 : Math.max(1, Math.floor(rect.width / source.width));
+    var down = blocks ? 1 : Math.max(1, Math.floor(rect.height / source.height));
     if (enlarged.width !== source.width * across || enlarged.height !== source.height * down) {
       enlarged.width = source.width * across;
       enlarged.height = source.height * down;
     }
-    var placed = state.pictureRect;
-    if (!placed || placed.x !== rect.x || placed.y !== rect.y || placed.width !== rect.width ||
-        placed.height !== rect.height) {
-      enlarged.style.left = rect.x / ratio + 'px';
-      enlarged.style.top = rect.y / ratio + 'px';
-      enlarged.style.width = rect.width / ratio + 'px';
-      enlarged.style.height = rect.height / ratio + 'px';
+    var shown = rect;
+    if (blocks) {
+      var shownWidth = source.width * blocks.across;
+      var shownHeight = source.height * blocks.down;
+      shown = { x: rect.x + Math.floor((rect.width - shownWidth) / 2),
+                y: rect.y + Math.floor((rect.height - shownHeight) / 2),
+                width: shownWidth, height: shownHeight };
+    }
+    var placed = state.shownRect;
+    if (!placed || placed.x !== shown.x || placed.y !== shown.y || placed.width !== shown.width ||
+        placed.height !== shown.height) {
+      place(enlarged, shown.x, shown.y, shown.width, shown.height, ratio);
+      enlarged.style.imageRendering = blocks ? 'pixelated' : 'auto';
     }
     enlargedContext.imageSmoothingEnabled = false;
     enlargedContext.drawImage(source, 0, 0, enlarged.width, enlarged.height);
     state.pictureRect = rect;
+    state.shownRect = shown;
+    state.blocks = blocks;
     state.area = { width: width, height: height };
   }
 

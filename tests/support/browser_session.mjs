@@ -97,6 +97,27 @@ export function serveFolder(folder) {
 
 export const Pointer = { fine: 'fine', coarse: 'coarse' };
 
+// Firefox over WebDriver BiDi, listening on port (0: one the system picks).
+function launchFirefox(profile, pointer, port) {
+  return puppeteer.launch({
+    browser: 'firefox',
+    executablePath: browserPaths.firefox,
+    headless: true,
+    userDataDir: profile,
+    debuggingPort: port,
+    extraPrefsFirefox: {
+      // Without a sound server Firefox's audio contexts never start; chromium's headless mode
+      // has a sound device of its own that plays into nothing, and this is Firefox's.
+      'media.cubeb.force_mock_context': true,
+      ...(pointer === Pointer.coarse ? {
+        'ui.primaryPointerCapabilities': 1,
+        'ui.allPointerCapabilities': 1,
+        'dom.w3c_touch_events.enabled': 1,
+      } : {}),
+    },
+  });
+}
+
 // A browser with a fresh profile, removed again by close(). Chromium's pages emulate a touch
 // screen when asked (page.emulate); Firefox's cannot, so a Firefox for a touch screen is started
 // with a coarse pointer and touch events throughout. With pipe, chromium is driven over pipes
@@ -107,22 +128,16 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine, 
   process.on('exit', removeProfile);
   let browser;
   if (name === 'firefox') {
-    browser = await puppeteer.launch({
-      browser: 'firefox',
-      executablePath: browserPaths.firefox,
-      headless: true,
-      userDataDir: profile,
-      extraPrefsFirefox: {
-        // Without a sound server Firefox's audio contexts never start; chromium's headless mode
-        // has a sound device of its own that plays into nothing, and this is Firefox's.
-        'media.cubeb.force_mock_context': true,
-        ...(pointer === Pointer.coarse ? {
-          'ui.primaryPointerCapabilities': 1,
-          'ui.allPointerCapabilities': 1,
-          'dom.w3c_touch_events.enabled': 1,
-        } : {}),
-      },
-    });
+    // Firefox is driven over a WebSocket, on a port of the run's range when it has one.
+    const ports = testPorts().slice(0, 8);
+    for (const [index, port] of ports.entries()) {
+      try {
+        browser = await launchFirefox(profile, pointer, port);
+        break;
+      } catch (error) {
+        if (index === ports.length - 1) throw error;
+      }
+    }
   } else {
     const args = [
       '--headless',

@@ -243,6 +243,60 @@ describe('a run on the page', () => {
   });
 });
 
+describe('the picture on a large screen', () => {
+  test('is the animation in whole blocks of pixels, each the colour of its pixel', async () => {
+    const page = await openPage();
+    try {
+      await page.setViewport({ width: 1920, height: 1080 });
+      await page.keyboard.press('5');
+      await waitFor(page, () => window.zorblane.state.frame >= 10);
+      // Hidden, the demo holds its frame; the last picture is still drawn.
+      await page.evaluate(() => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+      await page.evaluate(() => new Promise((resolve) =>
+        requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      const screenshot = await page.screenshot({ type: 'png' });
+      const result = await page.evaluate(async (base64) => {
+        const { blocks, shownRect } = window.zorblane.state;
+        const picture = window.zorblane.picture();
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        const shot = context.getImageData(0, 0, bitmap.width, bitmap.height);
+        if (!blocks) return { blocks, shownRect };
+        for (let y = 0; y < shownRect.height; ++y) {
+          for (let x = 0; x < shownRect.width; ++x) {
+            const from = (Math.floor(y / blocks.down) * picture.width + Math.floor(x / blocks.across)) * 4;
+            const at = ((shownRect.y + y) * shot.width + shownRect.x + x) * 4;
+            for (let channel = 0; channel < 3; ++channel) {
+              if (shot.data[at + channel] !== picture.rgba[from + channel]) {
+                return { blocks, shownRect, mismatch: `first difference at (${shownRect.x + x}, ` +
+                  `${shownRect.y + y}): ${shot.data.slice(at, at + 3).join(',')}, expected ` +
+                  `${picture.rgba.slice(from, from + 3).join(',')}` };
+              }
+            }
+          }
+        }
+        return { blocks, shownRect };
+      }, screenshot.toString('base64'));
+      // 1392 x 1044 of 4:3 at 1920 x 1080 less the bar: 4 x 5 blocks of the 320 x 200 screen.
+      assert.deepEqual(result.blocks, { across: 4, down: 5 }, JSON.stringify(result));
+      assert.deepEqual([result.shownRect.width, result.shownRect.height], [1280, 1000]);
+      if (result.mismatch) {
+        fs.mkdirSync(outputFolder, { recursive: true });
+        fs.writeFileSync(path.join(outputFolder, 'web-blocks.actual.png'), screenshot);
+        assert.fail(`${result.mismatch} (written to ${outputFolder}/web-blocks.actual.png)`);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+});
+
 describe('keys on the page', () => {
   let page;
   before(async () => { page = await openPage(); });
@@ -587,7 +641,7 @@ describe('opening the page', () => {
       assert.ok(upright.bar.top >= upright.picture.bottom - 1, JSON.stringify(upright));
 
       await page.setViewport({ width: 844, height: 390, hasTouch: true, isMobile: true });
-      await waitFor(page, () => window.zorblane.state.area && window.zorblane.state.area.height >= 389);
+      await waitFor(page, () => window.zorblane.state.area && window.zorblane.state.area.width > window.zorblane.state.area.height);
       const onItsSide = await layout();
       assert.equal(Math.round(onItsSide.picture.height), 390, JSON.stringify(onItsSide));
       assert.ok(onItsSide.bar.left >= onItsSide.picture.right - 1, JSON.stringify(onItsSide));
