@@ -53,8 +53,9 @@ bool records_to_standard_output(const Options& options) {
     return std::find(options.record.begin(), options.record.end(), "-") != options.record.end();
 }
 
-// The window's icon: window managers scale it to their task bars and switchers.
-constexpr int window_icon_size = 64;
+// The window's icons: a window manager takes the size nearest its task bar's or switcher's and
+// scales it; a 64-pixel icon scaled to 16 or 24 loses its one-pixel lines to the black.
+constexpr int window_icon_sizes[] = {16, 24, 32, 48, 64};
 
 // Why the terminal gets plain lines: one line, so that "Illegal function call" is no mystery.
 std::string plain_lines_reason(const char* term) {
@@ -79,7 +80,7 @@ std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& wi
             settings.mode = options.fullscreen ? WindowMode::fullscreen : WindowMode::windowed;
             settings.choice =
                 choice == DisplayChoice::window ? WindowChoice::by_name : WindowChoice::automatic;
-            settings.icon = icon_image(window_icon_size);
+            for (const int size : window_icon_sizes) settings.icons.push_back(icon_image(size));
             auto opened = std::make_unique<WindowDisplay>(settings);
             window = opened.get();
             return opened;

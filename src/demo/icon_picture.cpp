@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "demo/pyramid_frame.h"
 #include "screen/vga_adapter.h"
@@ -36,6 +37,38 @@ Crop crop_round(const FramePoints& points) {
             std::clamp(centre_y - icon_crop_side / 2, 0, 200 - icon_crop_side)};
 }
 
+// Each lit pixel of the crop spreads to the square of this radius round it, the brighter edge
+// colour winning where two meet; a separable maximum, row by row and then column by column.
+void thicken_lines(IndexedImage& screen, const Crop& crop, int radius) {
+    const int side = icon_crop_side;
+    auto rank = [&](std::uint8_t attribute) {
+        const Rgb8 colour = screen.palette[attribute];
+        return colour == Rgb8{} ? 0 : colour.red + colour.green + colour.blue + 1;
+    };
+    auto at = [&](int x, int y) -> std::uint8_t& {
+        return screen.pixels[static_cast<std::size_t>(crop.top + y) * screen.width + crop.left + x];
+    };
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(side) * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            std::uint8_t best = at(x, y);
+            for (int dx = std::max(0, x - radius); dx <= std::min(side - 1, x + radius); ++dx)
+                if (rank(at(dx, y)) > rank(best)) best = at(dx, y);
+            rows[static_cast<std::size_t>(y) * side + x] = best;
+        }
+    }
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            std::uint8_t best = rows[static_cast<std::size_t>(y) * side + x];
+            for (int dy = std::max(0, y - radius); dy <= std::min(side - 1, y + radius); ++dy) {
+                const std::uint8_t other = rows[static_cast<std::size_t>(dy) * side + x];
+                if (rank(other) > rank(best)) best = other;
+            }
+            at(x, y) = best;
+        }
+    }
+}
+
 }  // namespace
 
 IndexedImage icon_image(int size) {
@@ -48,7 +81,11 @@ IndexedImage icon_image(int size) {
     PyramidState state;
     frame_step(adapter, state, icon_angle);
     const Crop crop = crop_round(frame_points(frame_geometry(icon_angle)));
-    const IndexedImage screen = image_of(adapter.view());
+    IndexedImage screen = image_of(adapter.view());
+    // Lines one pixel wide on the screen would be a third of an icon pixel at 48 and an eighth at
+    // 16, and the icon a black square on a panel: below half the crop's side the lines are first
+    // thickened to about two icon pixels.
+    if (size < icon_crop_side / 2) thicken_lines(screen, crop, (icon_crop_side * 4 / size + 5) / 10);
 
     IndexedImage icon{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size),
                       screen.palette};

@@ -92,6 +92,37 @@ TEST(IconPicture, SmallSizesKeepTheLinesUnbrokenInTheEdgeColours) {
     }
 }
 
+// At a panel's sizes the screen's one-pixel lines would be a fraction of an icon pixel: they are
+// drawn about two icon pixels wide there, so that most lit pixels lie in a lit 2 x 2 block, where
+// the larger sizes keep the one-pixel lines, which hardly ever make one.
+TEST(IconPicture, APanelsSizesDrawTheEdgesAboutTwoPixelsWide) {
+    for (const int size : {16, 24, 32, 48, 64}) {
+        const IndexedImage icon = icon_image(size);
+        auto lit = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < size && y < size && colour_at(icon, x, y) != Rgb8{};
+        };
+        int lit_pixels = 0, in_blocks = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                if (!lit(x, y)) continue;
+                ++lit_pixels;
+                bool block = false;
+                for (const int dx : {-1, 0})
+                    for (const int dy : {-1, 0})
+                        block = block || (lit(x + dx, y + dy) && lit(x + dx + 1, y + dy) &&
+                                          lit(x + dx, y + dy + 1) && lit(x + dx + 1, y + dy + 1));
+                in_blocks += block;
+            }
+        }
+        const double share = static_cast<double>(in_blocks) / std::max(lit_pixels, 1);
+        if (size < 64) {
+            EXPECT_GE(share, 0.5) << "size " << size;
+        } else {
+            EXPECT_LT(share, 0.5) << "size " << size << " as before";
+        }
+    }
+}
+
 TEST(IconPicture, RefusesASizeWithoutPixels) {
     EXPECT_THROW(icon_image(0), std::invalid_argument);
     EXPECT_THROW(icon_image(-16), std::invalid_argument);

@@ -167,8 +167,10 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
             sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
         if (!sdl_->renderer) throw WindowUnavailable(sdl.GetError());
     }
-    set_icon(sdl, sdl_->window, settings.icon);
+    if (!settings.icons.empty()) set_icon(sdl, sdl_->window, settings.icons.back());
     sdl_->x11 = X11Connection::of_window(sdl, sdl_->window);
+    // SDL sets one icon; on X11 every size goes into _NET_WM_ICON.
+    if (sdl_->x11) sdl_->x11->set_icons(settings.icons);
     sdl_->wayland = WaylandConnection::of_window(sdl, sdl_->window, environment.wayland_display);
     if (settings.mode == WindowMode::fullscreen) set_full_screen(true);
     follow_monitor();

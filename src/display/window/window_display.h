@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "display/common/frame_pacer.h"
 #include "display/common/stdin_keys.h"
@@ -34,8 +35,9 @@ struct WindowSettings {
     int frames_per_second = 0;
     WindowMode mode = WindowMode::windowed;
     WindowChoice choice = WindowChoice::automatic;
-    IndexedImage
-        icon;  // what the window manager shows for the window (_NET_WM_ICON); none if empty
+    // What the window manager shows for the window (_NET_WM_ICON), at the sizes panels and
+    // switchers use, each drawn for its size; the largest goes where only one is taken.
+    std::vector<IndexedImage> icons;
 };
 
 class WindowDisplay : public Display {

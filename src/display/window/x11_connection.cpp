@@ -3,6 +3,7 @@
 #include "display/window/x11_connection.h"
 
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <dlfcn.h>
 
 #include <atomic>
@@ -49,6 +50,9 @@ struct Xlib {
     Status (*QueryTree)(::Display*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
     Status (*FetchName)(::Display*, Window, char**) = nullptr;
     int (*Free)(void*) = nullptr;
+    Atom (*InternAtom)(::Display*, const char*, Bool) = nullptr;
+    int (*ChangeProperty)(::Display*, Window, Atom, Atom, int, int, const unsigned char*,
+                          int) = nullptr;
 };
 
 Xlib& xlib() {
@@ -79,7 +83,9 @@ bool resolve_xlib(void* library) {
            resolve(library, "XOpenDisplay", x.OpenDisplay) &&
            resolve(library, "XCloseDisplay", x.CloseDisplay) &&
            resolve(library, "XQueryTree", x.QueryTree) &&
-           resolve(library, "XFetchName", x.FetchName) && resolve(library, "XFree", x.Free);
+           resolve(library, "XFetchName", x.FetchName) && resolve(library, "XFree", x.Free) &&
+           resolve(library, "XInternAtom", x.InternAtom) &&
+           resolve(library, "XChangeProperty", x.ChangeProperty);
 }
 
 bool titled(::Display* display, Window window, const char* title) {
@@ -160,6 +166,26 @@ bool X11Connection::window_manager_running() const {
     XWindowAttributes attributes{};
     if (!xlib().GetWindowAttributes(display, DefaultRootWindow(display), &attributes)) return false;
     return (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+void X11Connection::set_icons(const std::vector<IndexedImage>& icons) {
+    if (icons.empty() || lost()) return;
+    // Format 32 properties are longs in Xlib, whatever their size on the wire.
+    std::vector<long> values;
+    for (const IndexedImage& icon : icons) {
+        values.push_back(icon.width);
+        values.push_back(icon.height);
+        for (const std::uint8_t pixel : icon.pixels) {
+            const Rgb8 colour = icon.palette[pixel];
+            values.push_back(static_cast<long>(0xff000000ul | std::uint32_t{colour.red} << 16 |
+                                               std::uint32_t{colour.green} << 8 | colour.blue));
+        }
+    }
+    auto* display = static_cast<::Display*>(display_);
+    xlib().ChangeProperty(display, window_, xlib().InternAtom(display, "_NET_WM_ICON", False),
+                          XA_CARDINAL, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(values.data()),
+                          static_cast<int>(values.size()));
 }
 
 void X11Connection::notice(const SDL_Event& event) {

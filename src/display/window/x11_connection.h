@@ -10,6 +10,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "screen/indexed_image.h"
 
 union SDL_Event;
 
@@ -36,6 +39,9 @@ class X11Connection {
     // Whether a window manager runs: a client that redirects the root window's configure
     // requests. Without one, nobody acts on a request to go full screen.
     bool window_manager_running() const;
+    // The window's _NET_WM_ICON: these icons one after another, each its width, height and
+    // opaque ARGB pixels.
+    void set_icons(const std::vector<IndexedImage>& icons);
     // Whether other windows cover the whole window, as the server last told (VisibilityNotify;
     // under a compositing manager never).
     bool fully_covered() const { return fully_covered_; }

@@ -463,7 +463,7 @@ TEST(WindowProgram, SaysOnTheTerminalAndForAMomentInTheTitleWhereCtrlF5SavedTheS
     EXPECT_EQ(read_png(folder / "zorblane-0001.png").width, 720) << "the intro's text screen";
 }
 
-TEST(WindowProgram, CarriesTheDemosIconForTheWindowManager) {
+TEST(WindowProgram, CarriesTheDemosIconsAtEverySizeForTheWindowManager) {
     testing::XvfbSession x(1024, 768);
     ASSERT_TRUE(x.running()) << "Xvfb did not start";
     const fs::path folder = scratch("icon");
@@ -471,7 +471,7 @@ TEST(WindowProgram, CarriesTheDemosIconForTheWindowManager) {
                                    folder);
     const std::string window = x.find_window("zorblane");
     ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
-    // "_NET_WM_ICON(CARDINAL) = width, height, ARGB, ARGB, ..."
+    // "_NET_WM_ICON(CARDINAL) = width, height, ARGB, ARGB, ..., width, height, ..."
     std::stringstream values(x.property(window, "_NET_WM_ICON", "32c"));
     std::string word;
     std::vector<unsigned long> numbers;
@@ -481,19 +481,26 @@ TEST(WindowProgram, CarriesTheDemosIconForTheWindowManager) {
     }
     x.destroy_window(window);
     EXPECT_EQ(run.wait_for_exit(10s), 0);
-    ASSERT_GE(numbers.size(), 2u) << "no icon on the window";
-    const IndexedImage icon = icon_image(static_cast<int>(numbers[0]));
-    ASSERT_EQ(numbers[1], static_cast<unsigned long>(icon.height));
-    ASSERT_EQ(numbers.size(), 2 + icon.pixels.size());
-    int lit = 0;
-    for (std::size_t i = 0; i < icon.pixels.size(); ++i) {
-        const Rgb8 colour = icon.palette[icon.pixels[i]];
-        const unsigned long argb =
-            0xff000000ul | colour.red << 16 | colour.green << 8 | colour.blue;
-        ASSERT_EQ(numbers[2 + i], argb) << "pixel " << i % icon.width << ", " << i / icon.width;
-        if (colour != Rgb8{}) ++lit;
+    std::vector<int> sizes;
+    for (std::size_t at = 0; at + 2 <= numbers.size();) {
+        const IndexedImage icon = icon_image(static_cast<int>(numbers[at]));
+        SCOPED_TRACE("the icon of " + std::to_string(icon.width));
+        ASSERT_EQ(numbers[at + 1], static_cast<unsigned long>(icon.height));
+        ASSERT_LE(at + 2 + icon.pixels.size(), numbers.size());
+        int lit = 0;
+        for (std::size_t i = 0; i < icon.pixels.size(); ++i) {
+            const Rgb8 colour = icon.palette[icon.pixels[i]];
+            const unsigned long argb =
+                0xff000000ul | colour.red << 16 | colour.green << 8 | colour.blue;
+            ASSERT_EQ(numbers[at + 2 + i], argb)
+                << "pixel " << i % icon.width << ", " << i / icon.width;
+            if (colour != Rgb8{}) ++lit;
+        }
+        EXPECT_GT(lit, icon.width * 2) << "the pyramid's lines";
+        sizes.push_back(icon.width);
+        at += 2 + icon.pixels.size();
     }
-    EXPECT_GT(lit, 50) << "the pyramid's lines";
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64})) << "a panel's sizes, each its own";
 }
 
 int yellow_pixels_in(const testing::Screenshot& shot) {
