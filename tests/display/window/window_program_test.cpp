@@ -426,6 +426,9 @@ TEST(WindowProgram, FullScreenFillsTheScreenAndLaysOutFromTheWindowsRealSize) {
             ::testing::AssertionResult laid_out = ::testing::AssertionFailure();
             eventually(
                 [&] {
+                    // Going back, the window takes its size first and its place after: read
+                    // again, so that a screenshot is never cut where the window no longer is.
+                    geometry = x.geometry(window);
                     laid_out = text_where_the_window_puts_it(lit_inside(x.screenshot(), geometry),
                                                              intro_text_in(geometry), geometry);
                     return bool(laid_out);
