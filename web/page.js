@@ -38,6 +38,7 @@ var zorblanePage = (function () {
     audio: 'none',         // the audio context's state
     bellSeconds: [],       // how long each bell sounded, by the audio context's clock
     screenText: '',        // what the live text holds
+    keyboardTaken: false,  // the browser's downloads list took the keyboard after a screenshot
     escapeLocked: false,   // Escape reaches the page in full screen through Keyboard Lock
   };
 
@@ -223,6 +224,30 @@ var zorblanePage = (function () {
     });
   }
 
+  // Firefox opens its downloads panel for every download, and the panel takes the keyboard: no
+  // page can give it back. When the page loses the keyboard just after a screenshot, the line
+  // under the picture says so until it returns.
+  var pageMessage = '';
+  var screenshotTakenAt = -Infinity;
+  var keyboardTakenMilliseconds = 2000;
+
+  function showLine(text) {
+    document.getElementById('message').textContent = text;
+  }
+
+  window.addEventListener('blur', function () {
+    if (performance.now() - screenshotTakenAt > keyboardTakenMilliseconds) return;
+    showLine('Saved zorblane-' + String(screenshots).padStart(4, '0') + '.png. The browser\'s ' +
+             'downloads list has the keyboard now: Escape, or a click on the picture, gives it ' +
+             'back.');
+    state.keyboardTaken = true;
+  });
+  window.addEventListener('focus', function () {
+    if (!state.keyboardTaken) return;
+    state.keyboardTaken = false;
+    showLine(pageMessage);
+  });
+
   function saveScreenshot() {
     if (!source.width) return;
     source.toBlob(function (blob) {
@@ -232,6 +257,7 @@ var zorblanePage = (function () {
       link.href = URL.createObjectURL(blob);
       link.download = 'zorblane-' + String(screenshots).padStart(4, '0') + '.png';
       document.body.appendChild(link);
+      screenshotTakenAt = performance.now();
       link.click();
       link.remove();
       setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
@@ -422,7 +448,8 @@ var zorblanePage = (function () {
       }
     },
     showMessage: function (message) {
-      document.getElementById('message').textContent = message;
+      pageMessage = message;
+      showLine(message);
     },
     // The bell as it would sound, rendered without a sound device: for the page's tests.
     renderBell: function (sampleRate) {

@@ -98,11 +98,11 @@ export function serveFolder(folder) {
 export const Pointer = { fine: 'fine', coarse: 'coarse' };
 
 // Firefox over WebDriver BiDi, listening on port (0: one the system picks).
-function launchFirefox(profile, pointer, port) {
+function launchFirefox(profile, pointer, port, display) {
   return puppeteer.launch({
     browser: 'firefox',
     executablePath: browserPaths.firefox,
-    headless: true,
+    ...windowOn(display),
     userDataDir: profile,
     debuggingPort: port,
     extraPrefsFirefox: {
@@ -121,8 +121,14 @@ function launchFirefox(profile, pointer, port) {
 // A browser with a fresh profile, removed again by close(). Chromium's pages emulate a touch
 // screen when asked (page.emulate); Firefox's cannot, so a Firefox for a touch screen is started
 // with a coarse pointer and touch events throughout. With pipe, chromium is driven over pipes
-// rather than a TCP port.
-export async function launchBrowser(name = browserName, pointer = Pointer.fine, { pipe = false } = {}) {
+// rather than a TCP port; with display, the browser opens a window on that X display.
+// Headless, or in a window on the X display given.
+function windowOn(display) {
+  return display ? { headless: false, env: { ...process.env, DISPLAY: display } } : { headless: true };
+}
+
+export async function launchBrowser(name = browserName, pointer = Pointer.fine,
+  { pipe = false, display = null } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `zorblane-${name}-`));
   const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true });
   process.on('exit', removeProfile);
@@ -132,7 +138,7 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine, 
     const ports = testPorts().slice(0, 8);
     for (const [index, port] of ports.entries()) {
       try {
-        browser = await launchFirefox(profile, pointer, port);
+        browser = await launchFirefox(profile, pointer, port, display);
         break;
       } catch (error) {
         if (index === ports.length - 1) throw error;
@@ -140,7 +146,7 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine, 
     }
   } else {
     const args = [
-      '--headless',
+      ...(display ? [] : ['--headless']),
       '--disable-gpu',
       '--no-first-run',
       '--disable-background-networking',
@@ -151,7 +157,7 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine, 
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({
       executablePath: browserPaths.chromium,
-      headless: true,
+      ...windowOn(display),
       pipe,
       args,
       ignoreDefaultArgs: ['--user-data-dir'],

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page in a browser window on a private Xvfb, with keys typed through the X server
+// (xdotool), as a person types them: they pass through the browser's own handling, which
+// headless runs and injected key events skip. Full screen and Escape, and a screenshot's download
+// (Firefox's downloads panel takes the keyboard) in chromium and Firefox ESR (ZORBLANE_BROWSER).
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { browserName, launchBrowser, serveFolder } from '../../support/browser_session.mjs';
+
+const pageFolder = process.env.ZORBLANE_PAGE_DIR;
+let xvfb;
+let display;
+let server;
+let session;
+let downloads;
+let context;
+
+// Xvfb on a free display it picks itself (-displayfd); resolves to the display's name.
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
+      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    process.on('exit', () => xvfb.kill());
+    let answer = '';
+    xvfb.stdio[3].on('data', (data) => {
+      answer += data;
+      if (answer.includes('\n')) resolve(':' + answer.trim());
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended (${code})`)));
+  });
+}
+
+const xdotool = (...words) => execFileSync('xdotool', words, { env: { ...process.env, DISPLAY: display } });
+const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+const waitFor = (page, condition, argument) =>
+  page.waitForFunction(condition, { timeout: 10000, polling: 20 }, argument);
+
+// A fresh page with the keyboard's focus, at the prompt.
+async function openPage() {
+  const page = await context.newPage();
+  await page.goto(server.url + 'index.html');
+  await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
+  await page.bringToFront();
+  const window = execFileSync('xdotool', ['search', '--onlyvisible', '--name', 'zorblane'],
+    { env: { ...process.env, DISPLAY: display } }).toString().trim().split('\n').pop();
+  xdotool('windowfocus', '--sync', window);
+  await page.click('#screen');  // the page, not the browser's own bars, has the keyboard
+  return page;
+}
+
+before(async () => {
+  assert.ok(pageFolder && fs.existsSync(path.join(pageFolder, 'index.html')), 'no page built');
+  display = await startXvfb();
+  server = await serveFolder(pageFolder);
+  downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zorblane-downloads-'));
+  session = await launchBrowser(browserName, undefined, { display });
+  context = await session.browser.createBrowserContext({
+    downloadBehavior: { policy: 'allow', downloadPath: downloads },
+  });
+});
+
+after(async () => {
+  if (session) await session.close();
+  if (server) server.stop();
+  if (xvfb) xvfb.kill();
+  if (downloads) fs.rmSync(downloads, { recursive: true, force: true });
+});
+
+test('Escape typed in full screen ends the animation, and a later one leaves full screen', async () => {
+  const page = await openPage();
+  try {
+    xdotool('key', '5');
+    await waitFor(page, () => window.zorblane.state.frame >= 3);
+    await page.click('#fullscreen');
+    await waitFor(page, () => document.fullscreenElement !== null);
+    if (browserName === 'chromium') await waitFor(page, () => window.zorblane.state.escapeLocked);
+    xdotool('key', 'Escape');
+    await waitFor(page, () => window.zorblane.state.runEnded);
+    // Chromium kept full screen for the demo's Escape; the next one is the browser's again.
+    if (await page.evaluate(() => document.fullscreenElement !== null)) xdotool('key', 'Escape');
+    await waitFor(page, () => document.fullscreenElement === null);
+    const now = await page.evaluate(() => ({ ...window.zorblane.state }));
+    assert.deepEqual([now.runs, now.runEnded, now.bells], [1, true, 0]);
+  } finally {
+    await page.close();
+  }
+});
+
+test('Ctrl+F5 saves the screen and the keyboard comes back to the page', async () => {
+  const page = await openPage();
+  try {
+    xdotool('key', 'ctrl+F5');
+    const file = path.join(downloads, 'zorblane-0001.png');
+    const deadline = Date.now() + 10000;
+    while (!fs.existsSync(file) && Date.now() < deadline) await pause(50);
+    assert.ok(fs.existsSync(file), `downloads: ${fs.readdirSync(downloads).join(', ')}`);
+    await pause(500);  // for a downloads panel to open, if the browser opens one
+    if (await page.evaluate(() => window.zorblane.state.keyboardTaken)) {
+      // Firefox: the line under the picture says how to get the keyboard back.
+      assert.match(await page.$eval('#message', (line) => line.textContent),
+        /^Saved zorblane-0001\.png\. The browser's downloads list has the keyboard now: Escape/);
+      xdotool('key', 'Escape');
+      await waitFor(page, () => !window.zorblane.state.keyboardTaken);
+      assert.equal(await page.$eval('#message', (line) => line.textContent), '');
+    }
+    xdotool('key', '5');
+    await waitFor(page, () => window.zorblane.state.frame >= 3);
+    assert.equal((await page.evaluate(() => window.zorblane.state.bells)), 0);
+  } finally {
+    await page.close();
+  }
+});
