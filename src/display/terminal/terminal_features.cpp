@@ -152,6 +152,23 @@ bool TerminalEnvironment::multiplexer() const {
     return !tmux.empty() || !sty.empty() || term.starts_with("screen") || term.starts_with("tmux");
 }
 
+// Terminals whose variables say they take kitty graphics: asked in the first round already, so
+// that their start-up takes one round.
+bool kitty_graphics_by_name(const TerminalEnvironment& environment) {
+    return !environment.kitty_window_id.empty() || contains(environment.term, "kitty") ||
+           environment.term_program == "WezTerm" || !environment.konsole_version.empty();
+}
+
+// The graphics query, and a frame edit of a test image with an answer asked for, then deleted:
+// Konsole takes kitty images but ignores frame edits.
+std::string kitty_graphics_queries() {
+    const std::string query = std::to_string(kitty_query_image);
+    const std::string test = std::to_string(kitty_frame_edit_image);
+    return "\x1b_Gi=" + query + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\" + "\x1b_Ga=t,q=2,i=" + test +
+           ",s=1,v=1,t=d,f=24;AAAA\x1b\\" + "\x1b_Ga=f,i=" + test +
+           ",r=1,s=1,v=1,t=d,f=24;AAAA\x1b\\" + "\x1b_Ga=d,d=I,q=2,i=" + test + "\x1b\\";
+}
+
 std::string terminal_queries(const TerminalEnvironment& environment) {
     std::string queries =
         "\x1b[?u"       // kitty keyboard flags
@@ -165,6 +182,7 @@ std::string terminal_queries(const TerminalEnvironment& environment) {
         queries += "\x1b[>c";   // secondary device attributes: the kind of terminal, its version
         // A 24-bit colour set and read back (DECRQSS): a terminal that keeps it says so.
         queries += "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+        if (kitty_graphics_by_name(environment)) queries += kitty_graphics_queries();
     }
     // Where the cursor stands: the lines above it are the user's, kept in the scrollback.
     return queries + "\x1b[6n\x1b[c";
@@ -175,21 +193,10 @@ std::string follow_up_queries(const TerminalAnswers& answers,
     std::string queries;
     // rxvt-unicode, terminology and zutty print an APC's contents; tmux would keep it as the
     // pane's title, GNU screen as its hard status. Only a terminal that names itself (XTVERSION)
-    // or is known to take kitty graphics is asked.
-    const bool named = answers.version.has_value() || !environment.kitty_window_id.empty() ||
-                       contains(environment.term, "kitty") ||
-                       environment.term_program == "WezTerm" ||
-                       !environment.konsole_version.empty();
-    if (named && environment.term != "linux" && !environment.multiplexer()) {
-        const std::string query = std::to_string(kitty_query_image);
-        const std::string test = std::to_string(kitty_frame_edit_image);
-        queries += "\x1b_Gi=" + query + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-        // Konsole takes kitty images but ignores frame edits: a test image is edited, with an
-        // answer asked for, then deleted.
-        queries += "\x1b_Ga=t,q=2,i=" + test + ",s=1,v=1,t=d,f=24;AAAA\x1b\\";
-        queries += "\x1b_Ga=f,i=" + test + ",r=1,s=1,v=1,t=d,f=24;AAAA\x1b\\";
-        queries += "\x1b_Ga=d,d=I,q=2,i=" + test + "\x1b\\";
-    }
+    // is asked here; one known by its variables was asked in the first round.
+    if (answers.version.has_value() && !kitty_graphics_by_name(environment) &&
+        environment.term != "linux" && !environment.multiplexer())
+        queries += kitty_graphics_queries();
     // st and terminology take XTSMGRAPHICS for scrolling, kitty logs it as an error: asked only
     // of terminals that offer sixels.
     if (has(answers.device_attributes, 4)) queries += "\x1b[?2;4;0S";

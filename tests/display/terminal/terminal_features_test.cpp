@@ -246,11 +246,9 @@ TEST(TerminalFeatures, SendTheQueriesSomeTerminalsMisreadOnlyWhereTheyAreUnderst
     kitty.device_attributes = std::vector<int>{62};
     EXPECT_EQ(follow_up_queries(kitty, environment("xterm-kitty")).find("S\x1b"),
               std::string::npos);
-    TerminalAnswers unnamed;
-    unnamed.device_attributes = std::vector<int>{62};
-    EXPECT_NE(follow_up_queries(unnamed, environment("xterm-kitty")).find("\x1b_G"),
-              std::string::npos)
-        << "kitty's TERM is enough";
+    // kitty known by its TERM is asked at once: its start-up takes one round.
+    EXPECT_NE(terminal_queries(environment("xterm-kitty")).find("a=f,i=32,"), std::string::npos);
+    EXPECT_EQ(follow_up_queries(kitty, environment("xterm-kitty")), "");
 }
 
 }  // namespace
