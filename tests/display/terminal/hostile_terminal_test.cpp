@@ -3,10 +3,13 @@
 // with garbage and very long replies, one of a single cell, and one resized many times a second.
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -213,6 +216,49 @@ TEST(HostileTerminal, ThatStopsReadingStillLetsASignalEndTheProgram) {
     std::this_thread::sleep_for(1500ms);  // unread: the buffer fills and the writes wait
     kill(program.pid(), SIGTERM);
     EXPECT_EQ(program.wait_for_exit(10s, PtyProgram::Reading::stopped), 128 + SIGTERM);
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A terminal that speaks the kitty keyboard protocol, with a job control shell: a stop pops the
+// keyboard mode once, fg pushes it again, the end pops it once more.
+TEST(HostileTerminal, KittyKeyboardModeIsPoppedOnceOnAStopAndPushedAgainOnResume) {
+    PtyProgram shell({"/bin/bash", "--norc", "--noprofile", "-i"}, 80, 25);
+    const std::filesystem::path pid_file = std::filesystem::path(ZORBLANE_TEST_OUTPUT) /
+                                           ("kitty-keyboard-" + std::to_string(getpid()));
+    std::filesystem::create_directories(pid_file.parent_path());
+    std::filesystem::remove(pid_file);
+    shell.write("sh -c 'echo $$ > " + pid_file.string() + "; exec " + ZORBLANE_BINARY +
+                " --terminal-graphics=symbols'\n");
+    ASSERT_TRUE(shell.wait_for("\x1b[?u", 5s)) << "the kitty keyboard query";
+    ASSERT_TRUE(shell.wait_for("\x1b[c", 5s));
+    shell.write("\x1b[?0u\x1b[?62;22c");
+    ASSERT_TRUE(shell.wait_for(intro, 5s));
+    shell.write("5");
+    ASSERT_TRUE(shell.wait_for("\x1b[?1049h", 5s));
+    std::ifstream in(pid_file);
+    pid_t pid = 0;
+    ASSERT_TRUE(in >> pid);
+    kill(pid, SIGTSTP);
+    ASSERT_TRUE(shell.wait_for("Stopped", 5s));
+    const std::size_t stopped = shell.output().size();
+    shell.write("fg\n");
+    ASSERT_TRUE(shell.wait_for("\x1b[?1049h", 5s));
+    shell.wait_for("never", 300ms);  // the frames after fg
+    EXPECT_NE(shell.output().find("\x1b[>1u", stopped), std::string::npos) << "pushed again";
+    shell.write("\x1b[27u");  // Escape, as the kitty keyboard protocol sends it
+    ASSERT_TRUE(shell.wait_for("THANX", 10s));
+    shell.write("exit\n");
+    shell.wait_for_exit(5s);
+    const std::string& output = shell.output();
+    EXPECT_EQ(count_of(output, "\x1b[>1u"), 2u) << "pushed at the start and after fg";
+    EXPECT_EQ(count_of(output, "\x1b[<u"), 2u) << "popped at the stop and at the end";
+    EXPECT_LT(output.find("\x1b[<u"), stopped) << "popped before the shell took over";
 }
 
 TEST(HostileTerminal, ThatDisappearsEndsTheRun) {
