@@ -85,7 +85,8 @@ IndexedImage icon_image(int size) {
     // Lines one pixel wide on the screen would be a third of an icon pixel at 48 and an eighth at
     // 16, and the icon a black square on a panel: below half the crop's side the lines are first
     // thickened to about two icon pixels.
-    if (size < icon_crop_side / 2) thicken_lines(screen, crop, (icon_crop_side * 4 / size + 5) / 10);
+    if (size < icon_crop_side / 2)
+        thicken_lines(screen, crop, (icon_crop_side * 4 / size + 5) / 10);
 
     IndexedImage icon{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size),
                       screen.palette};

@@ -7,6 +7,8 @@
 
 #include <SDL2/SDL_video.h>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,10 +29,31 @@ class WaylandConnection {
     bool lost() const;
     const std::string& display_name() const { return display_name_; }
 
+    // Before each drawing: asks the compositor to say when it next shows the window (a frame
+    // callback, sent with the drawing's commit), unless it has yet to answer the last ask.
+    void ask_for_a_frame();
+    // Whether the compositor has left the window unshown for a while: it sends no frames to a
+    // window that nobody sees (another workspace, minimized), so an ask unanswered for a quarter
+    // of a second means hidden. The answer comes when it is shown again.
+    bool unseen() const;
+
+    ~WaylandConnection();
+    WaylandConnection(const WaylandConnection&) = delete;
+    WaylandConnection& operator=(const WaylandConnection&) = delete;
+
   private:
     WaylandConnection() = default;
+    static void frame_done(void* data, void* callback, std::uint32_t time);
+
     void* display_ = nullptr;
+    void* surface_ = nullptr;
     int (*get_error_)(void*) = nullptr;
+    void* (*marshal_)(void*, std::uint32_t, const void*, ...) = nullptr;
+    int (*add_listener_)(void*, void (**)(void), void*) = nullptr;
+    void (*destroy_)(void*) = nullptr;
+    const void* callback_interface_ = nullptr;
+    void* pending_ = nullptr;  // the frame callback asked for and not yet answered
+    std::chrono::steady_clock::time_point asked_at_{};
     std::string display_name_;
 };
 

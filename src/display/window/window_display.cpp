@@ -21,8 +21,8 @@
 #include "display/window/sdl_keys.h"
 #include "display/window/sdl_library.h"
 #include "display/window/sharp_scaler.h"
-#include "display/window/window_scaling.h"
 #include "display/window/wayland_connection.h"
+#include "display/window/window_scaling.h"
 #include "display/window/x11_connection.h"
 #include "screen/indexed_image.h"
 
@@ -38,17 +38,17 @@ struct WindowDisplay::Sdl {
     int picture_width = 0, picture_height = 0;
     SharpScaler scaler;
     std::unique_ptr<PcSpeaker> speaker;
-    std::unique_ptr<X11Connection> x11;  // on X11 only
+    std::unique_ptr<X11Connection> x11;          // on X11 only
     std::unique_ptr<WaylandConnection> wayland;  // on Wayland only
     std::deque<std::string> keys;
     std::optional<ScreenSnapshot> shown;  // the picture last drawn
     bool redraw = true;                   // the window needs drawing whatever the picture
     bool closed = false;
-    bool clicked = false;  // a mouse button pressed in the window
-    bool holding = false;  // the final screen kept on show
-    bool hidden = false;   // minimized, or unmapped (another workspace)
+    bool clicked = false;        // a mouse button pressed in the window
+    bool holding = false;        // the final screen kept on show
+    bool hidden = false;         // minimized, or unmapped (another workspace)
     bool suppress_text = false;  // the text input that follows a key already given with Ctrl or Alt
-    RefreshSlots refreshes;  // which frames the monitor has a refresh for
+    RefreshSlots refreshes;      // which frames the monitor has a refresh for
     // Full screen made by hand, where no window manager would act on SDL's request, and the
     // windowed place to go back to.
     bool full_by_hand = false;
@@ -62,6 +62,7 @@ struct WindowDisplay::Sdl {
         // ends soon after, and its end frees what SDL holds.
         if (x11 && (x11->lost() || x11->window_destroyed())) return;
         if (wayland && wayland->lost()) return;
+        wayland.reset();  // its frame callback goes before the surface and the connection
         if (picture) sdl.DestroyTexture(picture);
         if (renderer) sdl.DestroyRenderer(renderer);
         if (window) sdl.DestroyWindow(window);
@@ -121,7 +122,8 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
         environment.wayland_without_seat =
             wayland_seat(environment.wayland_display) == WaylandSeat::missing;
     const std::string drivers = video_drivers_to_try(environment, choice);
-    if (drivers.empty() || (environment.wayland_without_seat && environment.sdl_driver == "wayland"))
+    if (drivers.empty() ||
+        (environment.wayland_without_seat && environment.sdl_driver == "wayland"))
         throw WindowUnavailable(no_window_reason(environment, choice));
     // SDL_VIDEODRIVER in the environment, the user's own choice, still wins over this.
     sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -226,14 +228,13 @@ void WindowDisplay::set_full_screen(bool full) {
 void WindowDisplay::follow_monitor() {
     // Drawing faster than the monitor only waits for vsync and would slow the demo down.
     SDL_DisplayMode current{};
-    const int rate = sdl_->sdl.GetWindowDisplayMode(sdl_->window, &current) == 0
-                         ? current.refresh_rate
-                         : 0;
+    const int rate =
+        sdl_->sdl.GetWindowDisplayMode(sdl_->window, &current) == 0 ? current.refresh_rate : 0;
     sdl_->refreshes.set_refresh_period(
-        rate > 0 ? std::chrono::duration_cast<RefreshSlots::Clock::duration>(
-                       std::chrono::seconds(1)) /
-                       rate
-                 : RefreshSlots::Clock::duration::zero());
+        rate > 0
+            ? std::chrono::duration_cast<RefreshSlots::Clock::duration>(std::chrono::seconds(1)) /
+                  rate
+            : RefreshSlots::Clock::duration::zero());
 }
 
 void WindowDisplay::toggle_full_screen() {
@@ -384,6 +385,7 @@ void WindowDisplay::render(const ScreenView& screen) {
         sdl.RenderClear(sdl_->renderer);
     }
     if (sdl_->picture) sdl.RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
+    if (sdl_->wayland) sdl_->wayland->ask_for_a_frame();
     sdl.RenderPresent(sdl_->renderer);
 }
 
@@ -403,6 +405,10 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     // Where nobody can see the window it draws nothing; the demo keeps its pace all the same, and
     // the window draws the screen of that moment as soon as it is shown again.
     if (sdl_->hidden || (sdl_->x11 && sdl_->x11->fully_covered())) return;
+    if (sdl_->wayland && sdl_->wayland->unseen()) {
+        sdl_->redraw = true;  // whatever it shows when it is seen again
+        return;
+    }
     // The demo keeps the program's pace; the window shows the newest frame at the monitor's, and
     // only draws when there is something new to show.
     const bool changed = !sdl_->shown || !same_picture(sdl_->shown->view(), screen);
