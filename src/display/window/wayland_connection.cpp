@@ -50,9 +50,11 @@ WaylandSeat wayland_seat(const std::string& display_name) {
         reinterpret_cast<MarshalConstructor>(dlsym(library, "wl_proxy_marshal_constructor"));
     const auto add_listener =
         reinterpret_cast<AddListener>(dlsym(library, "wl_proxy_add_listener"));
+    const auto destroy = reinterpret_cast<Disconnect>(dlsym(library, "wl_proxy_destroy"));
     const void* registry_interface = dlsym(library, "wl_registry_interface");
     WaylandSeat seat = WaylandSeat::no_answer;
-    if (connect && disconnect && roundtrip && marshal && add_listener && registry_interface) {
+    if (connect && disconnect && roundtrip && marshal && add_listener && destroy &&
+        registry_interface) {
         if (Proxy* display = connect(display_name.c_str())) {
             bool found = false;
             static const RegistryListener listener{note_global, ignore_removal};
@@ -65,7 +67,7 @@ WaylandSeat wayland_seat(const std::string& display_name) {
                 roundtrip(display) >= 0) {
                 seat = found ? WaylandSeat::offered : WaylandSeat::missing;
             }
-            // The registry goes with the connection.
+            if (registry) destroy(registry);
             disconnect(display);
         }
     }

@@ -719,8 +719,11 @@ TEST(WindowProgram, DrawsWithoutEmulatedOpenGlUnlessTheUserAsksForIt) {
         SCOPED_TRACE(asked ? "SDL_RENDER_DRIVER=opengl" : "left to the program");
         const fs::path folder = scratch("renderer");
         testing::BackgroundProgram run(
+            // Mesa's driver, unloaded when the program ends, leaves what it allocated where
+            // LeakSanitizer cannot name it: a sanitizer build looks for no leaks with it.
             program(folder,
-                    "DISPLAY=" + x.display() + (asked ? " SDL_RENDER_DRIVER=opengl" : ""),
+                    "DISPLAY=" + x.display() +
+                        (asked ? " SDL_RENDER_DRIVER=opengl ASAN_OPTIONS=detect_leaks=0" : ""),
                     "--display=window"),
             folder);
         const std::string window = x.find_window("zorblane");
