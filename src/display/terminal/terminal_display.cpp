@@ -224,7 +224,29 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
     }
     send(out);
     if (std::exchange(picture_drawn_, false)) read_answer_soon();
-    if (presentation == Presentation::frame) pacer_.wait();
+    if (presentation != Presentation::frame) return;
+    pacer_.wait();
+    if (pacer_.frames_per_second() == 0) wait_while_still(screen);
+}
+
+void TerminalDisplay::wait_while_still(const ScreenView& screen) {
+    // At most a quarter of a second at a time, so that a signal, a resize or a lone Escape's
+    // timeout is seen soon; keys typed already mean no wait.
+    constexpr int wait_milliseconds = 250;
+    if (!still_ || !same_picture(still_->view(), screen)) {
+        if (!still_) still_.emplace();
+        still_->assign(screen);
+        return;
+    }
+    if (byte_keys_) {
+        if (!byte_keys_->key_waiting()) byte_keys_->wait(wait_milliseconds);
+        return;
+    }
+    if (input_ended_ || keys_.size() > 0) return;
+    std::string bytes;
+    const ReadResult result = session_.read(bytes, wait_milliseconds);
+    if (result == ReadResult::data) decoder_.feed(bytes, KeyDecoder::Clock::now());
+    if (result == ReadResult::ended) input_ended_ = true;
 }
 
 void TerminalDisplay::present_text(const ScreenView& screen, Presentation presentation,

@@ -24,6 +24,7 @@
 #include "display/terminal/terminal_features.h"
 #include "display/terminal/terminal_options.h"
 #include "screen/display.h"
+#include "screen/screen_snapshot.h"
 
 namespace zorblane {
 
@@ -67,6 +68,8 @@ class TerminalDisplay : public Display {
     void save_screen();
     void keep_user_lines(std::string& out);
     void present_final_text_wrapped(const ScreenView& screen, std::string& out);
+    // Unpaced, a screen that did not change waits a moment for a key instead of spinning.
+    void wait_while_still(const ScreenView& screen);
 
     TerminalSession session_;
     KeyDecoder decoder_;
@@ -87,6 +90,7 @@ class TerminalDisplay : public Display {
     PictureLayout layout_;
     std::chrono::steady_clock::time_point picture_due_{};  // no picture drawn before this
     ScreenView last_view_;  // valid from a present until the demo's next screen operation
+    std::optional<ScreenSnapshot> still_;  // unpaced: the screen presented last
 
     bool started_ = false;
     bool text_shown_ = false;
