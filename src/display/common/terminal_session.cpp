@@ -60,6 +60,9 @@ long long monotonic_ms() {
 bool write_until(const char* text, std::size_t left, long long deadline_ms) {
     const bool blocking = !state.own_write_fd;
     while (left > 0) {
+        // An ending signal held while the terminal takes nothing: the wait gets a deadline.
+        if (deadline_ms < 0 && HeldEndingSignals::received() != 0)
+            deadline_ms = monotonic_ms() + TerminalSession::restore_deadline.count();
         const long long wait = deadline_ms < 0 ? 100 : deadline_ms - monotonic_ms();
         if (wait <= 0) return false;
         if (blocking) {

@@ -62,7 +62,8 @@ class TerminalSession {
     int output_fd() const { return output_fd_; }
 
     // Writes everything, waiting while the terminal is slow (up to the deadline, if one is
-    // given); failed once the terminal has gone or the deadline has passed.
+    // given, and up to the restore's once an ending signal is held); failed once the terminal
+    // has gone or the deadline has passed.
     WriteResult write(std::string_view bytes, std::optional<Clock::time_point> deadline = {});
     // Reads what is waiting, without waiting (or up to timeout_ms for the first byte).
     ReadResult read(std::string& into, int timeout_ms = 0);

@@ -206,16 +206,34 @@ TEST(HostileTerminal, StopSignalWithNoShellToContinueIsIgnoredWithoutTouchingThe
 }
 
 // A terminal that stops reading (frozen, or flow-stopped): the program's writes fill the buffer
-// between them, and SIGTERM must still end it, the restore giving up instead of blocking.
+// between them, and SIGTERM must still end it, the restore giving up instead of blocking; while
+// a recording is made the signal is held, the run ends and the recording is finished, and the
+// writes under way give up too.
 TEST(HostileTerminal, ThatStopsReadingStillLetsASignalEndTheProgram) {
-    PtyProgram program({ZORBLANE_BINARY, "--terminal-graphics=sixel"}, 200, 60);
-    ASSERT_TRUE(program.wait_for(intro, 5s));
-    program.resize(200, 60, 1600, 960);
-    program.write("5");
-    ASSERT_TRUE(program.wait_for("\x1b[?1049h", 5s));
-    std::this_thread::sleep_for(1500ms);  // unread: the buffer fills and the writes wait
-    kill(program.pid(), SIGTERM);
-    EXPECT_EQ(program.wait_for_exit(10s, PtyProgram::Reading::stopped), 128 + SIGTERM);
+    const std::filesystem::path recording = std::filesystem::path(ZORBLANE_TEST_OUTPUT) /
+                                            ("stalled-" + std::to_string(getpid()) + ".gif");
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"showing the picture", {ZORBLANE_BINARY, "--terminal-graphics=sixel"}},
+        {"recording too",
+         {ZORBLANE_BINARY, "--terminal-graphics=sixel", "--record=" + recording.string()}},
+    };
+    std::filesystem::create_directories(recording.parent_path());
+    for (const auto& test : cases) {
+        std::filesystem::remove(recording);
+        PtyProgram program(test.arguments, 200, 60);
+        ASSERT_TRUE(program.wait_for(intro, 5s)) << test.what;
+        program.resize(200, 60, 1600, 960);
+        program.write("5");
+        ASSERT_TRUE(program.wait_for("\x1b[?1049h", 5s)) << test.what;
+        std::this_thread::sleep_for(1500ms);  // unread: the buffer fills and the writes wait
+        kill(program.pid(), SIGTERM);
+        EXPECT_EQ(program.wait_for_exit(10s, PtyProgram::Reading::stopped), 128 + SIGTERM)
+            << test.what;
+    }
+    EXPECT_GT(std::filesystem::file_size(recording), 0u) << "the recording was finished";
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {
