@@ -193,6 +193,7 @@ struct Case {
     Theme theme;
     bool light;  // the terminal's own background is light
     Colours colours = Colours::exact;
+    int columns = 80, rows = 25;  // more: a large window on a 1600 x 1200 screen
 };
 
 void PrintTo(const Case& test, std::ostream* out) {
@@ -215,6 +216,12 @@ TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
     EmulatorOptions options;
     options.emulator = test.emulator;
     options.theme = test.theme;
+    options.columns = test.columns;
+    options.rows = test.rows;
+    if (test.columns > 80) {
+        options.screen_width = 1600;
+        options.screen_height = 1200;
+    }
     options.program_arguments = {"--display=terminal"};
     EmulatorSession session(options);
     ASSERT_EQ(session.failure(), "");
@@ -429,7 +436,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"st", Emulator::st, Theme::emulator_default, false},
         Case{"xfce4_terminal", Emulator::xfce4_terminal, Theme::emulator_default, false},
         Case{"alacritty", Emulator::alacritty, Theme::emulator_default, false},
-        Case{"zutty", Emulator::zutty, Theme::emulator_default, false}),
+        Case{"zutty", Emulator::zutty, Theme::emulator_default, false},
+        Case{"xfce4_terminal_large", Emulator::xfce4_terminal, Theme::emulator_default, false,
+             Colours::exact, 160, 50},
+        Case{"urxvt_large", Emulator::urxvt, Theme::emulator_default, true, Colours::exact, 160,
+             50}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
