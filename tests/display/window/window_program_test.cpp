@@ -224,6 +224,67 @@ TEST(WindowProgram, OnACompositorWithoutASeatSaysSoOrGoesOnToTheTerminal) {
     EXPECT_EQ(testing::output_of("cat '" + (folder / "stderr").string() + "'"), "");
 }
 
+// On sway's headless back-end (as nobody when the tests run as root, since sway refuses root):
+// moved to another workspace the window keeps the demo's 70 frames a second, where each present
+// once waited for a frame the compositor never sent, and the compositor's end gets the one line a
+// lost X server gets.
+TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) {
+    const fs::path folder = scratch("sway");
+    const fs::path runtime = folder / "runtime";
+    fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
+    std::ofstream(folder / "sway.conf") << "output HEADLESS-1 resolution 1024x768\n";
+    std::string as_client = "env HOME='" + runtime.string() + "' XDG_RUNTIME_DIR='" +
+                            runtime.string() +
+                            "' WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman ";
+    if (geteuid() == 0) {
+        testing::output_of("chown -R nobody '" + folder.string() + "'");
+        as_client = "setpriv --reuid=65534 --regid=65534 --clear-groups " + as_client;
+    }
+    fs::create_directories(folder / "compositor");  // sway's output apart from the program's
+    auto sway = std::make_unique<testing::BackgroundProgram>(
+        "exec " + as_client + "sway -c '" + (folder / "sway.conf").string() + "'",
+        folder / "compositor");
+    std::string wayland, ipc;
+    ASSERT_TRUE(eventually(
+        [&] {
+            for (const auto& entry : fs::directory_iterator(runtime)) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with("wayland-") && !name.ends_with(".lock")) wayland = name;
+                if (name.starts_with("sway-ipc")) ipc = entry.path().string();
+            }
+            return !wayland.empty() && !ipc.empty();
+        },
+        15s))
+        << "sway did not start";
+    as_client += "WAYLAND_DISPLAY=" + wayland + " SWAYSOCK='" + ipc + "' ";
+    testing::BackgroundProgram run("exec " + as_client + "SDL_AUDIODRIVER=dummy '" +
+                                       (folder / "zorblane").string() +
+                                       "' --display=window --record='" +
+                                       (folder / "out").string() + "'",
+                                   folder);
+    ASSERT_TRUE(eventually(
+        [&] {
+            return testing::output_of(as_client + "swaymsg -t get_tree").find("\"zorblane\"") !=
+                   std::string::npos;
+        },
+        10s))
+        << "no window opened: " << run.err();
+    run.type("5");
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(500ms);
+    testing::output_of(as_client + "swaymsg 'move container to workspace 2'");
+    std::this_thread::sleep_for(2s);
+    testing::output_of(as_client + "swaymsg 'workspace 2'");
+    std::this_thread::sleep_for(500ms);
+    const auto animated = std::chrono::steady_clock::now() - started;
+    const int frames = files_in(folder / "out");
+    sway.reset();
+    ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
+    EXPECT_EQ(run.err(), "zorblane: lost the connection to the Wayland display " + wayland + "\n");
+    EXPECT_GT((frames - 1) / std::chrono::duration<double>(animated).count(), 60)
+        << "the demo's own frames, recorded, while hidden too";
+}
+
 // Keys from a pipe drive the window exactly as they drive the headless display: every key is
 // one poll, and the end of the input ends the run at once. "x" beeps at the prompt, which starts
 // no sound without a sound card.
