@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page around the program: draws its pictures on the canvas, sharp at any size, paces it by
-// the page's clock, turns key presses and buttons into its keys and rings the PC speaker's bell.
-// It goes in front of emscripten's script, so Module is the program's.
+// The page around the program: draws its pictures on the canvas, sharp at any size, mirrors its
+// text screens into live text for screen readers, paces it by the page's clock, turns key presses
+// and buttons into its keys and rings the PC speaker's bell. It goes in front of emscripten's
+// script, so Module is the program's.
 'use strict';
 
 var zorblanePage = (function () {
@@ -12,7 +13,8 @@ var zorblanePage = (function () {
   var screen = document.getElementById('screen');  // the black area the picture sits in
   var source = document.createElement('canvas');  // the picture at its own size
   var sourceContext = source.getContext('2d');
-  var enlarged = document.getElementById('picture');  // the picture enlarged by whole numbers
+  // The picture enlarged by whole numbers, or at its own size where the compositor enlarges it.
+  var enlarged = document.getElementById('picture');
   var enlargedContext = enlarged.getContext('2d');
   var drawPending = false;
   var screenText = document.getElementById('screen-text');
