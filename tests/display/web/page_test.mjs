@@ -316,16 +316,20 @@ describe('keys on the page', () => {
       { key: 'l', ctrlKey: true, prevented: false },
       { key: 'F5', prevented: false },
       { key: 'F5', ctrlKey: true, prevented: true },
+      { key: 'F12', prevented: false },
+      { key: 'F12', shiftKey: true, prevented: true },
     ];
     const answers = await page.evaluate((list) => list.map((entry) => {
       const event = new KeyboardEvent('keydown', { key: entry.key, ctrlKey: !!entry.ctrlKey,
+                                                   shiftKey: !!entry.shiftKey,
                                                    bubbles: true, cancelable: true });
       document.dispatchEvent(event);
       return event.defaultPrevented;
     }), cases);
     cases.forEach((entry, index) => {
       assert.equal(answers[index], entry.prevented,
-        `${entry.ctrlKey ? 'Ctrl+' : ''}${entry.key === ' ' ? 'Space' : entry.key}`);
+        `${entry.ctrlKey ? 'Ctrl+' : ''}${entry.shiftKey ? 'Shift+' : ''}` +
+        `${entry.key === ' ' ? 'Space' : entry.key}`);
     });
   });
 
