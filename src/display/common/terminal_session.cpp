@@ -55,32 +55,36 @@ long long monotonic_ms() {
 }
 
 // Writes all of text unless the terminal fails or deadline_ms (on the monotonic clock, < 0 for
-// none) passes first. A blocking descriptor is only written while poll says it has room, in small
-// pieces, so that even then a write cannot hang for long.
+// none) passes first. Without a deadline the write may wait in the kernel, a whole frame in one
+// call; with one it goes through the non-blocking descriptor, or where there is none, only while
+// poll says there is room and in small pieces, so that even then it cannot hang for long.
 bool write_until(const char* text, std::size_t left, long long deadline_ms) {
-    const bool blocking = !state.own_write_fd;
     while (left > 0) {
-        // An ending signal held while the terminal takes nothing: the wait gets a deadline.
+        // An ending signal held (it cut a waiting write short) while the terminal takes nothing:
+        // the wait gets a deadline.
         if (deadline_ms < 0 && HeldEndingSignals::received() != 0)
             deadline_ms = monotonic_ms() + TerminalSession::restore_deadline.count();
-        const long long wait = deadline_ms < 0 ? 100 : deadline_ms - monotonic_ms();
+        const bool may_wait = deadline_ms < 0;
+        const int fd = may_wait ? state.output_fd : state.write_fd;
+        const bool guarded = !may_wait && !state.own_write_fd;
+        const long long wait = may_wait ? 100 : deadline_ms - monotonic_ms();
         if (wait <= 0) return false;
-        if (blocking) {
-            pollfd request{state.write_fd, POLLOUT, 0};
+        if (guarded) {
+            pollfd request{fd, POLLOUT, 0};
             const int ready = ::poll(&request, 1, static_cast<int>(std::min(wait, 100LL)));
             if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
             if (ready < 0 || (request.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
         }
-        const std::size_t piece = blocking ? std::min<std::size_t>(left, 128) : left;
-        const ssize_t count = ::write(state.write_fd, text, piece);
+        const std::size_t piece = guarded ? std::min<std::size_t>(left, 128) : left;
+        const ssize_t count = ::write(fd, text, piece);
         if (count > 0) {
             text += count;
             left -= static_cast<std::size_t>(count);
             continue;
         }
         if (count < 0 && errno == EINTR) continue;
-        if (count < 0 && errno == EAGAIN) {
-            pollfd request{state.write_fd, POLLOUT, 0};
+        if (count < 0 && errno == EAGAIN) {  // the twin, or an output someone left non-blocking
+            pollfd request{fd, POLLOUT, 0};
             ::poll(&request, 1, static_cast<int>(std::min(wait, 100LL)));
             continue;
         }

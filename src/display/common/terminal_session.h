@@ -7,8 +7,9 @@
 // so a process has at most one session at a time: a second is refused, and whoever needs the
 // terminal is handed the one there is.
 //
-// Output goes through a non-blocking descriptor of its own, so that a terminal that has stopped
-// reading never holds the program: the restore a signal writes gives up after a deadline.
+// Writes with a deadline (the restore a signal writes, the last ones at the end, any once an
+// ending signal is held) go through a non-blocking descriptor of the terminal's own, so that a
+// terminal that has stopped reading never holds the program.
 //
 // Job control: a session that writes escape sequences takes SIGTSTP in its owner's loop
 // (handle_job_control): the terminal is given back and the process stops, unless its process
