@@ -72,6 +72,19 @@ int decoded_frames(const fs::path& video) {
     }
 }
 
+// How long a video lasts, as ffprobe reads it, or -1.
+double video_seconds(const fs::path& video) {
+    const fs::path probe = video.string() + ".duration";
+    const std::string command = "ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                                video.string() + "' > '" + probe.string() + "' 2>&1";
+    if (std::system(command.c_str()) != 0) return -1;
+    try {
+        return std::stod(slurp(probe));
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 TEST(RecordingProgram, TimeoutAndDoubledSignalsFinishEveryRecordingEveryTime) {
     const fs::path folder = scratch("timeout");
     // Keys that never end, so only the signal ends each run. timeout(1) sends SIGTERM to the
@@ -254,9 +267,10 @@ echo $? > status
     timing >> word >> word >> word >> word >> word >> duration_word >> first;
     EXPECT_EQ(duration_word, "duration");
     EXPECT_NEAR(first, gif[0].delay_centiseconds / 100.0, 0.011) << "one clock for both";
-    // The video's frames at 70 a second cover the same time, to a frame.
+    // The video covers the same time, to a frame, though the still intro is one frame in it.
     const double gif_seconds = total_centiseconds(folder / "run.gif") / 100.0;
-    EXPECT_NEAR(decoded_frames(folder / "run.mp4") / 70.0, gif_seconds, 2.0 / 70 + 0.011);
+    EXPECT_NEAR(video_seconds(folder / "run.mp4"), gif_seconds, 2.0 / 70 + 0.011);
+    EXPECT_LT(decoded_frames(folder / "run.mp4"), 70) << "the repeats of the still intro dropped";
 }
 
 TEST(RecordingProgram, EndsByItselfAfterSecondsOrFramesAsEscapeWould) {
@@ -306,8 +320,9 @@ echo "refused $?" >> status
 )");
     EXPECT_EQ(slurp(folder / "status"), "gif 0\nmp4 0\nwebm 0\nmkv 0\nreport 0\nrefused 2\n");
     EXPECT_GE(testing::read_gif(folder / "piped.gif").size(), 12u) << "intro, frames, farewell";
+    // Paced by the clock: on a busy machine two screens can share a frame's time, the newer kept.
     for (const char* video : {"piped.mp4", "piped.webm", "piped.mkv"})
-        EXPECT_GE(decoded_frames(folder / video), 12) << video;
+        EXPECT_GE(decoded_frames(folder / video), 10) << video;
     EXPECT_EQ(testing::read_gif(folder / "report.gif").size(), 1u);
     EXPECT_EQ(slurp(folder / "report.err").find("\nIllegal function call"), 0u)
         << "the report goes to standard error, out of the GIF's way";

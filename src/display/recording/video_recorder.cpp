@@ -44,14 +44,24 @@ constexpr std::size_t palette_bytes = 256 * 4;  // ffmpeg's palette: 32-bit ARGB
 // 960 x 600, shown at 800 x 600: the graphics screen's pixels 3 x 3, the text's 1 or 2 wide
 // (1920 x 1200, exact for both, encodes at a third of the speed, too slow to keep up with the
 // run on a busy machine). The colours are tagged as converted.
+//
+// A screen that stands still (the prompt) arrives as the same frame again and again; where the
+// container keeps each frame's time (all but AVI) the repeats are dropped after the conversion
+// (mpdecimate, any difference at all kept), so the encoder does nothing while nothing changes
+// and the video still lasts as long as the run.
 std::vector<std::string> encoder_arguments(const VideoContainer& container, Output output) {
     const bool vp9 = container.encoder == "libvpx-vp9";
+    const bool variable_rate = container.muxer != "avi";
     const std::string size = vp9 ? "960:600" : "1280:800";
+    const std::string format = vp9 ? "yuv444p" : "yuv420p";
     std::vector<std::string> arguments = {
         "-vf",
-        "scale=" + size + ":flags=neighbor:out_color_matrix=bt709:out_range=tv,setdar=4/3",
+        "scale=" + size + ":flags=neighbor:out_color_matrix=bt709:out_range=tv,format=" + format +
+            (variable_rate ? ",mpdecimate=hi=0:lo=0:frac=0" : "") + ",setdar=4/3",
+        "-fps_mode",
+        variable_rate ? "vfr" : "cfr",
         "-pix_fmt",
-        vp9 ? "yuv444p" : "yuv420p",
+        format,
         "-colorspace",
         "bt709",
         "-color_primaries",
