@@ -326,6 +326,10 @@ void TerminalDisplay::start_picture() {
         // A row stays free below: a sixel image that reaches the bottom scrolls the screen.
         layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell, 1,
                                   smaller_of(largest_picture, features_.largest_sixel_image));
+        // Whole bands of six pixel rows: Konsole takes a last band cut short by the raster
+        // height as whole, and a picture ending a pixel into the free row then scrolls the
+        // screen (at 160 x 50 with 17-pixel cells: 833 rows).
+        layout_.pixel_height -= layout_.pixel_height % 6;
     } else {
         layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell, 0, largest_picture);
     }
