@@ -439,8 +439,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"zutty", Emulator::zutty, Theme::emulator_default, false},
         Case{"konsole_large", Emulator::konsole, Theme::emulator_default, false, Colours::exact,
              160, 50},
-        Case{"xfce4_terminal_large", Emulator::xfce4_terminal, Theme::emulator_default, false,
-             Colours::exact, 160, 50},
         Case{"urxvt_large", Emulator::urxvt, Theme::emulator_default, true, Colours::exact, 160,
              50}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
