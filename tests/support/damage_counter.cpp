@@ -70,8 +70,9 @@ std::vector<long> DamageCounter::frames_during(std::chrono::milliseconds duratio
 
 double FrameCadence::share_of_gaps_over(double milliseconds) const {
     if (gaps.empty()) return 0;
-    const auto over = std::count_if(gaps.begin(), gaps.end(),
-                                    [&](long gap) { return static_cast<double>(gap) > milliseconds; });
+    const auto over = std::count_if(gaps.begin(), gaps.end(), [&](long gap) {
+        return static_cast<double>(gap) > milliseconds;
+    });
     return static_cast<double>(over) / static_cast<double>(gaps.size());
 }
 

@@ -58,12 +58,14 @@ XvfbSession::XvfbSession(const DummyMonitor& monitor, WindowManager manager) {
     // Nothing from /etc/X11/xorg.conf.d: an empty folder in its place.
     std::filesystem::create_directory(config_folder_ + "/conf.d", error);
     // One mode: 1280 x 1024's usual timings, the pixel clock set for the refresh rate asked.
-    const int total_width = monitor.width * 1688 / 1280, total_height = monitor.height * 1066 / 1024;
+    const int total_width = monitor.width * 1688 / 1280,
+              total_height = monitor.height * 1066 / 1024;
     const double clock_mhz = total_width * total_height * monitor.refresh_hertz / 1e6;
     char modeline[200];
-    std::snprintf(modeline, sizeof modeline, "\"screen\" %.3f %d %d %d %d %d %d %d %d +hsync +vsync",
-                  clock_mhz, monitor.width, monitor.width + 48, monitor.width + 160, total_width,
-                  monitor.height, monitor.height + 1, monitor.height + 4, total_height);
+    std::snprintf(modeline, sizeof modeline,
+                  "\"screen\" %.3f %d %d %d %d %d %d %d %d +hsync +vsync", clock_mhz, monitor.width,
+                  monitor.width + 48, monitor.width + 160, total_width, monitor.height,
+                  monitor.height + 1, monitor.height + 4, total_height);
     std::ofstream(config_folder_ + "/xorg.conf")
         << "Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n"
            "  Option \"DontVTSwitch\" \"true\"\nEndSection\n"
@@ -78,8 +80,8 @@ XvfbSession::XvfbSession(const DummyMonitor& monitor, WindowManager manager) {
            "    Depth 24\n    Modes \"screen\"\n  EndSubSection\nEndSection\n";
     // -sharevts and -novtswitch: the console and any other X server keep their terminals.
     start_server({"Xorg", "-config", config_folder_ + "/xorg.conf", "-configdir",
-                  config_folder_ + "/conf.d", "-logfile", config_folder_ + "/xorg.log", "-nolisten", "tcp",
-                  "-noreset", "-sharevts", "-novtswitch"});
+                  config_folder_ + "/conf.d", "-logfile", config_folder_ + "/xorg.log", "-nolisten",
+                  "tcp", "-noreset", "-sharevts", "-novtswitch"});
     if (running() && manager == WindowManager::openbox) start_window_manager();
 }
 

@@ -55,10 +55,10 @@ class XvfbSession {
     bool window_exists(const std::string& window) const;
     WindowGeometry geometry(const std::string& window) const;
     void focus(const std::string& window) const;
-    void key(const std::string& name) const;  // an xdotool key name: 5, Up, Escape
-    void click(const std::string& window) const;  // the first mouse button, inside the window
-    void minimize(const std::string& window) const;   // as a window manager's button does
-    void unmap(const std::string& window) const;      // as a workspace switch does
+    void key(const std::string& name) const;         // an xdotool key name: 5, Up, Escape
+    void click(const std::string& window) const;     // the first mouse button, inside the window
+    void minimize(const std::string& window) const;  // as a window manager's button does
+    void unmap(const std::string& window) const;     // as a workspace switch does
     void map(const std::string& window) const;
     void resize(const std::string& window, int width, int height) const;
     std::string window_name(const std::string& window) const;

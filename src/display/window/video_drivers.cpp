@@ -45,11 +45,11 @@ std::string no_window_reason(const VideoEnvironment& environment, WindowChoice c
         reason = "no X server answers at DISPLAY=" + environment.x11_display;
     if (!environment.wayland_display.empty()) {
         if (!reason.empty()) reason += ", ";
-        reason += environment.wayland_without_seat
-                      ? "the Wayland compositor at WAYLAND_DISPLAY=" + environment.wayland_display +
-                            " offers no seat (no keyboard or pointer)"
-                      : "no Wayland compositor answers at WAYLAND_DISPLAY=" +
-                            environment.wayland_display;
+        reason +=
+            environment.wayland_without_seat
+                ? "the Wayland compositor at WAYLAND_DISPLAY=" + environment.wayland_display +
+                      " offers no seat (no keyboard or pointer)"
+                : "no Wayland compositor answers at WAYLAND_DISPLAY=" + environment.wayland_display;
     }
     if (reason.empty()) reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     if (choice == WindowChoice::by_name) reason += ", and the console's graphics cannot be used";

@@ -56,7 +56,8 @@ TEST(RefreshSlots, DrawsOneFrameForEachRefreshOfASlowerMonitorAndEveryFrameOfAFa
         for (const auto& test : cases) {
             const Taken taken = take_frames(test.hertz, jitter);
             const double jitter_ms = std::chrono::duration<double, std::milli>(jitter).count();
-            SCOPED_TRACE((::testing::Message() << test.hertz << " Hz, jitter " << jitter_ms << " ms"));
+            SCOPED_TRACE(
+                (::testing::Message() << test.hertz << " Hz, jitter " << jitter_ms << " ms"));
             EXPECT_NEAR(taken.frames, test.frames, 1);
             EXPECT_LE(taken.longest_run_left_out, 1) << "frames left out in a row";
         }

@@ -233,9 +233,9 @@ TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) 
     const fs::path runtime = folder / "runtime";
     fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
     std::ofstream(folder / "sway.conf") << "output HEADLESS-1 resolution 1024x768\n";
-    std::string as_client = "env HOME='" + runtime.string() + "' XDG_RUNTIME_DIR='" +
-                            runtime.string() +
-                            "' WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman ";
+    std::string as_client =
+        "env HOME='" + runtime.string() + "' XDG_RUNTIME_DIR='" + runtime.string() +
+        "' WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman ";
     if (geteuid() == 0) {
         testing::output_of("chown -R nobody '" + folder.string() + "'");
         as_client = "setpriv --reuid=65534 --regid=65534 --clear-groups " + as_client;
@@ -257,11 +257,10 @@ TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) 
         15s))
         << "sway did not start";
     as_client += "WAYLAND_DISPLAY=" + wayland + " SWAYSOCK='" + ipc + "' ";
-    testing::BackgroundProgram run("exec " + as_client + "SDL_AUDIODRIVER=dummy '" +
-                                       (folder / "zorblane").string() +
-                                       "' --display=window --record='" +
-                                       (folder / "out").string() + "'",
-                                   folder);
+    testing::BackgroundProgram run(
+        "exec " + as_client + "SDL_AUDIODRIVER=dummy '" + (folder / "zorblane").string() +
+            "' --display=window --record='" + (folder / "out").string() + "'",
+        folder);
     ASSERT_TRUE(eventually(
         [&] {
             return testing::output_of(as_client + "swaymsg -t get_tree").find("\"zorblane\"") !=
@@ -580,7 +579,9 @@ int yellow_pixels_in(const testing::Screenshot& shot) {
 TEST(WindowProgram, FromAMenuTakesItsOwnKeysAndKeepsTheFarewellUntilAKeyOrAClick) {
     enum class Ending { key, click, closed };
     for (const Ending ending : {Ending::key, Ending::click, Ending::closed}) {
-        SCOPED_TRACE(ending == Ending::key ? "a key" : ending == Ending::click ? "a click" : "closed");
+        SCOPED_TRACE(ending == Ending::key     ? "a key"
+                     : ending == Ending::click ? "a click"
+                                               : "closed");
         testing::XvfbSession x(1024, 768);
         ASSERT_TRUE(x.running()) << "Xvfb did not start";
         const fs::path folder = scratch("from_a_menu");
@@ -679,7 +680,7 @@ TEST(WindowProgram, GivesTheMonitorAFrameForEachRefreshAndKeepsTheDemosClock) {
 TEST(WindowProgram, KeepsTheDemosClockWhileHiddenAndDrawsAgainWhenShown) {
     enum class Hiding { minimized, unmapped, covered };
     for (const Hiding hiding : {Hiding::minimized, Hiding::unmapped, Hiding::covered}) {
-        SCOPED_TRACE(hiding == Hiding::minimized ? "minimized"
+        SCOPED_TRACE(hiding == Hiding::minimized  ? "minimized"
                      : hiding == Hiding::unmapped ? "unmapped"
                                                   : "covered");
         testing::XvfbSession x(1024, 768,
@@ -733,7 +734,8 @@ TEST(WindowProgram, OpensInTheWorkAreaAndASecondWindowNotOverTheFirst) {
         {1280, 1024, "", {152, 128, 960, 720}, {184, 160, 960, 720}},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(std::to_string(test.screen_width) + " x " + std::to_string(test.screen_height));
+        SCOPED_TRACE(std::to_string(test.screen_width) + " x " +
+                     std::to_string(test.screen_height));
         testing::XvfbSession x(test.screen_width, test.screen_height);
         ASSERT_TRUE(x.running()) << "Xvfb did not start";
         if (*test.work_area) {
