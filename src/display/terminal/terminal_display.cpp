@@ -65,14 +65,14 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     kitty_.set_updates(features_.kitty_frame_edits ? KittyUpdates::frame_edits
                                                    : KittyUpdates::whole_images);
     sixels_ = SixelPicture(features_.unpainted_sixels);
+    if (features_.answered) pacing_.emplace(decoder_.answers().device_attributes_answers);
+    push_modes();
+    refresh_size();
     // The cell size comes from the terminal's answer if it gave one, and is asked again on every
     // resize; else from the window size's pixels.
     const std::optional<CellPixels> cell = answered_cell(decoder_.answers());
     cell_asked_ = cell && plausible(*cell);
-    if (cell_asked_) cell_answer_ = *cell;
-    if (features_.answered) pacing_.emplace(decoder_.answers().device_attributes_answers);
-    push_modes();
-    refresh_size();
+    if (cell_asked_) features_.cell = cell_answer_ = *cell;
 }
 
 TerminalDisplay::~TerminalDisplay() {
@@ -93,26 +93,8 @@ void TerminalDisplay::push_modes() {
     }
 }
 
-void TerminalDisplay::read_due_answers() {
+void TerminalDisplay::read_answers_until(KeyDecoder::Clock::time_point until) {
     if (!pacing_ || input_ended_ || output_failed_) return;
-    const auto deadline = KeyDecoder::Clock::now() + std::chrono::seconds(1);
-    while (pacing_->unanswered(decoder_.answers().device_attributes_answers) > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - KeyDecoder::Clock::now());
-        if (left.count() <= 0) return;
-        std::string bytes;
-        const ReadResult result = session_.read(bytes, static_cast<int>(left.count()));
-        if (result == ReadResult::ended) return;
-        decoder_.feed(bytes, KeyDecoder::Clock::now());
-    }
-}
-
-void TerminalDisplay::read_answer_soon() {
-    if (!pacing_ || input_ended_) return;
-    // A near terminal answers within a millisecond: read then, the answer does not wait in the
-    // input queue, where a shell would read it if the program were stopped (SIGSTOP cannot be
-    // caught). A far one's answer is read with the keys.
-    const auto until = KeyDecoder::Clock::now() + std::chrono::milliseconds(2);
     while (pacing_->unanswered(decoder_.answers().device_attributes_answers) > 0) {
         const auto left =
             std::chrono::duration_cast<std::chrono::microseconds>(until - KeyDecoder::Clock::now());
@@ -122,6 +104,17 @@ void TerminalDisplay::read_answer_soon() {
         if (result == ReadResult::ended) return;
         decoder_.feed(bytes, KeyDecoder::Clock::now());
     }
+}
+
+void TerminalDisplay::read_due_answers() {
+    read_answers_until(KeyDecoder::Clock::now() + std::chrono::seconds(1));
+}
+
+void TerminalDisplay::read_answer_soon() {
+    // A near terminal answers within a millisecond: read then, the answer does not wait in the
+    // input queue, where a shell would read it if the program were stopped (SIGSTOP cannot be
+    // caught). A far one's answer is read with the keys.
+    read_answers_until(KeyDecoder::Clock::now() + std::chrono::milliseconds(2));
 }
 
 void TerminalDisplay::handle_job_control() {
@@ -150,7 +143,7 @@ void TerminalDisplay::refresh_size() {
     size_.rows = std::min(measured.rows, max_rows);
     if (cell_asked_) {
         // A font size change changes the cell: asked again, the picture follows the answer.
-        if (started_ && session_.write("\x1b[16t") == WriteResult::written)
+        if (session_.write("\x1b[16t") == WriteResult::written)
             decoder_.expect_answers_until(KeyDecoder::Clock::now() + answer_wait);
         return;
     }

@@ -55,6 +55,7 @@ class TerminalDisplay : public Display {
     // Before the terminal goes back to the shell: the answers to the frames' queries are read,
     // so that none reaches the shell as typed text.
     void read_due_answers();
+    void read_answers_until(KeyDecoder::Clock::time_point until);
     // Right after a frame: its answer, if it comes at once.
     void read_answer_soon();
     void refresh_size();
