@@ -280,7 +280,9 @@ TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) 
     sway.reset();
     ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
     EXPECT_EQ(run.err(), "zorblane: lost the connection to the Wayland display " + wayland + "\n");
-    EXPECT_GT((frames - 1) / std::chrono::duration<double>(animated).count(), 60)
+    // 70 a second; waiting for frames while hidden made it about 27. A busy machine may slow the
+    // drawing before and after, so the bound sits between the two.
+    EXPECT_GT((frames - 1) / std::chrono::duration<double>(animated).count(), 45)
         << "the demo's own frames, recorded, while hidden too";
 }
 
@@ -718,7 +720,8 @@ TEST(WindowProgram, KeepsTheDemosClockWhileHiddenAndDrawsAgainWhenShown) {
         EXPECT_GT(frames, 30u) << "frames drawn in the second after it was shown again";
         const double demo_per_second =
             (files_in(folder / "out") - 2) / std::chrono::duration<double>(animated).count();
-        EXPECT_GT(demo_per_second, 60) << "the demo's own frames, recorded";
+        // 70 a second; the bound leaves room for a busy machine.
+        EXPECT_GT(demo_per_second, 50) << "the demo's own frames, recorded";
     }
 }
 
