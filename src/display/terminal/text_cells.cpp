@@ -65,23 +65,40 @@ TextLayout lay_out_text(const ScreenView& screen, int columns, int rows,
         if (row == cursor_row) width = std::max(width, cursor_column + 1);
     }
     if (indent == screen.columns) indent = 0;
-    // Each row as lines of the terminal's width: (row, first column) of each.
+    // Each row as lines of the terminal's width, broken after a blank where one is in reach
+    // (a word longer than the width is cut): the columns [first, end) of a row each.
     struct Line {
-        int row, first;
+        int row, first, end;
     };
     std::vector<Line> lines;
     int cursor_line = 0, cursor_at = 0;
     for (int row = 0; row < used_rows; ++row) {
-        const int width = std::max(0, widths[static_cast<std::size_t>(row)] - indent);
-        const int pieces = std::max(1, (width + columns - 1) / columns);
+        const int width = widths[static_cast<std::size_t>(row)];
+        const std::size_t row_start = lines.size();
+        int from = std::min(indent, width);
+        do {
+            int end = std::min(from + columns, width);
+            int next = end;
+            if (end < width) {
+                // The last blank after the line's first word; the next line starts after it.
+                int text = from;
+                while (text < end && screen.cell(row, text).character == ' ') ++text;
+                int blank = end;
+                while (blank > text && screen.cell(row, blank).character != ' ') --blank;
+                if (blank > text) {
+                    end = blank;
+                    next = blank + 1;
+                }
+            }
+            lines.push_back({row, from, end});
+            from = next;
+        } while (from < width);
         if (row == cursor_row) {
-            const int offset = std::max(0, cursor_column - indent);
-            cursor_line = static_cast<int>(lines.size()) + std::min(offset / columns, pieces - 1);
-            cursor_at = offset - (cursor_line - static_cast<int>(lines.size())) * columns;
-            cursor_at = std::min(cursor_at, columns - 1);
+            std::size_t at = row_start;
+            while (at + 1 < lines.size() && cursor_column >= lines[at + 1].first) ++at;
+            cursor_line = static_cast<int>(at);
+            cursor_at = std::clamp(cursor_column - lines[at].first, 0, columns - 1);
         }
-        for (int piece = 0; piece < pieces; ++piece)
-            lines.push_back({row, indent + piece * columns});
     }
     // Too many for the terminal: blank rows at the top go first, then the top rows.
     auto blank = [&](const Line& line) { return widths[static_cast<std::size_t>(line.row)] == 0; };
@@ -99,8 +116,7 @@ TextLayout lay_out_text(const ScreenView& screen, int columns, int rows,
     const std::size_t shown = std::min(lines.size() - first, static_cast<std::size_t>(rows));
     for (std::size_t at = 0; at < shown; ++at) {
         const Line& line = lines[first + at];
-        const int end = std::min(line.first + columns, widths[static_cast<std::size_t>(line.row)]);
-        for (int column = line.first; column < end; ++column)
+        for (int column = line.first; column < line.end; ++column)
             layout.cells.at(static_cast<int>(at), column - line.first) = whole.at(line.row, column);
     }
     layout.cursor_row = std::max(0, std::min(cursor_line - static_cast<int>(first), rows - 1));

@@ -183,10 +183,10 @@ TEST(TerminalProgram, LeavesTheUsersLinesAndOnlyTheFarewellInTheScrollback) {
 TEST(TerminalProgram, WrapsThePromptAndLeavesTheWholeFarewellOnATinyTerminal) {
     TmuxSession tmux(20, 5);
     start(tmux);
-    ASSERT_TRUE(tmux.wait_for_text("Please input SPEE"));
+    ASSERT_TRUE(tmux.wait_for_text("SPEED (1 to 9):")) << "wrapped after a blank";
     std::string intro;
-    for (const std::string& row : tmux.screen()) intro += row;
-    EXPECT_NE(intro.find("Please input SPEED (1 to 9):"), std::string::npos) << intro;
+    for (const std::string& row : tmux.screen()) intro += row + "\n";
+    EXPECT_NE(intro.find("   Please input\nSPEED (1 to 9):\n"), std::string::npos) << intro;
     tmux.type("5");
     ASSERT_TRUE(tmux.wait_for([](const auto& screen) { return picture_rows(screen) > 1; }));
     tmux.press("Escape");

@@ -102,16 +102,23 @@ TEST(TextLayout, WrapsRowsOnANarrowTerminalAndKeepsTheCursorsRowOnAShortOne) {
         std::vector<std::string> shown;
         int cursor_row, cursor_column;
     } cases[] = {
-        // The indent all rows share (21 blanks) goes; each row wraps at the width.
+        // The indent all rows share (21 blanks) goes; each row wraps at the width, after a blank.
         {"20 x 12",
          20,
          12,
-         {"", "", "", "This is a test banne", "r", "Coded by: someone", "", "   Please input (1 t",
-          "o 9):"},
+         {"", "", "", "This is a test", "banner", "Coded by: someone", "", "   Please input (1",
+          "to 9):"},
          8,
-         5},
+         6},
         // Too short: blank rows at the top go first, then the top rows.
-        {"20 x 5", 20, 5, {"r", "Coded by: someone", "", "   Please input (1 t", "o 9):"}, 4, 5},
+        {"20 x 5",
+         20,
+         5,
+         {"banner", "Coded by: someone", "", "   Please input (1", "to 9):"},
+         4,
+         6},
+        // A word longer than the width is cut.
+        {"8 x 2", 8, 2, {"(1 to", "9):"}, 1, 3},
         {"30 x 4",
          30,
          4,
