@@ -287,6 +287,15 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
     const std::string geometry =
         std::to_string(options.columns) + "x" + std::to_string(options.rows) + "+0+0";
     std::vector<std::string> command;
+    // The program through a script of one line: xfce4-terminal takes the program's
+    // --display=... for its own wherever it stands.
+    auto through_script = [&] {
+        std::string line;
+        for (const std::string& part : program) line += shell_quoted(part) + " ";
+        std::ofstream(folder_ / "program.sh") << "exec " << line << "\n";
+        program.clear();
+        return (folder_ / "program.sh").string();
+    };
     auto xterm = [&](int extra_rows) {
         command = {"xterm", "-geometry",
                    std::to_string(options.columns) + "x" +
@@ -388,25 +397,12 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
         case Emulator::st:
             command = {"stterm", "-g", geometry, "-e"};
             break;
-        case Emulator::xfce4_terminal: {
-            command = {"xfce4-terminal",
-                       "--disable-server",
-                       "--geometry=" + geometry,
-                       "--hide-menubar",
-                       "--hide-toolbar",
-                       "--hide-scrollbar",
-                       "--hide-borders",
-                       "-x",
-                       "/bin/sh",
-                       (folder_ / "program.sh").string()};
-            // Through a script: xfce4-terminal takes the program's --display=... for its own,
-            // wherever it stands.
-            std::string line;
-            for (const std::string& part : program) line += shell_quoted(part) + " ";
-            std::ofstream(folder_ / "program.sh") << "exec " << line << "\n";
-            program.clear();
+        case Emulator::xfce4_terminal:
+            command = {
+                "xfce4-terminal", "--disable-server", "--geometry=" + geometry, "--hide-menubar",
+                "--hide-toolbar", "--hide-scrollbar", "--hide-borders",         "-x",
+                "/bin/sh",        through_script()};
             break;
-        }
         case Emulator::alacritty:
             command = {"alacritty",
                        "-o",

@@ -192,10 +192,14 @@ std::string follow_up_queries(const TerminalAnswers& answers,
                               const TerminalEnvironment& environment) {
     std::string queries;
     // rxvt-unicode, terminology and zutty print an APC's contents; tmux would keep it as the
-    // pane's title, GNU screen as its hard status. Only a terminal that names itself (XTVERSION)
-    // is asked here; one known by its variables was asked in the first round.
-    if (answers.version.has_value() && !kitty_graphics_by_name(environment) &&
-        environment.term != "linux" && !environment.multiplexer())
+    // pane's title, GNU screen as its hard status. Only a terminal whose XTVERSION names one that
+    // takes kitty graphics is asked here (terminology names itself too); one known by its
+    // variables was asked in the first round.
+    const std::string name = version_name(answers);
+    const bool kitty_by_version =
+        name == "kitty" || name == "WezTerm" || name == "Konsole" || name == "ghostty";
+    if (kitty_by_version && !kitty_graphics_by_name(environment) && environment.term != "linux" &&
+        !environment.multiplexer())
         queries += kitty_graphics_queries();
     // st and terminology take XTSMGRAPHICS for scrolling, kitty logs it as an error: asked only
     // of terminals that offer sixels.

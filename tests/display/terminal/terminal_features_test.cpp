@@ -231,6 +231,15 @@ TEST(TerminalFeatures, SendTheQueriesSomeTerminalsMisreadOnlyWhereTheyAreUnderst
     rxvt.secondary_attributes = std::vector<int>{85, 95, 0};
     EXPECT_EQ(follow_up_queries(rxvt, environment("rxvt-unicode-256color")), "");
 
+    TerminalAnswers terminology;  // names itself, prints an APC
+    terminology.version = "terminology 1.13.0";
+    terminology.device_attributes = std::vector<int>{1, 9, 15, 18, 21, 22};
+    EXPECT_EQ(follow_up_queries(terminology, environment("xterm-256color")), "");
+    TerminalAnswers xterm;  // no kitty graphics to ask about
+    xterm.version = "XTerm(379)";
+    xterm.device_attributes = std::vector<int>{1, 2, 6};
+    EXPECT_EQ(follow_up_queries(xterm, environment("xterm")), "");
+
     TerminalAnswers konsole;
     konsole.version = "Konsole 22.12.3";
     konsole.device_attributes = std::vector<int>{62, 1, 4};
