@@ -26,8 +26,8 @@ void require(bool condition, const char* what) {
 }
 
 // The reads a terminal's bytes come in, as the input says: each read is a header byte, then its
-// bytes. The header's low six bits give the length: 1 to 56 bytes, or for the eight highest
-// values 2 to 16 KiB in steps of 2 KiB, the read's bytes repeated (so that long control strings
+// bytes. The header's low six bits give the length: 1 to 60 bytes, or for the four highest
+// values 4 to 16 KiB in steps of 4 KiB, the read's bytes repeated (so that long control strings
 // are reached with short inputs, while most reads stay short and runs fast); its top two bits
 // give the pause after it (0, 40, 80 or 120 ms: under and over the escape delay).
 struct Read {
@@ -40,7 +40,7 @@ std::vector<Read> reads_of(const std::uint8_t* data, std::size_t size) {
     for (std::size_t at = 0; at < size;) {
         const std::uint8_t header = data[at++];
         const std::size_t code = header & 0x3F;
-        const std::size_t length = code >= 56 ? (code - 55) * 2048 : code + 1;
+        const std::size_t length = code >= 60 ? (code - 59) * 4096 : code + 1;
         const std::size_t taken = std::min(length, size - at);
         Read read{std::string(reinterpret_cast<const char*>(data + at), taken),
                   std::chrono::milliseconds(40 * (header >> 6))};
