@@ -15,6 +15,7 @@
 #include "support/expected_frame.h"
 #include "support/gif_reader.h"
 #include "support/image_compare.h"
+#include "support/scratch_files.h"
 
 namespace zorblane {
 namespace {
@@ -27,17 +28,7 @@ struct Result {
 };
 
 fs::path scratch(const std::string& name) {
-    const fs::path folder = fs::path(ZORBLANE_TEST_OUTPUT) / "program" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing::fresh_folder("program", name);
 }
 
 // The frames in a folder, without its timing file.
@@ -54,8 +45,8 @@ Result run(const fs::path& folder, const std::string& arguments, const std::stri
     const std::string command = "cd '" + folder.string() + "' && '" ZORBLANE_BINARY "' " +
                                 arguments + " <keys >stdout 2>stderr";
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(folder / "stdout"),
-            slurp(folder / "stderr")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing::file_contents(folder / "stdout"),
+            testing::file_contents(folder / "stderr")};
 }
 
 TEST(Program, RecordsTheIntroEveryFrameAndTheFarewellFromPipedKeys) {
@@ -108,7 +99,7 @@ std::string probe_video(const fs::path& video) {
         "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
         "stream=width,height,display_aspect_ratio,r_frame_rate,nb_read_frames -of compact '" +
         video.string() + "' > '" + probe.string() + "'";
-    return std::system(command.c_str()) == 0 ? slurp(probe) : "ffprobe failed";
+    return std::system(command.c_str()) == 0 ? testing::file_contents(probe) : "ffprobe failed";
 }
 
 TEST(Program, RecordsVideosInEveryContainerAtTheRunsRateAndAFourByThreeShape) {
@@ -140,7 +131,8 @@ TEST(Program, RecordsVideosInEveryContainerAtTheRunsRateAndAFourByThreeShape) {
     const Result asked =
         run(folder, "--display=headless --ffmpeg-log --overwrite --record=run.mp4", "5\x1b");
     ASSERT_EQ(asked.exit_code, 0) << asked.err;
-    EXPECT_NE(slurp(folder / "run.mp4.ffmpeg-log").find("libx264"), std::string::npos)
+    EXPECT_NE(testing::file_contents(folder / "run.mp4.ffmpeg-log").find("libx264"),
+              std::string::npos)
         << "ffmpeg's messages kept when asked";
 }
 
@@ -174,13 +166,14 @@ void expect_failed_video(const NoRoom& test) {
     const std::string shell =
         mounts ? "unshare --user --map-root-user --mount sh run.sh" : "sh run.sh";
     ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + shell).c_str()), 0);
-    const std::string error = slurp(folder / "stderr");
-    EXPECT_EQ(slurp(folder / "status"), "1\n") << test.name;
+    const std::string error = testing::file_contents(folder / "stderr");
+    EXPECT_EQ(testing::file_contents(folder / "status"), "1\n") << test.name;
     EXPECT_EQ(error.rfind("zorblane: cannot write " + std::string(test.name) + ": ", 0), 0u)
         << error;
     EXPECT_NE(error.find(test.reason), std::string::npos) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
-    EXPECT_EQ(slurp(folder / "listing"), test.left) << test.name << ": no video, no log";
+    EXPECT_EQ(testing::file_contents(folder / "listing"), test.left)
+        << test.name << ": no video, no log";
 }
 
 TEST(Program, AVideoPastTheFileSizeLimitSaysWhyInOneLineAndLeavesNoFile) {
@@ -223,9 +216,10 @@ TEST(Program, FinishesEveryRecordingOnAnEndingSignalThenEndsOfIt) {
                "kill -"
             << signal.name << " $pid; wait $pid; echo $? > status; kill $keys 2>/dev/null; true\n";
         ASSERT_EQ(std::system(("cd '" + folder.string() + "' && bash run.sh").c_str()), 0);
-        EXPECT_EQ(slurp(folder / "status"), std::to_string(128 + signal.number) + "\n")
+        EXPECT_EQ(testing::file_contents(folder / "status"),
+                  std::to_string(128 + signal.number) + "\n")
             << signal.name << ": the signal's usual status";
-        EXPECT_EQ(slurp(folder / "stderr"), "") << signal.name;
+        EXPECT_EQ(testing::file_contents(folder / "stderr"), "") << signal.name;
         int pngs = 0;
         for (const auto& entry : fs::directory_iterator(folder / "frames")) {
             if (entry.path().extension() != ".png") continue;
@@ -257,9 +251,9 @@ TEST(Program, RefusesAVideoBeforeStartingWhenFfmpegIsMissing) {
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(
-        slurp(folder / "stderr"),
+        testing::file_contents(folder / "stderr"),
         "zorblane: cannot record run.webm: ffmpeg is not installed (Debian package ffmpeg)\n");
-    EXPECT_EQ(slurp(folder / "stdout"), "") << "the demo did not start";
+    EXPECT_EQ(testing::file_contents(folder / "stdout"), "") << "the demo did not start";
 }
 
 TEST(Program, EndsCleanlyWhenItsOutputIsAClosedPipe) {
@@ -271,7 +265,7 @@ TEST(Program, EndsCleanlyWhenItsOutputIsAClosedPipe) {
                                         "status=(\"${PIPESTATUS[@]}\")\n"
                                         "echo \"${status[1]}\" > status\n";
     ASSERT_EQ(std::system(("cd '" + folder.string() + "' && bash run.sh").c_str()), 0);
-    EXPECT_EQ(slurp(folder / "status"), "0\n");
+    EXPECT_EQ(testing::file_contents(folder / "status"), "0\n");
 }
 
 TEST(Program, StopsARecordingThatHitsTheFileSizeLimitSaysSoAndExitsWithOne) {
@@ -282,7 +276,7 @@ TEST(Program, StopsARecordingThatHitsTheFileSizeLimitSaysSoAndExitsWithOne) {
                                 "' --display=headless --record=run.gif --record=frames 2> stderr";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the demo ends as at the end of input, and fails";
-    const std::string error = slurp(folder / "stderr");
+    const std::string error = testing::file_contents(folder / "stderr");
     EXPECT_EQ(error.rfind("zorblane: cannot write run.gif: ", 0), 0u) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
     EXPECT_FALSE(fs::exists(folder / "run.gif")) << "no truncated GIF is left";
@@ -305,9 +299,9 @@ TEST(Program, AFailedWriteToStandardOutputEndsWithStatusOneAndOneLine) {
                                         "' $arguments >/dev/full 2>>stderr; echo $? >> status\n"
                                         "done\n";
     ASSERT_EQ(std::system(("cd '" + folder.string() + "' && bash run.sh").c_str()), 0);
-    EXPECT_EQ(slurp(folder / "status"), "1\n1\n1\n");
+    EXPECT_EQ(testing::file_contents(folder / "status"), "1\n1\n1\n");
     const std::string line = "zorblane: cannot write to standard output: No space left on device\n";
-    EXPECT_EQ(slurp(folder / "stderr"), line + line + line);
+    EXPECT_EQ(testing::file_contents(folder / "stderr"), line + line + line);
 }
 
 TEST(Program, AnswersHelpVersionAndBadCommandLines) {

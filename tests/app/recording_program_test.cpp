@@ -16,6 +16,7 @@
 #include "display/common/png_file.h"
 #include "support/gif_reader.h"
 #include "support/pty_program.h"
+#include "support/scratch_files.h"
 
 namespace zorblane {
 namespace {
@@ -23,17 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
-    const fs::path folder = fs::path(ZORBLANE_TEST_OUTPUT) / "recording_program" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing::fresh_folder("recording_program", name);
 }
 
 // Runs a bash script in folder; ZORBLANE names the program.
@@ -66,7 +57,7 @@ int decoded_frames(const fs::path& video) {
         video.string() + "' > '" + probe.string() + "' 2>&1";
     if (std::system(command.c_str()) != 0) return -1;
     try {
-        return std::stoi(slurp(probe));
+        return std::stoi(testing::file_contents(probe));
     } catch (const std::exception&) {
         return -1;
     }
@@ -79,7 +70,7 @@ double video_seconds(const fs::path& video) {
                                 video.string() + "' > '" + probe.string() + "' 2>&1";
     if (std::system(command.c_str()) != 0) return -1;
     try {
-        return std::stod(slurp(probe));
+        return std::stod(testing::file_contents(probe));
     } catch (const std::exception&) {
         return -1;
     }
@@ -107,8 +98,8 @@ done
 )");
     std::string expected;
     for (int i = 1; i <= 6; ++i) expected += "timeout 124\ntwice 143\n";
-    EXPECT_EQ(slurp(folder / "status"), expected);
-    EXPECT_EQ(slurp(folder / "stderr"), "");
+    EXPECT_EQ(testing::file_contents(folder / "status"), expected);
+    EXPECT_EQ(testing::file_contents(folder / "stderr"), "");
     int recordings = 0;
     for (const std::string& name : listing(folder)) {
         EXPECT_FALSE(name.ends_with(".partial")) << name;
@@ -142,11 +133,11 @@ PATH="$PWD/bin:$PATH" "$ZORBLANE" --display=headless --fps=50 --record=later.mp4
 sleep 0.3; kill -TERM $pid; sleep 0.3; kill -INT $pid; wait $pid; echo "later $?" >> status
 kill $keys
 )");
-    EXPECT_EQ(slurp(folder / "status"), "quit 1\nlater 1\n");
-    EXPECT_EQ(slurp(folder / "quit.err"),
+    EXPECT_EQ(testing::file_contents(folder / "status"), "quit 1\nlater 1\n");
+    EXPECT_EQ(testing::file_contents(folder / "quit.err"),
               "zorblane: SIGQUIT ended the recordings before they were complete; their files "
               "were removed\n");
-    EXPECT_EQ(slurp(folder / "later.err"),
+    EXPECT_EQ(testing::file_contents(folder / "later.err"),
               "zorblane: SIGINT ended the recordings before they were complete; their files "
               "were removed\n");
     for (const std::string& name : listing(folder)) {
@@ -167,8 +158,8 @@ PATH="$PWD/bin:$PATH" "$ZORBLANE" --display=headless --record=stalled.mp4 --reco
     <keys 2>stderr
 echo $? > status
 )");
-    EXPECT_EQ(slurp(folder / "status"), "1\n");
-    const std::string error = slurp(folder / "stderr");
+    EXPECT_EQ(testing::file_contents(folder / "status"), "1\n");
+    const std::string error = testing::file_contents(folder / "stderr");
     EXPECT_EQ(error.rfind("zorblane: cannot write stalled.mp4: ffmpeg took no frame and did "
                           "nothing for 10 s",
                           0),
@@ -210,15 +201,16 @@ done
 printf '5\033' | "$ZORBLANE" --display=headless --overwrite --record=others --record=old.gif
 echo "overwrite $?" >> status
 )");
-    EXPECT_EQ(slurp(folder / "status"), "others 2\nold.gif 2\nold.mp4 2\nmine 0\noverwrite 0\n");
-    EXPECT_EQ(slurp(folder / "stderr"),
+    EXPECT_EQ(testing::file_contents(folder / "status"),
+              "others 2\nold.gif 2\nold.mp4 2\nmine 0\noverwrite 0\n");
+    EXPECT_EQ(testing::file_contents(folder / "stderr"),
               "zorblane: others/000001.png exists; --overwrite lets --record=others replace it "
               "(try 'zorblane --help')\n"
               "zorblane: old.gif exists; --overwrite lets --record=old.gif replace it (try "
               "'zorblane --help')\n"
               "zorblane: old.mp4 exists; --overwrite lets --record=old.mp4 replace it (try "
               "'zorblane --help')\n");
-    EXPECT_EQ(slurp(folder / "old.mp4"), "someone's");
+    EXPECT_EQ(testing::file_contents(folder / "old.mp4"), "someone's");
     EXPECT_EQ(listing(folder / "mine"),
               (std::vector<std::string>{"0000001.png", "0000002.png", "0000003.png",
                                         "frames.ffconcat", "notes.txt"}));
@@ -238,7 +230,7 @@ printf '5%9s\033' '' > keys
 "$ZORBLANE" --display=headless --record=in.gif --record=frames <&- ; echo "in $?" >> status
 "$ZORBLANE" --display=headless --no-graphics --record=report.gif <keys >&- ; echo "report $?" >> status
 )");
-    EXPECT_EQ(slurp(folder / "status"), "out 0\nerr 0\nin 0\nreport 0\n");
+    EXPECT_EQ(testing::file_contents(folder / "status"), "out 0\nerr 0\nin 0\nreport 0\n");
     for (const char* gif : {"out.gif", "err.gif"})
         EXPECT_GE(testing::read_gif(folder / gif).size(), 3u) << gif;
     EXPECT_EQ(testing::read_gif(folder / "report.gif").size(), 1u) << "the intro, and the report";
@@ -255,13 +247,13 @@ TEST(RecordingProgram, ASecondAtTheUnpacedPromptIsASecondInEveryRecording) {
     "$ZORBLANE" --display=headless --gif-loop=1 --record=run.gif --record=run.mp4 --record=frames
 echo $? > status
 )");
-    ASSERT_EQ(slurp(folder / "status"), "0\n");
+    ASSERT_EQ(testing::file_contents(folder / "status"), "0\n");
     const auto gif = testing::read_gif(folder / "run.gif");
     ASSERT_GE(gif.size(), 3u);
     // About the second the key took: less when a busy machine starts the program late.
     EXPECT_GE(gif[0].delay_centiseconds, 50) << "the intro, as long as it waited";
     EXPECT_LT(gif[0].delay_centiseconds, 400);
-    std::istringstream timing(slurp(folder / "frames/frames.ffconcat"));
+    std::istringstream timing(testing::file_contents(folder / "frames/frames.ffconcat"));
     std::string word, duration_word;
     double first = 0;
     timing >> word >> word >> word >> word >> word >> duration_word >> first;
@@ -289,7 +281,8 @@ echo "prompt $?" >> status
 printf 5 | "$ZORBLANE" --display=headless --fps=20 --seconds=1 --gif-loop=1 --record=piped.gif
 echo "piped $?" >> status
 )");
-    EXPECT_EQ(slurp(folder / "status"), "frames 0\nseconds 0\nprompt 0\npiped 0\n");
+    EXPECT_EQ(testing::file_contents(folder / "status"),
+              "frames 0\nseconds 0\nprompt 0\npiped 0\n");
     EXPECT_GE(total_centiseconds(folder / "piped.gif"), 100) << "keys that ran out wait for it";
     const auto frames = listing(folder / "frames");
     ASSERT_EQ(frames.size(), 1 + 10 + 1 + 1u) << "intro, 10 frames, farewell, timing";
@@ -318,18 +311,19 @@ done
 "$ZORBLANE" --display=terminal --record=- <keys > refused.gif 2> refused.err
 echo "refused $?" >> status
 )");
-    EXPECT_EQ(slurp(folder / "status"), "gif 0\nmp4 0\nwebm 0\nmkv 0\nreport 0\nrefused 2\n");
+    EXPECT_EQ(testing::file_contents(folder / "status"),
+              "gif 0\nmp4 0\nwebm 0\nmkv 0\nreport 0\nrefused 2\n");
     EXPECT_GE(testing::read_gif(folder / "piped.gif").size(), 12u) << "intro, frames, farewell";
     // Paced by the clock: on a busy machine two screens can share a frame's time, the newer kept.
     for (const char* video : {"piped.mp4", "piped.webm", "piped.mkv"})
         EXPECT_GE(decoded_frames(folder / video), 10) << video;
     EXPECT_EQ(testing::read_gif(folder / "report.gif").size(), 1u);
-    EXPECT_EQ(slurp(folder / "report.err").find("\nIllegal function call"), 0u)
+    EXPECT_EQ(testing::file_contents(folder / "report.err").find("\nIllegal function call"), 0u)
         << "the report goes to standard error, out of the GIF's way";
-    EXPECT_EQ(slurp(folder / "refused.err"),
+    EXPECT_EQ(testing::file_contents(folder / "refused.err"),
               "zorblane: cannot record to standard output: the terminal display writes there "
               "too (try 'zorblane --help')\n");
-    EXPECT_EQ(slurp(folder / "refused.gif"), "");
+    EXPECT_EQ(testing::file_contents(folder / "refused.gif"), "");
 }
 
 // A video decoded by ffmpeg into RGB frames of its own size.
@@ -376,7 +370,7 @@ printf '5%19s\033' '' > keys
 "$ZORBLANE" --display=headless --record=run.mp4 --record=run.webm --record=frames <keys
 echo $? > status
 )");
-    ASSERT_EQ(slurp(folder / "status"), "0\n");
+    ASSERT_EQ(testing::file_contents(folder / "status"), "0\n");
     std::vector<IndexedImage> pngs;
     for (const std::string& name : listing(folder / "frames"))
         if (name.ends_with(".png")) pngs.push_back(read_png(folder / "frames" / name));

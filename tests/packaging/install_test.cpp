@@ -15,6 +15,7 @@
 
 #include "support/bash_completion.h"
 #include "support/command_output.h"
+#include "support/scratch_files.h"
 #include "support/tmux_session.h"
 #include "support/xvfb_session.h"
 
@@ -27,10 +28,7 @@ using testing::output_of;
 const fs::path build = ZORBLANE_BUILD_DIR;
 
 fs::path scratch(const std::string& name) {
-    const fs::path folder = fs::path(ZORBLANE_TEST_OUTPUT) / "install" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
+    return testing::fresh_folder("install", name);
 }
 
 int exit_code_of(const std::string& command) {

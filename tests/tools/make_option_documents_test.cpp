@@ -13,6 +13,7 @@
 #include "app/help_text.h"
 #include "support/bash_completion.h"
 #include "support/command_output.h"
+#include "support/scratch_files.h"
 
 namespace zorblane {
 namespace {
@@ -21,13 +22,6 @@ namespace fs = std::filesystem;
 using testing::output_of;
 
 const fs::path generated = ZORBLANE_GENERATED;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The option names (long and short) in the headings of a list of options.
 std::set<std::string> option_names(const std::vector<std::string>& headings) {
@@ -88,13 +82,13 @@ TEST(OptionDocuments, TheManualTheCompletionAndTheReadmeListTheOptionsHelpLists)
               listed);
 
     // The completion: the words it offers after a hyphen.
-    const std::string completion = slurp(generated / "zorblane.bash-completion");
+    const std::string completion = testing::file_contents(generated / "zorblane.bash-completion");
     std::smatch words;
     ASSERT_TRUE(std::regex_search(completion, words, std::regex("compgen -W '(--[^']*)'")));
     EXPECT_EQ(option_names({words[1]}), listed);
 
     // The README's table of options, by its first column; it writes -h only in --help.
-    const std::string readme = slurp(fs::path(ZORBLANE_SOURCE_DIR) / "README.md");
+    const std::string readme = testing::file_contents(fs::path(ZORBLANE_SOURCE_DIR) / "README.md");
     std::set<std::string> in_readme =
         option_names(headings(section(readme, "\n## Options\n"), "| `-", " | "));
     in_readme.insert("-h");
@@ -123,7 +117,7 @@ TEST(OptionDocuments, TheManualHasEverySectionAndNamesEveryVariableTheProgramRea
     int variables = 0;
     for (const auto& entry :
          fs::recursive_directory_iterator(fs::path(ZORBLANE_SOURCE_DIR) / "src")) {
-        const std::string source = slurp(entry.path());
+        const std::string source = testing::file_contents(entry.path());
         for (auto match = std::sregex_iterator(source.begin(), source.end(), read);
              match != std::sregex_iterator(); ++match) {
             ++variables;

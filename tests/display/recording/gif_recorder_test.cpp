@@ -12,6 +12,7 @@
 #include "display/common/png_file.h"
 #include "screen/vga_adapter.h"
 #include "support/gif_reader.h"
+#include "support/scratch_files.h"
 
 namespace zorblane {
 namespace {
@@ -19,10 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
-    const fs::path folder = fs::path(ZORBLANE_TEST_OUTPUT) / "gif" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
+    return testing::fresh_folder("gif", name);
 }
 
 int total(const std::vector<testing::GifFrame>& frames) {

@@ -12,6 +12,7 @@
 
 #include "display/common/png_file.h"
 #include "screen/vga_adapter.h"
+#include "support/scratch_files.h"
 
 namespace zorblane {
 namespace {
@@ -21,11 +22,6 @@ std::filesystem::path scratch(const std::string& name) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder.parent_path());
     return folder;
-}
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(FrameDirectoryRecorder, WritesEachDistinctScreenOnceInOrderWithItsTiming) {
@@ -56,7 +52,7 @@ TEST(FrameDirectoryRecorder, WritesEachDistinctScreenOnceInOrderWithItsTiming) {
     EXPECT_EQ(read_png(folder / "0000003.png").palette[0], (Rgb8{255, 0, 0}));
     EXPECT_FALSE(std::filesystem::exists(folder / "0000004.png"));
     // The last frame stays one frame (1/70 s); ffmpeg's reader needs its name once more.
-    EXPECT_EQ(slurp(folder / "frames.ffconcat"),
+    EXPECT_EQ(testing::file_contents(folder / "frames.ffconcat"),
               "ffconcat version 1.0\n"
               "file 0000001.png\nduration 2.000000\n"
               "file 0000002.png\nduration 0.250000\n"
@@ -143,7 +139,7 @@ TEST(FrameDirectoryRecorder, NeverWritesThroughALinkPlantedAtItsTemporaryName) {
         VgaAdapter adapter;
         recorder.finish(adapter.view());
     }
-    EXPECT_EQ(slurp(folder / "victim"), "precious");
+    EXPECT_EQ(testing::file_contents(folder / "victim"), "precious");
     EXPECT_EQ(read_png(folder / "0000001.png").width, 720);
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "0000001.png.partial")) << "left alone";
     EXPECT_FALSE(std::filesystem::exists(folder / "0000001.png.2.partial"));

@@ -19,16 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_files.h"
+
 namespace zorblane {
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
-    const fs::path folder = fs::path(ZORBLANE_TEST_OUTPUT) / "video_recorder" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
+    return testing::fresh_folder("video_recorder", name);
 }
 
 std::set<int> open_descriptors() {
