@@ -2,7 +2,7 @@
 // Debian's chromium or Firefox ESR, headless and private, driven by puppeteer-core (chromium over
 // the DevTools protocol, Firefox over WebDriver BiDi), with a folder served by python3's
 // http.server on 127.0.0.1 (scripts/web's server). Nothing is downloaded.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -172,4 +172,33 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine,
       removeProfile();
     },
   };
+}
+
+// Recordings played in the browser: the program run once for each entry of runs ({ args, keys }:
+// its arguments and the keys piped in) in a fresh folder, an empty page beside what it recorded,
+// the folder served and the browser opened. close() ends the browser and the server and removes
+// the folder.
+export async function servedRecordings(prefix, runs) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const recordings = {
+    folder,
+    server: null,
+    session: null,
+    async close() {
+      await recordings.session?.close();
+      recordings.server?.stop();
+      fs.rmSync(folder, { recursive: true, force: true });
+    },
+  };
+  try {
+    for (const { args, keys } of runs)
+      execFileSync(process.env.ZORBLANE_BINARY, args, { cwd: folder, input: keys });
+    fs.writeFileSync(path.join(folder, 'index.html'), '<!doctype html><body></body>');
+    recordings.server = await serveFolder(folder);
+    recordings.session = await launchBrowser();
+  } catch (error) {
+    await recordings.close();
+    throw error;
+  }
+  return recordings;
 }

@@ -3,38 +3,30 @@
 // with the defaults starts again after the farewell, held long enough to read; one told to play
 // once stays on it.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launchBrowser, serveFolder } from '../../support/browser_session.mjs';
+import { servedRecordings } from '../../support/browser_session.mjs';
 
-const program = process.env.ZORBLANE_BINARY;
-let folder;
+let recordings;
 let server;
 let session;
 
 before(async () => {
-  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zorblane-gif-'));
   // The intro, three frames and the farewell, a quarter of a second each: 1.25 s a play.
   const keys = '5' + ' '.repeat(2) + '\x1b';
-  for (const [name, options] of [['loops.gif', []], ['once.gif', ['--gif-loop=1']]]) {
-    execFileSync(program, ['--display=headless', '--fps=4', `--record=${name}`, ...options], {
-      cwd: folder,
-      input: keys,
-    });
-  }
-  fs.writeFileSync(path.join(folder, 'index.html'), '<!doctype html><body></body>');
-  server = await serveFolder(folder);
-  session = await launchBrowser();
+  const run = (name, ...options) => ({
+    args: ['--display=headless', '--fps=4', `--record=${name}`, ...options],
+    keys,
+  });
+  recordings = await servedRecordings('zorblane-gif-', [
+    run('loops.gif'),
+    run('once.gif', '--gif-loop=1'),
+  ]);
+  ({ server, session } = recordings);
 });
 
 after(async () => {
-  await session?.close();
-  server?.stop();
-  fs.rmSync(folder, { recursive: true, force: true });
+  await recordings?.close();
 });
 
 // What the image shows over the given time: 'intro' (light grey text on row 4), 'farewell'

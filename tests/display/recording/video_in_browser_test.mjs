@@ -4,34 +4,25 @@
 // load, play to their end, and show the intro's colours sharp: a frame drawn from the video
 // element holds the credit line's light blue and the prompt's light grey where the PNG does.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { browserName, launchBrowser, serveFolder } from '../../support/browser_session.mjs';
+import { browserName, servedRecordings } from '../../support/browser_session.mjs';
 
-const program = process.env.ZORBLANE_BINARY;
-let folder;
+let recordings;
 let server;
 let session;
 
 before(async () => {
-  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zorblane-video-'));
   // The intro for half a second, twenty frames and the farewell.
   const keys = '5' + ' '.repeat(19) + '\x1b';
-  execFileSync(program, ['--display=headless', '--fps=35', '--record=run.mp4', '--record=run.webm'],
-    { cwd: folder, input: keys });
-  fs.writeFileSync(path.join(folder, 'index.html'), '<!doctype html><body></body>');
-  server = await serveFolder(folder);
-  session = await launchBrowser();
+  recordings = await servedRecordings('zorblane-video-', [
+    { args: ['--display=headless', '--fps=35', '--record=run.mp4', '--record=run.webm'], keys },
+  ]);
+  ({ server, session } = recordings);
 });
 
 after(async () => {
-  await session?.close();
-  server?.stop();
-  fs.rmSync(folder, { recursive: true, force: true });
+  await recordings?.close();
 });
 
 // Loads the video, draws its first frame onto a canvas of the frames' own size, then plays it to
