@@ -45,8 +45,17 @@ async function play(name, width, height) {
     canvas.width = width;
     canvas.height = height;
     const context = canvas.getContext('2d', { willReadFrequently: true });
-    context.drawImage(video, 0, 0, width, height);
-    const pixels = context.getImageData(0, 0, width, height).data;
+    // loadeddata does not promise a decoded picture: on a busy machine Chromium has drawn an
+    // all-black first frame. Draw again until anything is lit, for at most three seconds; a
+    // video that stays black still fails below, with no lit pixels.
+    let pixels;
+    for (const start = performance.now(); ; ) {
+      context.drawImage(video, 0, 0, width, height);
+      pixels = context.getImageData(0, 0, width, height).data;
+      if (pixels.some((value, index) => index % 4 !== 3 && value > 20)) break;
+      if (performance.now() - start > 3000) break;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
     // The share of the lit pixels of a row of text cells that are near a colour.
     const near = (row, [r, g, b]) => {
       let lit = 0;
