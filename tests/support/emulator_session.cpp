@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -34,10 +35,19 @@ constexpr int nobody = 65534;
 const char* const run_script = R"(#!/bin/sh
 folder=$1
 shift
+marks() {
+    printf '\033[?25l\033[0m\033[2J\033[1;1H\033[45m \033[0m\033[%s;%sH\033[45m \033[0m' \
+        "${1% *}" "${1#* }"
+}
+# Drawn again whenever the size changes: Konsole opens at its default size and takes the asked
+# columns and rows a moment later.
 size=$(stty size)
-printf '\033[?25l\033[0m\033[2J\033[1;1H\033[45m \033[0m\033[%s;%sH\033[45m \033[0m' \
-    "${size% *}" "${size#* }"
-read go < "$folder/go"
+marks "$size"
+until [ -e "$folder/go" ]; do
+    sleep 0.05
+    now=$(stty size)
+    if [ "$now" != "$size" ]; then size=$now; marks "$size"; fi
+done
 # Only now: VTE sets IUTF8 on its terminal a moment after the shell starts.
 stty -g > "$folder/settings-before"
 printf '\033[0m\033[2J\033[H\033[?25h'
@@ -236,23 +246,13 @@ EmulatorSession::EmulatorSession(const EmulatorOptions& options) : emulator_(opt
     }
     folder_ = folder;
     if (!start(options)) return;
-    if (!calibrate(30s)) {
+    if (!calibrate(options.columns, options.rows, 30s)) {
         if (failure_.empty()) failure_ = "the marked cells never appeared";
         failure_ += " (" + keep(screenshot(), name_of(emulator_) + ".calibration") + ")";
         return;
     }
-    // The script waits on the fifo; opening it for writing succeeds once the reader is there.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const int go = open((folder_ / "go").c_str(), O_WRONLY | O_NONBLOCK);
-        if (go >= 0) {
-            const bool written = write(go, "go\n", 3) == 3;
-            close(go);
-            if (written) return;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    failure_ = "the script did not wait for its go";
+    // The script has drawn the marks, so it is waiting for the go.
+    if (!std::ofstream(folder_ / "go")) failure_ = "could not write the go";
 }
 
 EmulatorSession::~EmulatorSession() {
@@ -272,10 +272,6 @@ EmulatorSession::~EmulatorSession() {
 
 bool EmulatorSession::start(const EmulatorOptions& options) {
     std::ofstream(folder_ / "run.sh") << run_script;
-    if (mkfifo((folder_ / "go").c_str(), 0600) != 0) {
-        failure_ = "no fifo";
-        return false;
-    }
     // The program is copied in, where nobody can run it too.
     std::filesystem::copy_file(ZORBLANE_BINARY, folder_ / "zorblane");
     std::vector<std::string> program = {"/bin/sh", (folder_ / "run.sh").string(), folder_.string(),
@@ -428,7 +424,6 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
             return false;
         }
         WaylandSession::permissions(folder_, 0700);
-        WaylandSession::permissions(folder_ / "go", 0600);
         wayland_ =
             std::make_unique<WaylandSession>(folder_, options.screen_width, options.screen_height);
         if (!wayland_->running()) {
@@ -464,8 +459,10 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
     return true;
 }
 
-bool EmulatorSession::calibrate(std::chrono::milliseconds timeout) {
+bool EmulatorSession::calibrate(int columns, int rows, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::optional<TextArea> seen;
+    auto seen_since = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(100ms);
         if (!read_file("status").empty()) {
@@ -509,6 +506,16 @@ bool EmulatorSession::calibrate(std::chrono::milliseconds timeout) {
         // A cell of the second row, right of the first: blank in the terminal's own colours.
         area.background =
             pixel(shot, area.x + area.cell_width * 3 / 2, area.y + area.cell_height * 3 / 2);
+        const bool same = seen && seen->x == area.x && seen->y == area.y &&
+                          seen->columns == area.columns && seen->rows == area.rows &&
+                          seen->cell_width == area.cell_width;
+        if (!same) {
+            seen = area;
+            seen_since = std::chrono::steady_clock::now();
+        }
+        if ((area.columns != columns || area.rows != rows) &&
+            std::chrono::steady_clock::now() - seen_since < 3s)
+            continue;
         area_ = area;
         if (emulator_ == Emulator::tmux_in_xterm) pane_title_before_ = pane_title();
         return true;

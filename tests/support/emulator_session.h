@@ -113,7 +113,9 @@ class EmulatorSession {
 
   private:
     bool start(const EmulatorOptions& options);
-    bool calibrate(std::chrono::milliseconds timeout);
+    // Finds the text cells from the marks, once they show the asked columns and rows or have
+    // kept one size for a few seconds (a terminal that cannot give the size asked).
+    bool calibrate(int columns, int rows, std::chrono::milliseconds timeout);
     std::string read_file(const std::string& name) const;
 
     std::filesystem::path folder_;
