@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// For scripts/bench: counts the frames an X server receives for a window over some seconds,
+// through the DAMAGE extension, so that a terminal emulator's figures are what reached its
+// window rather than what the program wrote.
+//   screen-frames DISPLAY WINDOW SECONDS
+// Prints "F frames a second, longest gap G ms", or one line on standard error and status 1.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/damage_counter.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: screen-frames DISPLAY WINDOW SECONDS\n");
+        return 2;
+    }
+    char* end = nullptr;
+    const double seconds = std::strtod(argv[3], &end);
+    if (*end != '\0' || !(seconds > 0 && seconds <= 3600)) {
+        std::fprintf(stderr, "screen-frames: SECONDS must be above 0 and at most 3600\n");
+        return 2;
+    }
+    zorblane::testing::DamageCounter counter(argv[1], argv[2]);
+    if (!counter.watching()) {
+        std::fprintf(stderr, "screen-frames: cannot watch window %s on display %s\n", argv[2],
+                     argv[1]);
+        return 1;
+    }
+    const auto duration = std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    // An emulator may draw one frame in pieces several milliseconds apart (mlterm's large
+    // pictures); the demo's frames are 14 ms apart, so drawing within 6 ms is one frame.
+    constexpr long same_frame_milliseconds = 6;
+    std::vector<long> frames;
+    for (const long time : counter.frames_during(duration)) {
+        if (frames.empty() || time - frames.back() > same_frame_milliseconds)
+            frames.push_back(time);
+    }
+    const auto cadence = zorblane::testing::cadence_of(frames, duration);
+    std::printf("%.1f frames a second, longest gap %.0f ms\n", cadence.frames_per_second,
+                cadence.longest_gap_milliseconds);
+    return 0;
+}
