@@ -27,56 +27,64 @@ bool is_software_opengl(std::string_view gl_renderer) {
 
 namespace {
 
-bool probe_in_this_process(const SdlLibrary& sdl) {
-    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    // SDL's software renderer needs a framebuffer of the video driver's own, which only its X11
-    // driver has: on Wayland it draws into an OpenGL texture, and costs as much as OpenGL.
+OpenGl probe_in_this_process(const SdlLibrary& sdl) {
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) return OpenGl::gpu;
     const char* driver = sdl.GetCurrentVideoDriver();
-    if (!driver || std::string_view(driver) != "x11") return false;
+    const std::string_view name = driver ? driver : "";
+    if (name != "x11" && name != "wayland") return OpenGl::gpu;
     // Without direct rendering on X11 OpenGL can only be emulated; no need to ask it.
-    if (x11_without_direct_rendering(sdl)) return true;
+    if (x11_without_direct_rendering(sdl)) return OpenGl::processor;
     SDL_Window* probe = sdl.CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16,
                                          16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!probe) return false;
+    if (!probe) return OpenGl::missing;
     SDL_GLContext context = sdl.GL_CreateContext(probe);
-    if (!context) return false;
+    if (!context) return OpenGl::missing;
     using GetString = const unsigned char* (*)(unsigned);
     constexpr unsigned gl_renderer = 0x1F01;  // GL_RENDERER
     const auto get_string = reinterpret_cast<GetString>(sdl.GL_GetProcAddress("glGetString"));
-    const unsigned char* name = get_string ? get_string(gl_renderer) : nullptr;
-    return name && is_software_opengl(reinterpret_cast<const char*>(name));
+    const unsigned char* renderer = get_string ? get_string(gl_renderer) : nullptr;
+    if (!renderer) return OpenGl::missing;
+    return is_software_opengl(reinterpret_cast<const char*>(renderer)) ? OpenGl::processor
+                                                                       : OpenGl::gpu;
 }
 
 }  // namespace
 
-bool software_rendering_is_cheaper(const SdlLibrary& sdl) {
+OpenGl opengl_in_a_window(const SdlLibrary& sdl) {
     // In a child process, which then ends without tidying up: Mesa, once loaded for the question,
     // would keep its threads and tens of megabytes for the rest of the run.
     int ends[2];
-    if (pipe(ends) != 0) return false;
+    if (pipe(ends) != 0) return OpenGl::gpu;
     const pid_t child = fork();
     if (child < 0) {
         close(ends[0]);
         close(ends[1]);
-        return false;
+        return OpenGl::gpu;
     }
     if (child == 0) {
         close(ends[0]);
         const int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0) dup2(quiet, 2);  // Mesa speaks up while it looks for a driver
-        const char answer = probe_in_this_process(sdl) ? 'y' : 'n';
+        const char answer = static_cast<char>('0' + static_cast<int>(probe_in_this_process(sdl)));
         [[maybe_unused]] const ssize_t written = write(ends[1], &answer, 1);
         _exit(0);
     }
     close(ends[1]);
-    char answer = 'n';
+    char answer = '0';
     pollfd descriptor{ends[0], POLLIN, 0};
     // A server that does not answer in that time would stall the window's own start as well.
-    if (poll(&descriptor, 1, 5000) != 1 || read(ends[0], &answer, 1) != 1) answer = 'n';
+    if (poll(&descriptor, 1, 5000) != 1 || read(ends[0], &answer, 1) != 1) answer = '0';
     close(ends[0]);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    return answer == 'y';
+    switch (answer) {
+        case '0' + static_cast<int>(OpenGl::processor):
+            return OpenGl::processor;
+        case '0' + static_cast<int>(OpenGl::missing):
+            return OpenGl::missing;
+        default:
+            return OpenGl::gpu;
+    }
 }
 
 }  // namespace zorblane

@@ -77,6 +77,7 @@ const SdlLibrary* load_sdl(std::string& error) {
             resolve(handle, "SDL_GetWindowPosition", l.GetWindowPosition) &&
             resolve(handle, "SDL_SetWindowPosition", l.SetWindowPosition) &&
             resolve(handle, "SDL_GetWindowSize", l.GetWindowSize) &&
+            resolve(handle, "SDL_GetWindowSizeInPixels", l.GetWindowSizeInPixels) &&
             resolve(handle, "SDL_SetWindowSize", l.SetWindowSize) &&
             resolve(handle, "SDL_GetTicks64", l.GetTicks64) &&
             resolve(handle, "SDL_GL_CreateContext", l.GL_CreateContext) &&

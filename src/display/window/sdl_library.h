@@ -61,6 +61,7 @@ struct SdlLibrary {
     decltype(&SDL_GetWindowPosition) GetWindowPosition;
     decltype(&SDL_SetWindowPosition) SetWindowPosition;
     decltype(&SDL_GetWindowSize) GetWindowSize;
+    decltype(&SDL_GetWindowSizeInPixels) GetWindowSizeInPixels;
     decltype(&SDL_SetWindowSize) SetWindowSize;
     decltype(&SDL_GetTicks64) GetTicks64;
     decltype(&SDL_GL_CreateContext) GL_CreateContext;

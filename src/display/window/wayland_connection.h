@@ -28,6 +28,9 @@ class WaylandConnection {
                                                         const std::string& display_name);
     bool lost() const;
     const std::string& display_name() const { return display_name_; }
+    // SDL's wl_display and the window's wl_surface.
+    void* display() const { return display_; }
+    void* surface() const { return surface_; }
 
     // Before each drawing: asks the compositor to say when it next shows the window (a frame
     // callback, sent with the drawing's commit), unless it has yet to answer the last ask.

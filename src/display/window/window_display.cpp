@@ -20,6 +20,7 @@
 #include "display/window/renderer_choice.h"
 #include "display/window/sdl_keys.h"
 #include "display/window/sdl_library.h"
+#include "display/window/shared_memory_surface.h"
 #include "display/window/sharp_scaler.h"
 #include "display/window/wayland_connection.h"
 #include "display/window/window_scaling.h"
@@ -33,13 +34,15 @@ struct WindowDisplay::Sdl {
 
     const SdlLibrary& sdl;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_Renderer* renderer = nullptr;  // none where the pictures go in shared memory
     SDL_Texture* picture = nullptr;  // streaming, the size the picture is shown at
     int picture_width = 0, picture_height = 0;
     SharpScaler scaler;
     std::unique_ptr<PcSpeaker> speaker;
     std::unique_ptr<X11Connection> x11;          // on X11 only
     std::unique_ptr<WaylandConnection> wayland;  // on Wayland only
+    // On Wayland where OpenGL would run on the processor, in place of the renderer.
+    std::unique_ptr<SharedMemorySurface> shared;
     std::deque<std::string> keys;
     std::optional<ScreenSnapshot> shown;  // the picture last drawn
     bool redraw = true;                   // the window needs drawing whatever the picture
@@ -62,7 +65,9 @@ struct WindowDisplay::Sdl {
         // ends soon after, and its end frees what SDL holds.
         if (x11 && (x11->lost() || x11->window_destroyed())) return;
         if (wayland && wayland->lost()) return;
-        wayland.reset();  // its frame callback goes before the surface and the connection
+        // Their frame callback and buffers go before the surface and the connection.
+        shared.reset();
+        wayland.reset();
         if (picture) sdl.DestroyTexture(picture);
         if (renderer) sdl.DestroyRenderer(renderer);
         if (window) sdl.DestroyWindow(window);
@@ -129,7 +134,9 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     // The user's own SDL_RENDER_DRIVER still wins over this.
     const char* chosen_renderer = std::getenv("SDL_RENDER_DRIVER");
-    if ((!chosen_renderer || !*chosen_renderer) && software_rendering_is_cheaper(sdl)) {
+    const OpenGl opengl =
+        chosen_renderer && *chosen_renderer ? OpenGl::gpu : opengl_in_a_window(sdl);
+    if (opengl == OpenGl::processor) {
         sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
         sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
@@ -162,18 +169,33 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
         // a second while hidden. There the refresh grid alone keeps to the monitor's pace, and the
         // compositor shows the newest picture at each of its refreshes.
         const bool wayland = std::string_view(driver) == "wayland";
-        sdl_->renderer = sdl.CreateRenderer(
-            sdl_->window, -1,
-            (wayland ? 0 : SDL_RENDERER_PRESENTVSYNC) | SDL_RENDERER_TARGETTEXTURE);
-        if (!sdl_->renderer)
-            sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
-        if (!sdl_->renderer) throw WindowUnavailable(sdl.GetError());
+        // On Wayland without OpenGL on a GPU the window has no renderer at all, so that it never
+        // becomes an OpenGL window: its pictures go to the compositor in shared memory.
+        if (wayland && opengl != OpenGl::gpu) {
+            sdl_->wayland =
+                WaylandConnection::of_window(sdl, sdl_->window, environment.wayland_display);
+            if (sdl_->wayland)
+                sdl_->shared = SharedMemorySurface::of_surface(sdl_->wayland->display(),
+                                                               sdl_->wayland->surface());
+            // A renderer for OpenGL makes the window anew, with another surface.
+            if (!sdl_->shared) sdl_->wayland.reset();
+        }
+        if (!sdl_->shared) {
+            sdl_->renderer = sdl.CreateRenderer(
+                sdl_->window, -1,
+                (wayland ? 0 : SDL_RENDERER_PRESENTVSYNC) | SDL_RENDERER_TARGETTEXTURE);
+            if (!sdl_->renderer)
+                sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
+            if (!sdl_->renderer) throw WindowUnavailable(sdl.GetError());
+        }
     }
     if (!settings.icons.empty()) set_icon(sdl, sdl_->window, settings.icons.back());
     sdl_->x11 = X11Connection::of_window(sdl, sdl_->window);
     // SDL sets one icon; on X11 every size goes into _NET_WM_ICON.
     if (sdl_->x11) sdl_->x11->set_icons(settings.icons);
-    sdl_->wayland = WaylandConnection::of_window(sdl, sdl_->window, environment.wayland_display);
+    if (!sdl_->wayland)
+        sdl_->wayland =
+            WaylandConnection::of_window(sdl, sdl_->window, environment.wayland_display);
     if (settings.mode == WindowMode::fullscreen) set_full_screen(true);
     follow_monitor();
     {
@@ -343,14 +365,11 @@ void WindowDisplay::hold_final_screen(const std::function<bool()>& give_up) {
         if (sdl.WaitEventTimeout(&event, 250)) handle_event(event);
         pump_events();
         if (!sdl_->keys.empty() || sdl_->clicked) return;
-        if (sdl_->redraw && sdl_->shown) {
-            render(sdl_->shown->view());
-            sdl_->redraw = false;
-        }
+        if (sdl_->redraw && sdl_->shown && render(sdl_->shown->view())) sdl_->redraw = false;
     }
 }
 
-void WindowDisplay::render(const ScreenView& screen) {
+bool WindowDisplay::render(const ScreenView& screen) {
     const SdlLibrary& sdl = sdl_->sdl;
     const bool text = is_text_mode(screen.mode);
     IndexedImage rendered;
@@ -360,8 +379,32 @@ void WindowDisplay::render(const ScreenView& screen) {
     const std::uint8_t* pixels = text ? rendered.pixels.data() : screen.pixels.data();
 
     int output_width = 0, output_height = 0;
-    sdl.GetRendererOutputSize(sdl_->renderer, &output_width, &output_height);
+    if (sdl_->shared) {
+        sdl.GetWindowSizeInPixels(sdl_->window, &output_width, &output_height);
+    } else {
+        sdl.GetRendererOutputSize(sdl_->renderer, &output_width, &output_height);
+    }
     const WindowRect picture = picture_rect(output_width, output_height);
+    const std::span<const Rgb8> palette =
+        text ? std::span<const Rgb8>(rendered.palette) : screen.colours;
+    if (sdl_->shared) {
+        // Into a buffer the compositor has done with; none free, and this frame is left out.
+        const std::optional<SurfaceCanvas> canvas =
+            sdl_->shared->canvas(output_width, output_height);
+        if (!canvas) return false;
+        if (canvas->fresh)  // the bars, black; the picture is drawn over its part each time
+            std::fill_n(canvas->pixels,
+                        static_cast<std::size_t>(canvas->pitch_bytes / 4) * canvas->height,
+                        0xFF000000u);
+        std::uint32_t* corner = canvas->pixels +
+                                static_cast<std::ptrdiff_t>(picture.y) * (canvas->pitch_bytes / 4) +
+                                picture.x;
+        sdl_->scaler.scale(pixels, width, height, palette, corner, picture.width, picture.height,
+                           canvas->pitch_bytes);
+        if (sdl_->wayland) sdl_->wayland->ask_for_a_frame();
+        sdl_->shared->show(picture);
+        return true;
+    }
     const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
     if (target.w != sdl_->picture_width || target.h != sdl_->picture_height) {
         if (sdl_->picture) sdl.DestroyTexture(sdl_->picture);
@@ -375,9 +418,8 @@ void WindowDisplay::render(const ScreenView& screen) {
     void* locked = nullptr;
     int pitch = 0;
     if (sdl_->picture && sdl.LockTexture(sdl_->picture, nullptr, &locked, &pitch) == 0) {
-        sdl_->scaler.scale(pixels, width, height,
-                           text ? std::span<const Rgb8>(rendered.palette) : screen.colours,
-                           static_cast<std::uint32_t*>(locked), target.w, target.h, pitch);
+        sdl_->scaler.scale(pixels, width, height, palette, static_cast<std::uint32_t*>(locked),
+                           target.w, target.h, pitch);
         sdl.UnlockTexture(sdl_->picture);
     }
     if (target.w != output_width || target.h != output_height) {  // black bars
@@ -387,6 +429,7 @@ void WindowDisplay::render(const ScreenView& screen) {
     if (sdl_->picture) sdl.RenderCopy(sdl_->renderer, sdl_->picture, nullptr, &target);
     if (sdl_->wayland) sdl_->wayland->ask_for_a_frame();
     sdl.RenderPresent(sdl_->renderer);
+    return true;
 }
 
 void WindowDisplay::present(const ScreenView& screen, Presentation presentation) {
@@ -395,10 +438,10 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     pump_events();
     if (ended()) return;  // nothing to draw on any more
     if (presentation == Presentation::final_screen) {
-        render(screen);
+        const bool drawn = render(screen);
         if (!sdl_->shown) sdl_->shown.emplace();
         sdl_->shown->assign(screen);
-        sdl_->redraw = false;
+        sdl_->redraw = !drawn;  // the held final screen draws it as soon as it can
         return;
     }
     pacer_.wait();
@@ -412,8 +455,8 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     // The demo keeps the program's pace; the window shows the newest frame at the monitor's, and
     // only draws when there is something new to show.
     const bool changed = !sdl_->shown || !same_picture(sdl_->shown->view(), screen);
-    if ((changed || sdl_->redraw) && sdl_->refreshes.take(pacer_.frame_time())) {
-        render(screen);
+    if ((changed || sdl_->redraw) && sdl_->refreshes.take(pacer_.frame_time()) &&
+        render(screen)) {
         if (!sdl_->shown) sdl_->shown.emplace();
         sdl_->shown->assign(screen);
         sdl_->redraw = false;

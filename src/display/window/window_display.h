@@ -70,7 +70,8 @@ class WindowDisplay : public Display {
     struct Sdl;
     void pump_events();
     void handle_event(const SDL_Event& event);
-    void render(const ScreenView& screen);
+    // Whether it was drawn: not while the compositor holds every buffer.
+    bool render(const ScreenView& screen);
     void follow_monitor();  // the refresh rate of the monitor the window is on
     void toggle_full_screen();
     void set_full_screen(bool full);
