@@ -57,8 +57,8 @@ struct SharedMemorySurface::Library {
                find(set_queue, "wl_proxy_set_queue") && find(marshal, "wl_proxy_marshal") &&
                find(marshal_constructor, "wl_proxy_marshal_constructor") &&
                find(marshal_versioned, "wl_proxy_marshal_constructor_versioned") &&
-               find(add_listener, "wl_proxy_add_listener") &&
-               find(destroy, "wl_proxy_destroy") && find(get_version, "wl_proxy_get_version") &&
+               find(add_listener, "wl_proxy_add_listener") && find(destroy, "wl_proxy_destroy") &&
+               find(get_version, "wl_proxy_get_version") &&
                find(roundtrip_queue, "wl_display_roundtrip_queue") &&
                find(dispatch_queue_pending, "wl_display_dispatch_queue_pending") &&
                find(prepare_read_queue, "wl_display_prepare_read_queue") &&
@@ -99,8 +99,7 @@ const wl_registry_listener registry_listener{note_global, ignore_removal};
 
 }  // namespace
 
-std::unique_ptr<SharedMemorySurface> SharedMemorySurface::of_surface(void* display,
-                                                                     void* surface) {
+std::unique_ptr<SharedMemorySurface> SharedMemorySurface::of_surface(void* display, void* surface) {
     if (!display || !surface) return nullptr;
     std::unique_ptr<SharedMemorySurface> made(new SharedMemorySurface);
     made->library_ = std::make_unique<Library>();
@@ -119,16 +118,16 @@ std::unique_ptr<SharedMemorySurface> SharedMemorySurface::of_surface(void* displ
                                              wl.registry_interface, nullptr);
     if (!made->registry_) return nullptr;
     Found found{wl.shm_interface};
-    wl.add_listener(proxy(made->registry_),
-                    reinterpret_cast<void (**)(void)>(
-                        const_cast<wl_registry_listener*>(&registry_listener)),
-                    &found);
+    wl.add_listener(
+        proxy(made->registry_),
+        reinterpret_cast<void (**)(void)>(const_cast<wl_registry_listener*>(&registry_listener)),
+        &found);
     // Once, while the window opens: the compositor's globals.
     if (wl.roundtrip_queue(display_of(display), static_cast<wl_event_queue*>(made->queue_)) < 0 ||
         found.shm_name == 0)
         return nullptr;
-    made->shm_ = wl.marshal_versioned(proxy(made->registry_), WL_REGISTRY_BIND, wl.shm_interface,
-                                      1, found.shm_name, wl.shm_interface->name, 1u, nullptr);
+    made->shm_ = wl.marshal_versioned(proxy(made->registry_), WL_REGISTRY_BIND, wl.shm_interface, 1,
+                                      found.shm_name, wl.shm_interface->name, 1u, nullptr);
     if (!made->shm_) return nullptr;
     for (Buffer& buffer : made->buffers_) buffer.owner = made.get();
     return made;
@@ -200,9 +199,9 @@ bool SharedMemorySurface::make(Buffer& buffer, int width, int height) {
         return false;
     }
     static void (*const listener[])(void*, void*) = {released};
-    wl.add_listener(made,
-                    reinterpret_cast<void (**)(void)>(const_cast<void (**)(void*, void*)>(listener)),
-                    &buffer);
+    wl.add_listener(
+        made, reinterpret_cast<void (**)(void)>(const_cast<void (**)(void*, void*)>(listener)),
+        &buffer);
     buffer.proxy = made;
     buffer.memory = memory;
     buffer.bytes = bytes;

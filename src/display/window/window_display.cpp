@@ -35,7 +35,7 @@ struct WindowDisplay::Sdl {
     const SdlLibrary& sdl;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;  // none where the pictures go in shared memory
-    SDL_Texture* picture = nullptr;  // streaming, the size the picture is shown at
+    SDL_Texture* picture = nullptr;    // streaming, the size the picture is shown at
     int picture_width = 0, picture_height = 0;
     SharpScaler scaler;
     std::unique_ptr<PcSpeaker> speaker;
@@ -455,8 +455,7 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     // The demo keeps the program's pace; the window shows the newest frame at the monitor's, and
     // only draws when there is something new to show.
     const bool changed = !sdl_->shown || !same_picture(sdl_->shown->view(), screen);
-    if ((changed || sdl_->redraw) && sdl_->refreshes.take(pacer_.frame_time()) &&
-        render(screen)) {
+    if ((changed || sdl_->redraw) && sdl_->refreshes.take(pacer_.frame_time()) && render(screen)) {
         if (!sdl_->shown) sdl_->shown.emplace();
         sdl_->shown->assign(screen);
         sdl_->redraw = false;

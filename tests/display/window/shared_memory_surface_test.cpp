@@ -139,9 +139,9 @@ TEST(SharedMemorySurface, FollowsTheWindowsSizeAndGivesNothingOnceTheCompositorI
     const struct {
         int width, height;
         Fresh fresh;
-    } frames[] = {{640, 480, Fresh::yes},   {640, 480, Fresh::either}, {640, 480, Fresh::either},
-                  {640, 480, Fresh::no},    {1001, 333, Fresh::yes},   {1001, 333, Fresh::either},
-                  {1001, 333, Fresh::either}, {1001, 333, Fresh::no},  {1, 1, Fresh::yes}};
+    } frames[] = {{640, 480, Fresh::yes},     {640, 480, Fresh::either}, {640, 480, Fresh::either},
+                  {640, 480, Fresh::no},      {1001, 333, Fresh::yes},   {1001, 333, Fresh::either},
+                  {1001, 333, Fresh::either}, {1001, 333, Fresh::no},    {1, 1, Fresh::yes}};
     for (const auto& frame : frames) {
         compositor.answer();
         const std::optional<SurfaceCanvas> canvas = surface->canvas(frame.width, frame.height);

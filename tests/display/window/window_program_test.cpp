@@ -22,6 +22,7 @@
 #include "support/command_output.h"
 #include "support/damage_counter.h"
 #include "support/gif_reader.h"
+#include "support/scratch_files.h"
 #include "support/tmux_session.h"
 #include "support/xvfb_session.h"
 
@@ -224,66 +225,228 @@ TEST(WindowProgram, OnACompositorWithoutASeatSaysSoOrGoesOnToTheTerminal) {
     EXPECT_EQ(testing::output_of("cat '" + (folder / "stderr").string() + "'"), "");
 }
 
-// On sway's headless back-end (as nobody when the tests run as root, since sway refuses root):
-// moved to another workspace the window keeps the demo's 70 frames a second, where each present
-// once waited for a frame the compositor never sent, and the compositor's end gets the one line a
-// lost X server gets.
+// sway's headless back-end without a GPU, as nobody when the tests run as root (sway refuses
+// root), in the test's folder; as_client runs a command as a client of it.
+class Sway {
+  public:
+    Sway(const fs::path& folder, const std::string& config,
+         const std::string& compositor_settings = "")
+        : folder_(folder) {
+        const fs::path runtime = folder / "runtime";
+        std::ofstream(folder / "sway.conf") << config;
+        as_client = "env HOME='" + runtime.string() + "' XDG_RUNTIME_DIR='" + runtime.string() +
+                    "' WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman ";
+        if (geteuid() == 0) {
+            testing::output_of("chown -R nobody '" + folder.string() + "'");
+            as_client = "setpriv --reuid=65534 --regid=65534 --clear-groups " + as_client;
+        }
+        fs::create_directories(folder / "compositor");  // sway's output apart from the program's
+        sway_ = std::make_unique<testing::BackgroundProgram>(
+            "exec " + as_client + compositor_settings + " sway -c '" +
+                (folder / "sway.conf").string() + "'",
+            folder / "compositor");
+        std::string ipc;
+        eventually(
+            [&] {
+                for (const auto& entry : fs::directory_iterator(runtime)) {
+                    const std::string name = entry.path().filename().string();
+                    if (name.starts_with("wayland-") && !name.ends_with(".lock")) wayland = name;
+                    if (name.starts_with("sway-ipc")) ipc = entry.path().string();
+                }
+                return !wayland.empty() && !ipc.empty();
+            },
+            15s);
+        running_ = !wayland.empty() && !ipc.empty();
+        as_client += "WAYLAND_DISPLAY=" + wayland + " SWAYSOCK='" + ipc + "' ";
+    }
+    bool running() const { return running_; }
+    bool window_open() const {
+        return eventually(
+            [&] {
+                return testing::output_of(as_client + "swaymsg -t get_tree").find("\"zorblane\"") !=
+                       std::string::npos;
+            },
+            10s);
+    }
+    // What sway wrote to its standard error.
+    std::string log() const { return testing::file_contents(folder_ / "compositor" / "stderr"); }
+    void stop() { sway_.reset(); }
+
+    std::string as_client;
+    std::string wayland;  // its WAYLAND_DISPLAY
+
+  private:
+    fs::path folder_;
+    std::unique_ptr<testing::BackgroundProgram> sway_;
+    bool running_ = false;
+};
+
+// On sway's headless back-end: moved to another workspace the window keeps the demo's 70 frames
+// a second, where each present once waited for a frame the compositor never sent, and the
+// compositor's end gets the one line a lost X server gets.
 TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) {
     const fs::path folder = scratch("sway");
-    const fs::path runtime = folder / "runtime";
     fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
-    std::ofstream(folder / "sway.conf") << "output HEADLESS-1 resolution 1024x768\n";
-    std::string as_client =
-        "env HOME='" + runtime.string() + "' XDG_RUNTIME_DIR='" + runtime.string() +
-        "' WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman ";
-    if (geteuid() == 0) {
-        testing::output_of("chown -R nobody '" + folder.string() + "'");
-        as_client = "setpriv --reuid=65534 --regid=65534 --clear-groups " + as_client;
-    }
-    fs::create_directories(folder / "compositor");  // sway's output apart from the program's
-    auto sway = std::make_unique<testing::BackgroundProgram>(
-        "exec " + as_client + "sway -c '" + (folder / "sway.conf").string() + "'",
-        folder / "compositor");
-    std::string wayland, ipc;
-    ASSERT_TRUE(eventually(
-        [&] {
-            for (const auto& entry : fs::directory_iterator(runtime)) {
-                const std::string name = entry.path().filename().string();
-                if (name.starts_with("wayland-") && !name.ends_with(".lock")) wayland = name;
-                if (name.starts_with("sway-ipc")) ipc = entry.path().string();
-            }
-            return !wayland.empty() && !ipc.empty();
-        },
-        15s))
-        << "sway did not start";
-    as_client += "WAYLAND_DISPLAY=" + wayland + " SWAYSOCK='" + ipc + "' ";
+    Sway sway(folder, "output HEADLESS-1 resolution 1024x768\n");
+    ASSERT_TRUE(sway.running()) << "sway did not start";
     testing::BackgroundProgram run(
-        "exec " + as_client + "SDL_AUDIODRIVER=dummy '" + (folder / "zorblane").string() +
+        "exec " + sway.as_client + "SDL_AUDIODRIVER=dummy '" + (folder / "zorblane").string() +
             "' --display=window --record='" + (folder / "out").string() + "'",
         folder);
-    ASSERT_TRUE(eventually(
-        [&] {
-            return testing::output_of(as_client + "swaymsg -t get_tree").find("\"zorblane\"") !=
-                   std::string::npos;
-        },
-        10s))
-        << "no window opened: " << run.err();
+    ASSERT_TRUE(sway.window_open()) << "no window opened: " << run.err();
     run.type("5");
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(500ms);
-    testing::output_of(as_client + "swaymsg 'move container to workspace 2'");
+    testing::output_of(sway.as_client + "swaymsg 'move container to workspace 2'");
     std::this_thread::sleep_for(2s);
-    testing::output_of(as_client + "swaymsg 'workspace 2'");
+    testing::output_of(sway.as_client + "swaymsg 'workspace 2'");
     std::this_thread::sleep_for(500ms);
     const auto animated = std::chrono::steady_clock::now() - started;
     const int frames = files_in(folder / "out");
-    sway.reset();
+    sway.stop();
     ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
-    EXPECT_EQ(run.err(), "zorblane: lost the connection to the Wayland display " + wayland + "\n");
+    EXPECT_EQ(run.err(),
+              "zorblane: lost the connection to the Wayland display " + sway.wayland + "\n");
     // 70 a second; waiting for frames while hidden made it about 27. A busy machine may slow the
     // drawing before and after, so the bound sits between the two.
     EXPECT_GT((frames - 1) / std::chrono::duration<double>(animated).count(), 45)
         << "the demo's own frames, recorded, while hidden too";
+}
+
+// The colour of each pixel of the 320 x 200 screen, enlarged 5 times across and 6 times down:
+// whole pixels, as the window draws the picture at 1600 x 1200.
+bool whole_pixel_enlargement_at(const testing::Screenshot& shot, int left,
+                                const IndexedImage& frame, int* first_x = nullptr,
+                                int* first_y = nullptr) {
+    for (int y = 0; y < 1200; ++y) {
+        for (int x = 0; x < 1600; ++x) {
+            const Rgb8 colour =
+                frame.palette[frame.pixels[static_cast<std::size_t>(y / 6) * 320 + x / 5]];
+            const unsigned char* pixel = shot.at(left + x, y);
+            if (pixel[0] != colour.red || pixel[1] != colour.green || pixel[2] != colour.blue) {
+                if (first_x) *first_x = left + x;
+                if (first_y) *first_y = y;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Without a GPU, OpenGL on sway would be Mesa's llvmpipe on the processor. The window then draws
+// into shared-memory buffers of its own: no llvmpipe thread runs, what the compositor shows full
+// screen at 1920 x 1200 is exactly one of the demo's frames enlarged by whole pixels between
+// black bars, and the compositor gets a new picture for most of its refreshes (counted in the
+// requests it receives). SDL_RENDER_DRIVER, the user's own choice, still gets OpenGL.
+TEST(WindowProgram, OnSwayWithoutAGpuShowsTheScanOutPixelForPixelWithoutOpenGl) {
+    const fs::path folder = scratch("sway_shared_memory");
+    fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
+    Sway sway(folder, "output HEADLESS-1 resolution 1920x1200\n", "WAYLAND_DEBUG=server");
+    ASSERT_TRUE(sway.running()) << "sway did not start";
+    const auto llvmpipe_threads = [](const fs::path& pid_file) {
+        int pid = 0;
+        std::ifstream(pid_file) >> pid;
+        int threads = 0;
+        std::error_code error;
+        for (const auto& task :
+             fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+            threads += testing::file_contents(task.path() / "comm").starts_with("llvmpipe");
+        return threads;
+    };
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "SDL_RENDER_DRIVER=opengl" : "left to the program");
+        const fs::path out = folder / (asked ? "out_opengl" : "out");
+        // Mesa's EGL, which SDL loads for every window on Wayland and unloads when the program
+        // ends, leaves what it allocated where LeakSanitizer cannot name it (with its unloading
+        // prevented, none is found): a sanitizer build looks for no leaks here. The buffers'
+        // own are looked for in the shared-memory surface's tests.
+        testing::BackgroundProgram run(
+            "echo $$ >'" + (folder / "pid").string() + "'; exec " + sway.as_client +
+                "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                (asked ? "SDL_RENDER_DRIVER=opengl " : "") + "'" + (folder / "zorblane").string() +
+                "' --display=window --fullscreen --record='" + out.string() + "'",
+            folder);
+        ASSERT_TRUE(sway.window_open()) << "no window opened: " << run.err();
+        run.type("5");
+        if (asked) {
+            EXPECT_TRUE(eventually([&] { return llvmpipe_threads(folder / "pid") > 0; }, 10s));
+            run.type("\x1b");
+            ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
+            break;
+        }
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(llvmpipe_threads(folder / "pid"), 0);
+
+        const auto commits = [&] {
+            const std::string log = sway.log();
+            int attached = 0;
+            for (std::size_t at = log.find(".attach(wl_buffer@"); at != std::string::npos;
+                 at = log.find(".attach(wl_buffer@", at + 1))
+                ++attached;
+            return attached;
+        };
+        const int before = commits();
+        const auto counted_from = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(2s);
+        const double pictures_a_second =
+            (commits() - before) /
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - counted_from).count();
+        // sway's headless output refreshes 60 times a second; a window that waited for the
+        // compositor, or never had a buffer back, would give it a few at most.
+        EXPECT_GT(pictures_a_second, 30);
+
+        // The screenshot is one of the frames the demo recorded; which one is found by trying.
+        const fs::path shot_file = folder / "runtime" / "shot.ppm";
+        testing::Screenshot shot;
+        std::vector<IndexedImage> frames;
+        bool matched = false;
+        for (int tries = 0; tries < 5 && !matched; ++tries) {
+            testing::output_of(sway.as_client + "grim -t ppm '" + shot_file.string() + "'");
+            shot = testing::screenshot_from_ppm(testing::file_contents(shot_file));
+            ASSERT_EQ(shot.width, 1920);
+            ASSERT_EQ(shot.height, 1200);
+            std::vector<fs::path> recorded;
+            for (const auto& entry : fs::directory_iterator(out))  // not the one being written
+                if (entry.path().extension() == ".png") recorded.push_back(entry.path());
+            std::sort(recorded.begin(), recorded.end());
+            // The newest frames, the shown one among them.
+            for (std::size_t i = recorded.size() > 150 ? recorded.size() - 150 : 0;
+                 i < recorded.size() && !matched; ++i) {
+                const IndexedImage frame = read_png(recorded[i]);
+                if (frame.width != 320 || frame.height != 200) continue;
+                matched = whole_pixel_enlargement_at(shot, 160, frame);
+                frames.push_back(frame);
+            }
+        }
+        // The bars.
+        int lit_in_bars = 0;
+        for (int y = 0; y < 1200; ++y) {
+            for (int x = 0; x < 1920; ++x) {
+                if (x >= 160 && x < 1760) continue;
+                const unsigned char* pixel = shot.at(x, y);
+                lit_in_bars += pixel[0] + pixel[1] + pixel[2] > 0;
+            }
+        }
+        EXPECT_EQ(lit_in_bars, 0);
+        if (!matched && !frames.empty()) {
+            int x = 0, y = 0;
+            whole_pixel_enlargement_at(shot, 160, frames.back(), &x, &y);
+            IndexedImage expected{1600, 1200, {}, frames.back().palette};
+            expected.pixels.resize(1600 * 1200);
+            for (int row = 0; row < 1200; ++row)
+                for (int column = 0; column < 1600; ++column)
+                    expected.pixels[static_cast<std::size_t>(row) * 1600 + column] =
+                        frames.back().pixels[static_cast<std::size_t>(row / 6) * 320 + column / 5];
+            write_png(folder / "expected.png", expected);
+            ADD_FAILURE() << "no recorded frame enlarged by whole pixels is what sway shows; "
+                             "against the newest, the first differing pixel is at "
+                          << x << ", " << y << " (" << shot_file << ", " << folder / "expected.png"
+                          << ")";
+        }
+        run.type("\x1b");
+        ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
+        EXPECT_EQ(run.err(), "");
+    }
 }
 
 // Keys from a pipe drive the window exactly as they drive the headless display: every key is
