@@ -55,6 +55,7 @@ bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers) {
         if (values[0] == 4) {
             answers.text_area_height = values[1];
             answers.text_area_width = values[2];
+            ++answers.text_area_answers;
             return true;
         }
     }

@@ -34,6 +34,7 @@ struct TerminalAnswers {
     std::optional<ColourReadBack> colour_read_back;
     std::optional<int> cell_height, cell_width;            // CSI 6 ; h ; w t, in pixels
     std::optional<int> text_area_height, text_area_width;  // CSI 4 ; h ; w t, in pixels
+    int text_area_answers = 0;                             // how many came
     std::optional<int> sixel_width, sixel_height;          // XTSMGRAPHICS: CSI ? 2 ; 0 ; w ; h S
     bool cursor_position_due = false;  // a cursor position query was sent, unanswered yet
     std::optional<int> cursor_row, cursor_column;  // CSI row ; column R, counted from 1

@@ -31,16 +31,6 @@ PixelSize smaller_of(PixelSize limit, PixelSize other) {
     return {std::min(limit.width, other.width), std::min(limit.height, other.height)};
 }
 
-bool plausible(const CellPixels& cell) {
-    return cell.width > 0 && cell.height > 0 && cell.width <= max_cell_pixels &&
-           cell.height <= max_cell_pixels;
-}
-
-std::optional<CellPixels> answered_cell(const TerminalAnswers& answers) {
-    if (!answers.cell_width || !answers.cell_height) return std::nullopt;
-    return CellPixels{*answers.cell_width, *answers.cell_height};
-}
-
 std::string cursor_to(int row, int column) {
     return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
@@ -68,11 +58,13 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     if (features_.answered) pacing_.emplace(decoder_.answers().device_attributes_answers);
     push_modes();
     refresh_size();
-    // The cell size comes from the terminal's answer if it gave one, and is asked again on every
+    // The cell size comes from the terminal's answers if it gave them, asked again on every
     // resize; else from the window size's pixels.
-    const std::optional<CellPixels> cell = answered_cell(decoder_.answers());
-    cell_asked_ = cell && plausible(*cell);
-    if (cell_asked_) features_.cell = cell_answer_ = *cell;
+    const CellMeasure cell =
+        measure_cell(decoder_.answers(), session_.size().value_or(TerminalSize{}));
+    cell_source_ = cell.source;
+    text_area_answers_taken_ = decoder_.answers().text_area_answers;
+    if (cell.source != CellSource::unknown) features_.cell = cell_answer_ = cell.cell;
 }
 
 TerminalDisplay::~TerminalDisplay() {
@@ -141,27 +133,33 @@ void TerminalDisplay::refresh_size() {
     size_ = measured;
     size_.columns = std::min(measured.columns, max_columns);
     size_.rows = std::min(measured.rows, max_rows);
-    if (cell_asked_) {
+    if (cell_source_ == CellSource::cell_answer || cell_source_ == CellSource::text_area_answer) {
         // A font size change changes the cell: asked again, the picture follows the answer.
-        if (session_.write("\x1b[16t") == WriteResult::written)
+        const char* query = cell_source_ == CellSource::cell_answer ? "\x1b[16t" : "\x1b[14t";
+        if (session_.write(query) == WriteResult::written)
             decoder_.expect_answers_until(KeyDecoder::Clock::now() + answer_wait);
         return;
     }
-    if (measured.pixel_width > 0 && measured.pixel_height > 0) {
-        const CellPixels cell{measured.pixel_width / measured.columns,
-                              measured.pixel_height / measured.rows};
-        if (plausible(cell)) features_.cell = cell;
-    }
+    if (const CellMeasure cell = measure_cell(decoder_.answers(), measured);
+        cell.source == CellSource::window_size)
+        features_.cell = cell.cell;
 }
 
 bool TerminalDisplay::take_cell_answer() {
-    if (!cell_asked_) return false;
-    const std::optional<CellPixels> cell = answered_cell(decoder_.answers());
-    if (!cell || !plausible(*cell) ||
-        (cell->width == cell_answer_.width && cell->height == cell_answer_.height))
+    const TerminalAnswers& answers = decoder_.answers();
+    if (cell_source_ == CellSource::text_area_answer) {
+        // Only a text area answered after the resize belongs to the size the session now has.
+        if (answers.text_area_answers == text_area_answers_taken_) return false;
+        text_area_answers_taken_ = answers.text_area_answers;
+    } else if (cell_source_ != CellSource::cell_answer) {
         return false;
-    cell_answer_ = *cell;
-    features_.cell = *cell;
+    }
+    const CellMeasure cell = measure_cell(answers, session_.size().value_or(TerminalSize{}));
+    if (cell.source != cell_source_ ||
+        (cell.cell.width == cell_answer_.width && cell.cell.height == cell_answer_.height))
+        return false;
+    cell_answer_ = cell.cell;
+    features_.cell = cell.cell;
     return true;
 }
 

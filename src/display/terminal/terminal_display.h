@@ -100,9 +100,10 @@ class TerminalDisplay : public Display {
     bool picture_shown_ = false;  // the alternate screen is up
     bool input_ended_ = false;
     bool resumed_ = false;
-    bool cell_asked_ = false;              // the cell size comes from the terminal's answer
-    CellPixels cell_answer_;               // the answer last taken
-    std::optional<PicturePacing> pacing_;  // for terminals that answer device attributes
+    CellSource cell_source_ = CellSource::unknown;  // where the cell size comes from
+    CellPixels cell_answer_;                        // the answer last taken
+    int text_area_answers_taken_ = 0;               // text area answers already taken
+    std::optional<PicturePacing> pacing_;           // for terminals that answer device attributes
     bool picture_drawn_ = false;  // the present under way draws a picture frame  // continued after
                                   // a stop: the next present redraws everything
     bool output_failed_ = false;

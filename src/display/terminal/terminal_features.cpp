@@ -207,6 +207,25 @@ std::string follow_up_queries(const TerminalAnswers& answers,
     return queries.empty() ? queries : queries + "\x1b[c";
 }
 
+CellMeasure measure_cell(const TerminalAnswers& answers, const TerminalSize& size) {
+    // A cell size from a confused terminal must not blow up the picture's pixel sizes.
+    auto plausible = [](int width, int height) {
+        return width > 0 && height > 0 && width <= max_cell_pixels && height <= max_cell_pixels;
+    };
+    if (answers.cell_width && answers.cell_height &&
+        plausible(*answers.cell_width, *answers.cell_height))
+        return {{*answers.cell_width, *answers.cell_height}, CellSource::cell_answer};
+    if (size.columns <= 0 || size.rows <= 0) return {};
+    if (answers.text_area_width && answers.text_area_height) {
+        const CellPixels cell{*answers.text_area_width / size.columns,
+                              *answers.text_area_height / size.rows};
+        if (plausible(cell.width, cell.height)) return {cell, CellSource::text_area_answer};
+    }
+    const CellPixels cell{size.pixel_width / size.columns, size.pixel_height / size.rows};
+    if (plausible(cell.width, cell.height)) return {cell, CellSource::window_size};
+    return {};
+}
+
 TerminalFeatures features_from(const TerminalAnswers& answers,
                                const TerminalEnvironment& environment) {
     TerminalFeatures features;
@@ -226,13 +245,9 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
     features.kitty_keyboard = answers.kitty_keyboard_flags.has_value();
     features.synchronized_output =
         answers.synchronized_output == 1 || answers.synchronized_output == 2;
-    // A cell size from a confused terminal must not blow up the picture's pixel sizes.
-    auto plausible = [](const std::optional<int>& pixels) {
-        return pixels && *pixels > 0 && *pixels <= max_cell_pixels;
-    };
-    if (plausible(answers.cell_width) && plausible(answers.cell_height)) {
-        features.cell = {*answers.cell_width, *answers.cell_height};
-    }
+    if (const CellMeasure measured = measure_cell(answers, {});
+        measured.source == CellSource::cell_answer)
+        features.cell = measured.cell;
     // xterm shows no sixel image larger than its maxGraphicSize (1000 x 1000 by default).
     if (answers.sixel_width > 0 && answers.sixel_height > 0) {
         features.largest_sixel_image = {*answers.sixel_width, *answers.sixel_height};

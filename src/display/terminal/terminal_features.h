@@ -61,6 +61,17 @@ struct TerminalFeatures {
     std::string colours_reason, symbols_reason;  // why, in a few words
 };
 
+// Where the cell's size in pixels was found, best first.
+enum class CellSource { cell_answer, text_area_answer, window_size, unknown };
+struct CellMeasure {
+    CellPixels cell;
+    CellSource source = CellSource::unknown;
+};
+// The cell's size: the terminal's own answer (CSI 16 t), else its text area (CSI 14 t, all VTE
+// gives) over the cells the size holds, else the pixels the kernel was told; unknown when none
+// is plausible.
+CellMeasure measure_cell(const TerminalAnswers& answers, const TerminalSize& size);
+
 // The best way the terminal shows the picture, and why in a few words.
 TerminalGraphics best_graphics(const TerminalFeatures& features, std::string* why = nullptr);
 

@@ -93,21 +93,29 @@ std::string variable(const char* name, const std::string& value) {
     return text;
 }
 
+const char* cell_source_name(CellSource source) {
+    switch (source) {
+        case CellSource::cell_answer:
+            return "the terminal's cell size";
+        case CellSource::text_area_answer:
+            return "the terminal's text area over its cells";
+        case CellSource::window_size:
+            return "the window size";
+        case CellSource::unknown:
+            break;
+    }
+    return "unknown";
+}
+
 }  // namespace
 
 std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions& options) {
     const TerminalEnvironment& environment = probe.environment;
     const TerminalAnswers& answers = probe.answers;
     TerminalFeatures features = features_from(answers, environment);
-    // As the display does: a cell the terminal did not give is taken from the window's size.
-    if (features.cell.width == 0 && probe.size.pixel_width > 0 && probe.size.columns > 0 &&
-        probe.size.rows > 0) {
-        const CellPixels cell{probe.size.pixel_width / probe.size.columns,
-                              probe.size.pixel_height / probe.size.rows};
-        if (cell.width > 0 && cell.height > 0 && cell.width <= max_cell_pixels &&
-            cell.height <= max_cell_pixels)
-            features.cell = cell;
-    }
+    // As the display does: from the answers, else from the window's size.
+    const CellMeasure cell = measure_cell(answers, probe.size);
+    if (cell.source != CellSource::unknown) features.cell = cell.cell;
     std::string out;
 
     out += "environment:\n";
@@ -190,9 +198,10 @@ std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions&
                   : ""));
     line(out, "characters", features.utf8 ? "UTF-8" : "the locale's (" + environment.codeset + ")");
     line(out, "cell",
-         features.cell.width > 0 ? std::to_string(features.cell.width) + " x " +
-                                       std::to_string(features.cell.height) + " pixels"
-                                 : std::string("unknown, taken as twice as tall as wide"));
+         features.cell.width > 0
+             ? std::to_string(features.cell.width) + " x " + std::to_string(features.cell.height) +
+                   " pixels (" + cell_source_name(cell.source) + ")"
+             : std::string("unknown, taken as twice as tall as wide"));
     line(out, "largest sixel image",
          features.largest_sixel_image.width > 0
              ? std::to_string(features.largest_sixel_image.width) + " x " +

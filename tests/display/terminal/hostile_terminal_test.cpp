@@ -133,6 +133,56 @@ TEST(HostileTerminal, PictureFollowsTheCellSizeAcrossFontSizeChanges) {
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
+// Answers each frame's device attributes query for a while, as a terminal does, so that the
+// answer-paced picture goes on; queries already answered are counted in answered.
+void answer_frames_for(PtyProgram& program, std::chrono::milliseconds duration,
+                       std::size_t& answered) {
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < deadline) {
+        program.wait_for("never", 20ms);
+        std::size_t queries = 0;
+        for (std::size_t at = program.output().find("\x1b[c"); at != std::string::npos;
+             at = program.output().find("\x1b[c", at + 1))
+            ++queries;
+        for (; answered < queries; ++answered) program.write("\x1b[?62;4c");
+    }
+}
+
+// VTE tells the text area in pixels (CSI 14 t) but not the cell, nor the window size's pixels:
+// the cell is the area over the cells (10 x 19 here), and after a resize it is taken again only
+// from an answer given after it, never from the old area over the new size (6 x 11).
+TEST(HostileTerminal, PictureTakesTheCellFromTheTextAreaWhereThatIsAllTheTerminalSays) {
+    PtyProgram program({ZORBLANE_BINARY, "--terminal-graphics=sixel"}, 80, 25);
+    ASSERT_TRUE(program.wait_for("\x1b[c", 5s));
+    program.write("\x1b[4;475;800t\x1b[?62;4c");
+    std::size_t answered = 1;
+    ASSERT_TRUE(program.wait_for(intro, 5s));
+    program.write("5");
+    ASSERT_TRUE(program.wait_for("\x1b\\", 5s)) << "a sixel image";
+    answer_frames_for(program, 200ms, answered);
+    auto sizes = sixel_sizes(program.output());
+    ASSERT_FALSE(sizes.empty());
+    // 24 free rows of 19 pixels; a 2:1 guess would give at most 24 x 16.
+    EXPECT_GT(sizes.back().second, 23 * 19 - 6);
+    EXPECT_LE(sizes.back().second, 24 * 19);
+
+    const std::size_t before = program.output().size();
+    program.resize(120, 40);
+    ASSERT_TRUE(program.wait_for("\x1b[14t", 5s)) << "the text area asked again";
+    answer_frames_for(program, 300ms, answered);  // a slow answer: meanwhile the old cell
+    program.write("\x1b[4;760;1200t");
+    answer_frames_for(program, 500ms, answered);
+    sizes = sixel_sizes(program.output(), before);
+    ASSERT_FALSE(sizes.empty());
+    for (const auto& [width, height] : sizes)
+        EXPECT_GT(height, 23 * 19 - 6) << width << " x " << height << ": cells of the old area";
+    EXPECT_GT(sizes.back().second, 38 * 19 - 6);
+    EXPECT_LE(sizes.back().second, 39 * 19);
+    EXPECT_NEAR(sizes.back().first * 3.0 / sizes.back().second, 4.0, 0.2);
+    program.write("\x1b");
+    EXPECT_EQ(program.wait_for_exit(), 0);
+}
+
 // A terminal reporting an absurd size gets a picture of bounded size (and memory stays bounded,
 // which the benches measure), not std::bad_alloc.
 TEST(HostileTerminal, ReportingAnAbsurdSizeGetsABoundedPicture) {

@@ -260,5 +260,65 @@ TEST(TerminalFeatures, SendTheQueriesSomeTerminalsMisreadOnlyWhereTheyAreUnderst
     EXPECT_EQ(follow_up_queries(kitty, environment("xterm-kitty")), "");
 }
 
+// The cell's size, best source first: the cell answer, the text area over the cells, the
+// window size's pixels; sizes no screen has are not believed.
+TEST(TerminalFeatures, MeasureTheCellFromTheBestAnswerAndBelieveNoAbsurdOne) {
+    const struct {
+        const char* what;
+        std::optional<int> cell_width, cell_height, area_width, area_height;
+        TerminalSize size;
+        CellPixels cell;
+        CellSource source;
+    } cases[] = {
+        {"the cell answer wins",
+         9,
+         18,
+         800,
+         475,
+         {80, 25, 640, 400},
+         {9, 18},
+         CellSource::cell_answer},
+        {"the text area over the cells",
+         {},
+         {},
+         800,
+         475,
+         {80, 25, 640, 400},
+         {10, 19},
+         CellSource::text_area_answer},
+        {"the window size's pixels",
+         {},
+         {},
+         {},
+         {},
+         {80, 25, 640, 400},
+         {8, 16},
+         CellSource::window_size},
+        {"an absurd cell answer",
+         9999,
+         9999,
+         {},
+         {},
+         {80, 25, 640, 400},
+         {8, 16},
+         CellSource::window_size},
+        {"an area smaller than the cells", {}, {}, 40, 20, {80, 25}, {}, CellSource::unknown},
+        {"nothing said", {}, {}, {}, {}, {80, 25}, {}, CellSource::unknown},
+        {"no cells", {}, {}, 800, 475, {0, 0}, {}, CellSource::unknown},
+    };
+    for (const auto& test : cases) {
+        TerminalAnswers answers;
+        answers.cell_width = test.cell_width;
+        answers.cell_height = test.cell_height;
+        answers.text_area_width = test.area_width;
+        answers.text_area_height = test.area_height;
+        const CellMeasure measured = measure_cell(answers, test.size);
+        EXPECT_EQ(measured.source, test.source) << test.what;
+        if (test.source == CellSource::unknown) continue;
+        EXPECT_EQ(measured.cell.width, test.cell.width) << test.what;
+        EXPECT_EQ(measured.cell.height, test.cell.height) << test.what;
+    }
+}
+
 }  // namespace
 }  // namespace zorblane

@@ -36,7 +36,8 @@ TEST(TerminalReport, ShowsTheAnswersAndWhatIsChosenFromThem) {
          "name and version (XTVERSION): Konsole 22.12.3",
          "kitty graphics: OK, frame edits unanswered",
          "picture: sixels (its device attributes offer sixels; it ignores kitty frame edits)",
-         "colours: 24-bit (COLORTERM says so)", "cell: 9 x 18 pixels", "characters: UTF-8"});
+         "colours: 24-bit (COLORTERM says so)", "cell: 9 x 18 pixels (the terminal's cell size)",
+         "characters: UTF-8"});
 
     TerminalOptions asked;
     asked.graphics = TerminalGraphics::symbols;
@@ -48,6 +49,15 @@ TEST(TerminalReport, ShowsTheAnswersAndWhatIsChosenFromThem) {
                   "symbols: coloured spaces (the locale is not UTF-8)",
                   "colours: 256 (the cube and the greys, 16-255) (--terminal-colours)",
                   "characters: the locale's (ISO-8859-1)"});
+
+    // VTE answers only the text area's pixels.
+    TerminalProbe vte = konsole();
+    vte.answers.cell_width.reset();
+    vte.answers.cell_height.reset();
+    vte.answers.text_area_width = 800;
+    vte.answers.text_area_height = 475;
+    expect_lines(describe_terminal(vte, {}),
+                 {"cell: 10 x 19 pixels (the terminal's text area over its cells)"});
 
     TerminalProbe piped;
     expect_lines(describe_terminal(piped, {}),
