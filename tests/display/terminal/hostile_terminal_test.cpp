@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -133,12 +134,14 @@ TEST(HostileTerminal, PictureFollowsTheCellSizeAcrossFontSizeChanges) {
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
-// Answers each frame's device attributes query for a while, as a terminal does, so that the
-// answer-paced picture goes on; queries already answered are counted in answered.
-void answer_frames_for(PtyProgram& program, std::chrono::milliseconds duration,
-                       std::size_t& answered) {
+// Answers each frame's device attributes query, as a terminal does, so that the answer-paced
+// picture goes on, for the duration or until done says so; queries already answered are counted
+// in answered.
+void answer_frames(
+    PtyProgram& program, std::size_t& answered, std::chrono::milliseconds duration,
+    const std::function<bool()>& done = [] { return false; }) {
     const auto deadline = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline && !done()) {
         program.wait_for("never", 20ms);
         std::size_t queries = 0;
         for (std::size_t at = program.output().find("\x1b[c"); at != std::string::npos;
@@ -159,7 +162,7 @@ TEST(HostileTerminal, PictureTakesTheCellFromTheTextAreaWhereThatIsAllTheTermina
     ASSERT_TRUE(program.wait_for(intro, 5s));
     program.write("5");
     ASSERT_TRUE(program.wait_for("\x1b\\", 5s)) << "a sixel image";
-    answer_frames_for(program, 200ms, answered);
+    answer_frames(program, answered, 200ms);
     auto sizes = sixel_sizes(program.output());
     ASSERT_FALSE(sizes.empty());
     // 24 free rows of 19 pixels; a 2:1 guess would give at most 24 x 16.
@@ -169,10 +172,12 @@ TEST(HostileTerminal, PictureTakesTheCellFromTheTextAreaWhereThatIsAllTheTermina
     const std::size_t before = program.output().size();
     program.resize(120, 40);
     ASSERT_TRUE(program.wait_for("\x1b[14t", 5s)) << "the text area asked again";
-    answer_frames_for(program, 300ms, answered);  // a slow answer: meanwhile the old cell
+    answer_frames(program, answered, 300ms);  // a slow answer: meanwhile the old cell
     program.write("\x1b[4;760;1200t");
-    answer_frames_for(program, 500ms, answered);
-    sizes = sixel_sizes(program.output(), before);
+    answer_frames(program, answered, 10s, [&] {
+        sizes = sixel_sizes(program.output(), before);
+        return !sizes.empty() && sizes.back().second > 38 * 19 - 6;
+    });
     ASSERT_FALSE(sizes.empty());
     for (const auto& [width, height] : sizes)
         EXPECT_GT(height, 23 * 19 - 6) << width << " x " << height << ": cells of the old area";
