@@ -16,15 +16,15 @@ zorblane_packages=(
 zorblane_package_packages=(dpkg-dev lintian desktop-file-utils appstream)
 # And what the tests need besides: GoogleTest, libsixel (its decoder checks the program's sixels),
 # the terminal emulators and multiplexers the program is tried in, with the X fonts a desktop
-# has, an X server and a headless Wayland compositor (sway) to run them on, Xorg's dummy video
-# driver for a monitor with a refresh rate and the DAMAGE library to count the frames it gets, a
-# window manager and tools to drive and photograph them, weston for a compositor without a seat,
-# ffmpeg for video recordings, man and bash-completion to
-# check the manual page and the completion script, gio to start the desktop entry as a desktop
-# does, and what packaging needs, as they build a package.
+# has, an X server and a headless Wayland compositor (sway, with XWayland) to run them on, Xorg's
+# dummy video driver for a monitor with a refresh rate and the DAMAGE library to count the frames
+# it gets, a window manager and tools to drive and photograph them, weston for a compositor
+# without a seat, ffmpeg for video recordings, man and bash-completion to check the manual page
+# and the completion script, gio to start the desktop entry as a desktop does, and what packaging
+# needs, as they build a package.
 zorblane_test_packages=(
     libgtest-dev libgmock-dev libsixel-dev
-    tmux screen xterm mlterm kitty foot sway grim wtype xfonts-base ncurses-term
+    tmux screen xterm mlterm kitty foot sway xwayland grim wtype xfonts-base ncurses-term
     konsole rxvt-unicode stterm xfce4-terminal alacritty zutty
     xvfb xdotool imagemagick x11-utils ffmpeg xserver-xorg-core xserver-xorg-video-dummy libxdamage-dev
     openbox weston man-db bsdextrautils bash-completion libglib2.0-bin

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -242,8 +243,8 @@ class Sway {
         }
         fs::create_directories(folder / "compositor");  // sway's output apart from the program's
         sway_ = std::make_unique<testing::BackgroundProgram>(
-            "exec " + as_client + compositor_settings + " sway -c '" +
-                (folder / "sway.conf").string() + "'",
+            "echo $$ >'" + (folder / "sway.pid").string() + "'; exec " + as_client +
+                compositor_settings + " sway -c '" + (folder / "sway.conf").string() + "'",
             folder / "compositor");
         std::string ipc;
         eventually(
@@ -257,6 +258,7 @@ class Sway {
             },
             15s);
         running_ = !wayland.empty() && !ipc.empty();
+        std::ifstream(folder / "sway.pid") >> pid_;
         as_client += "WAYLAND_DISPLAY=" + wayland + " SWAYSOCK='" + ipc + "' ";
     }
     bool running() const { return running_; }
@@ -268,9 +270,37 @@ class Sway {
             },
             10s);
     }
+    // The X display of its XWayland, once it has one: the lock file sway makes for it holds
+    // sway's own process id.
+    std::string x_display() const {
+        std::string display;
+        eventually(
+            [&] {
+                std::error_code error;
+                for (const auto& entry : fs::directory_iterator("/tmp", error)) {
+                    const std::string name = entry.path().filename().string();
+                    if (!name.starts_with(".X") || !name.ends_with("-lock")) continue;
+                    int owner = 0;
+                    std::ifstream(entry.path()) >> owner;
+                    if (owner == pid_) display = ":" + name.substr(2, name.size() - 7);
+                }
+                return !display.empty();
+            },
+            10s);
+        return display;
+    }
     // What sway wrote to its standard error.
     std::string log() const { return testing::file_contents(folder_ / "compositor" / "stderr"); }
-    void stop() { sway_.reset(); }
+    // Asked to end, as a session's end asks it, so that it takes its sockets and its XWayland's
+    // lock file with it.
+    void stop() {
+        if (sway_ && pid_ > 0) {
+            kill(pid_, SIGTERM);
+            sway_->wait_for_exit(5s);
+        }
+        sway_.reset();
+    }
+    ~Sway() { stop(); }
 
     std::string as_client;
     std::string wayland;  // its WAYLAND_DISPLAY
@@ -279,7 +309,20 @@ class Sway {
     fs::path folder_;
     std::unique_ptr<testing::BackgroundProgram> sway_;
     bool running_ = false;
+    int pid_ = 0;
 };
+
+// How many of the process's threads are Mesa's llvmpipe, which draws OpenGL on the processor; the
+// process id is read from the file.
+int llvmpipe_threads(const fs::path& pid_file) {
+    int pid = 0;
+    std::ifstream(pid_file) >> pid;
+    int threads = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        threads += testing::file_contents(task.path() / "comm").starts_with("llvmpipe");
+    return threads;
+}
 
 // On sway's headless back-end: moved to another workspace the window keeps the demo's 70 frames
 // a second, where each present once waited for a frame the compositor never sent, and the
@@ -343,16 +386,6 @@ TEST(WindowProgram, OnSwayWithoutAGpuShowsTheScanOutPixelForPixelWithoutOpenGl) 
     fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
     Sway sway(folder, "output HEADLESS-1 resolution 1920x1200\n", "WAYLAND_DEBUG=server");
     ASSERT_TRUE(sway.running()) << "sway did not start";
-    const auto llvmpipe_threads = [](const fs::path& pid_file) {
-        int pid = 0;
-        std::ifstream(pid_file) >> pid;
-        int threads = 0;
-        std::error_code error;
-        for (const auto& task :
-             fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
-            threads += testing::file_contents(task.path() / "comm").starts_with("llvmpipe");
-        return threads;
-    };
     for (const bool asked : {false, true}) {
         SCOPED_TRACE(asked ? "SDL_RENDER_DRIVER=opengl" : "left to the program");
         const fs::path out = folder / (asked ? "out_opengl" : "out");
@@ -972,6 +1005,32 @@ TEST(WindowProgram, DrawsWithoutEmulatedOpenGlUnlessTheUserAsksForIt) {
         ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
         EXPECT_EQ(run.err(), "");
     }
+}
+
+// Where an X server answers as well (sway's XWayland, DISPLAY set beside WAYLAND_DISPLAY), the
+// window opens on X11, and there too without OpenGL on the processor.
+TEST(WindowProgram, UnderSwayWithXwaylandOpensOnX11WithoutOpenGl) {
+    const fs::path folder = scratch("sway_xwayland");
+    fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
+    Sway sway(folder, "xwayland force\noutput HEADLESS-1 resolution 1280x1024\n");
+    ASSERT_TRUE(sway.running()) << "sway did not start";
+    const std::string display = sway.x_display();
+    ASSERT_FALSE(display.empty()) << "XWayland did not start (Debian package xwayland)";
+    testing::BackgroundProgram run("echo $$ >'" + (folder / "pid").string() + "'; exec " +
+                                       sway.as_client + "DISPLAY=" + display +
+                                       " SDL_AUDIODRIVER=dummy '" + (folder / "zorblane").string() +
+                                       "' --display=window",
+                                   folder);
+    ASSERT_TRUE(sway.window_open()) << "no window opened: " << run.err();
+    run.type("5");
+    std::this_thread::sleep_for(1s);
+    EXPECT_NE(testing::output_of(sway.as_client + "swaymsg -t get_tree").find("\"xwayland\""),
+              std::string::npos)
+        << "the window is an X11 one";
+    EXPECT_EQ(llvmpipe_threads(folder / "pid"), 0);
+    run.type("\x1b");
+    ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
+    EXPECT_EQ(run.err(), "");
 }
 
 }  // namespace
