@@ -312,6 +312,12 @@ class Sway {
     int pid_ = 0;
 };
 
+// Mesa's EGL, which SDL 2.26 loads for every window on Wayland and unloads when the program ends,
+// leaves what it allocated where LeakSanitizer cannot name it (with its unloading prevented, none
+// is found): a sanitizer build looks for no leaks in a window program that ends by itself on
+// sway. The window's own buffers are looked for leaks in the shared-memory surface's tests.
+constexpr const char* without_leak_check = "ASAN_OPTIONS=detect_leaks=0 ";
+
 // How many of the process's threads are Mesa's llvmpipe, which draws OpenGL on the processor; the
 // process id is read from the file.
 int llvmpipe_threads(const fs::path& pid_file) {
@@ -389,13 +395,9 @@ TEST(WindowProgram, OnSwayWithoutAGpuShowsTheScanOutPixelForPixelWithoutOpenGl) 
     for (const bool asked : {false, true}) {
         SCOPED_TRACE(asked ? "SDL_RENDER_DRIVER=opengl" : "left to the program");
         const fs::path out = folder / (asked ? "out_opengl" : "out");
-        // Mesa's EGL, which SDL loads for every window on Wayland and unloads when the program
-        // ends, leaves what it allocated where LeakSanitizer cannot name it (with its unloading
-        // prevented, none is found): a sanitizer build looks for no leaks here. The buffers'
-        // own are looked for in the shared-memory surface's tests.
         testing::BackgroundProgram run(
             "echo $$ >'" + (folder / "pid").string() + "'; exec " + sway.as_client +
-                "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                "SDL_AUDIODRIVER=dummy " + without_leak_check +
                 (asked ? "SDL_RENDER_DRIVER=opengl " : "") + "'" + (folder / "zorblane").string() +
                 "' --display=window --fullscreen --record='" + out.string() + "'",
             folder);
@@ -1031,6 +1033,48 @@ TEST(WindowProgram, UnderSwayWithXwaylandOpensOnX11WithoutOpenGl) {
     run.type("\x1b");
     ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
     EXPECT_EQ(run.err(), "");
+}
+
+// On sway, drawing into its own buffers, the window still does what it does on X11: Shift+F12
+// saves the screen, and started from a menu (no terminal on standard output, no keys piped in) it
+// keeps the farewell on show after Escape until a key. sway's virtual keyboard (wtype) counts as
+// a keyboard only once SDL has seen it, so each typing starts with a lone Control.
+TEST(WindowProgram, OnSwaySavesTheScreenAndKeepsTheFarewellUntilAKey) {
+    const fs::path folder = scratch("sway_farewell");
+    fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
+    fs::create_directories(folder / "screens");
+    Sway sway(folder,
+              "output HEADLESS-1 resolution 1280x1024\n"
+              "for_window [title=\"zorblane\"] floating enable, resize set 960 720\n");
+    ASSERT_TRUE(sway.running()) << "sway did not start";
+    testing::BackgroundProgram run("cd '" + (folder / "screens").string() + "' && exec " +
+                                       sway.as_client + without_leak_check +
+                                       "SDL_AUDIODRIVER=dummy '" + (folder / "zorblane").string() +
+                                       "' --display=window </dev/null",
+                                   folder);
+    ASSERT_TRUE(sway.window_open()) << "no window opened: " << run.err();
+    const auto type = [&](const std::string& keys) {
+        testing::output_of(sway.as_client + "wtype -s 700 -k Control_L " + keys);
+    };
+    type("5");
+    std::this_thread::sleep_for(500ms);
+    type("-M shift -k F12 -m shift");
+    EXPECT_TRUE(eventually([&] { return files_in(folder / "screens") == 1; }, 5s))
+        << "Shift+F12 saved the screen: " << run.err();
+    type("-k Escape");
+    const fs::path shot_file = folder / "runtime" / "farewell.ppm";
+    EXPECT_TRUE(eventually(
+        [&] {
+            testing::output_of(sway.as_client + "grim -t ppm '" + shot_file.string() + "'");
+            return yellow_pixels_in(
+                       testing::screenshot_from_ppm(testing::file_contents(shot_file))) > 500;
+        },
+        5s))
+        << "the farewell in its yellow";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(sway.window_open()) << "the farewell stays until a key";
+    type("x");
+    ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
 }
 
 }  // namespace
