@@ -209,6 +209,8 @@ std::string name_of(Emulator emulator) {
             return "screen_in_xterm";
         case Emulator::tmux_in_xterm:
             return "tmux_in_xterm";
+        case Emulator::tmux_passthrough_in_xterm_vt340:
+            return "tmux_passthrough_in_xterm_vt340";
         case Emulator::foot:
             return "foot";
         case Emulator::konsole:
@@ -256,7 +258,7 @@ EmulatorSession::EmulatorSession(const EmulatorOptions& options) : emulator_(opt
 }
 
 EmulatorSession::~EmulatorSession() {
-    if (emulator_ == Emulator::tmux_in_xterm && !folder_.empty())
+    if (in_tmux() && !folder_.empty())
         output_of("tmux -S " + shell_quoted((folder_ / "tmux").string()) + " kill-server 2>&1");
     if (emulator_ == Emulator::screen_in_xterm && !multiplexer_name_.empty())
         output_of("SCREENDIR=" + shell_quoted((folder_ / "screen").string()) + " screen -S " +
@@ -296,7 +298,8 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
         command = {"xterm", "-geometry",
                    std::to_string(options.columns) + "x" +
                        std::to_string(options.rows + extra_rows) + "+0+0"};
-        if (options.emulator == Emulator::xterm_vt340)
+        if (options.emulator == Emulator::xterm_vt340 ||
+            options.emulator == Emulator::tmux_passthrough_in_xterm_vt340)
             command.insert(command.end(), {"-ti", "vt340"});
         if (light) command.insert(command.end(), {"-fg", "black", "-bg", "white"});
         if (dark) command.insert(command.end(), {"-fg", "grey90", "-bg", "black"});
@@ -350,13 +353,19 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
             chmod((folder_ / "screen").c_str(), 0700);
             command.insert(command.end(), {"screen", "-c", "/dev/null", "-S", multiplexer_name_});
             break;
-        case Emulator::tmux_in_xterm: {
+        case Emulator::tmux_in_xterm:
+        case Emulator::tmux_passthrough_in_xterm_vt340: {
             // One more row for the status line, so the pane has the size asked for.
             xterm(1);
             std::string line;
             for (const std::string& part : program) line += shell_quoted(part) + " ";
+            std::string configuration = "/dev/null";
+            if (options.emulator == Emulator::tmux_passthrough_in_xterm_vt340) {
+                configuration = (folder_ / "tmux.conf").string();
+                std::ofstream(configuration) << "set -g allow-passthrough on\n";
+            }
             command.insert(command.end(), {"tmux", "-S", (folder_ / "tmux").string(), "-f",
-                                           "/dev/null", "new-session", line});
+                                           configuration, "new-session", line});
             program.clear();
             break;
         }
@@ -517,7 +526,7 @@ bool EmulatorSession::calibrate(int columns, int rows, std::chrono::milliseconds
             std::chrono::steady_clock::now() - seen_since < 3s)
             continue;
         area_ = area;
-        if (emulator_ == Emulator::tmux_in_xterm) pane_title_before_ = pane_title();
+        if (in_tmux()) pane_title_before_ = pane_title();
         return true;
     }
     return false;
@@ -581,6 +590,10 @@ std::string EmulatorSession::pane_title() const {
                                   " display-message -p '#{pane_title}' 2>&1");
     while (!title.empty() && title.back() == '\n') title.pop_back();
     return title;
+}
+
+void EmulatorSession::tmux(const std::string& arguments) const {
+    output_of("tmux -S " + shell_quoted((folder_ / "tmux").string()) + " " + arguments + " 2>&1");
 }
 
 std::string EmulatorSession::keep(const Screenshot& shot, const std::string& name) const {

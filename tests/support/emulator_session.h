@@ -26,6 +26,8 @@ enum class Emulator {
     kitty,
     screen_in_xterm,
     tmux_in_xterm,
+    // tmux with allow-passthrough on inside xterm -ti vt340, which shows sixels.
+    tmux_passthrough_in_xterm_vt340,
     foot,
     konsole,
     urxvt,
@@ -104,8 +106,11 @@ class EmulatorSession {
     // The terminal's settings (stty -g) before the program started and after it ended.
     std::string terminal_settings_before() const;
     std::string terminal_settings_after() const;
-    // The title tmux keeps for the program's pane (tmux_in_xterm only).
+    // The title tmux keeps for the program's pane (tmux only).
     std::string pane_title() const;
+    // Runs a tmux command on the session's server (tmux only): arguments as a shell would
+    // split them.
+    void tmux(const std::string& arguments) const;
     const std::string& pane_title_before() const { return pane_title_before_; }
 
     // Writes a screenshot as a PNG into the test output folder and says where.
@@ -117,6 +122,10 @@ class EmulatorSession {
     // kept one size for a few seconds (a terminal that cannot give the size asked).
     bool calibrate(int columns, int rows, std::chrono::milliseconds timeout);
     std::string read_file(const std::string& name) const;
+    bool in_tmux() const {
+        return emulator_ == Emulator::tmux_in_xterm ||
+               emulator_ == Emulator::tmux_passthrough_in_xterm_vt340;
+    }
 
     std::filesystem::path folder_;
     std::unique_ptr<XvfbSession> x_;

@@ -25,6 +25,7 @@ constexpr int max_columns = 1024, max_rows = 512;
 constexpr PixelSize largest_picture{2880, 2160};
 // How long after a query its answer may still come, over a slow link.
 constexpr std::chrono::seconds answer_wait{5};
+constexpr std::chrono::milliseconds tmux_answer_wait{100};
 
 PixelSize smaller_of(PixelSize limit, PixelSize other) {
     if (other.width <= 0 || other.height <= 0) return limit;
@@ -48,6 +49,8 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     graphics_ = options.graphics == TerminalGraphics::automatic ? best_graphics(features_)
                                                                 : options.graphics;
     symbols_ = options.symbols.value_or(features_.symbols);
+    tmux_sixels_ = features_.passthrough && graphics_ == TerminalGraphics::sixel;
+    if (!tmux_sixels_) features_.passthrough.reset();
     if (options.colours) features_.colours = features_.picture_colours = *options.colours;
     if (!features_.utf8) characters_ = LocaleCharacters(environment.codeset);
     text_writer_ = CellWriter(features_.colours, &characters_);
@@ -193,7 +196,17 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
     }
     const bool resumed = std::exchange(resumed_, false);
     const bool resized = session_.take_resized() || resumed;
-    if (resized) refresh_size();
+    if (resized) {
+        refresh_size();
+        if (tmux_sixels_) {
+            // A resize may have moved the pane, or left it where pictures cannot go (a second
+            // client, a window larger than the terminal): block symbols until one puts it back.
+            const std::optional<TmuxPane> pane = ask_tmux_pane(tmux_answer_wait);
+            graphics_ =
+                pane && pane->pictures ? TerminalGraphics::sixel : TerminalGraphics::symbols;
+            features_.passthrough = pane && pane->pictures ? pane : std::nullopt;
+        }
+    }
     if (take_cell_answer() || resized) {
         text_shown_ = false;
         if (picture_shown_) {
@@ -356,7 +369,11 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
             kitty_.render(screen, layout_, out);
             break;
         case TerminalGraphics::sixel:
-            sixels_.render(screen, layout_, out);
+            if (features_.passthrough) {
+                present_through_tmux(screen, out);
+            } else {
+                sixels_.render(screen, layout_, out);
+            }
             break;
         case TerminalGraphics::automatic:
         case TerminalGraphics::symbols:
@@ -365,6 +382,29 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
             break;
     }
     picture_due_ = now + 2 * (std::chrono::steady_clock::now() - now);
+}
+
+// The sixels go to the terminal outside tmux at the pane's place there, the cursor moved inside
+// the passthrough: tmux leaves the outer cursor wherever it last drew.
+void TerminalDisplay::present_through_tmux(const ScreenView& screen, std::string& out) {
+    PictureLayout outside = layout_;
+    outside.top += features_.passthrough->row;
+    outside.left += features_.passthrough->column;
+    std::string picture;
+    sixels_.render(screen, outside, picture);
+    if (picture.empty()) return;
+    std::string wrapped = tmux_passthrough(picture);
+    if (wrapped.size() <= tmux_passthrough_limit) {
+        out += wrapped;
+        return;
+    }
+    // tmux would show a longer string as text: block symbols from here on.
+    graphics_ = TerminalGraphics::symbols;
+    features_.passthrough.reset();
+    tmux_sixels_ = false;
+    start_picture();
+    picture_writer_.write(render_symbols(screen, symbols_, layout_.columns, layout_.rows),
+                          layout_.top, layout_.left, size_.columns, out);
 }
 
 KeyPoll TerminalDisplay::poll_key() {

@@ -64,6 +64,7 @@ class TerminalDisplay : public Display {
     void present_text(const ScreenView& screen, Presentation presentation, std::string& out);
     void present_picture(const ScreenView& screen, std::string& out);
     void leave_picture(std::string& out);
+    void present_through_tmux(const ScreenView& screen, std::string& out);
     // Everything the picture was drawn with is forgotten and it is laid out anew.
     void start_picture();
     void save_screen();
@@ -107,6 +108,7 @@ class TerminalDisplay : public Display {
     bool picture_drawn_ = false;  // the present under way draws a picture frame  // continued after
                                   // a stop: the next present redraws everything
     bool output_failed_ = false;
+    bool tmux_sixels_ = false;  // sixels through tmux's passthrough while its pane can take them
 };
 
 }  // namespace zorblane

@@ -8,6 +8,8 @@
 namespace zorblane {
 namespace {
 
+constexpr std::chrono::milliseconds tmux_answer_wait{100};
+
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -143,8 +145,12 @@ TerminalEnvironment TerminalEnvironment::from_process() {
                                     variable("STY"),
                                     variable("KONSOLE_VERSION"),
                                     LocaleCharacters::process_codeset(),
-                                    {}};
+                                    {},
+                                    std::nullopt};
     environment.terminfo = terminfo_colours(environment.term);
+    // tmux answers in a few milliseconds; GNU screen inside tmux would keep the passthrough.
+    if (!environment.tmux.empty() && environment.sty.empty())
+        environment.tmux_pane = ask_tmux_pane(tmux_answer_wait);
     return environment;
 }
 
@@ -270,6 +276,58 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
     return features;
 }
 
+namespace {
+
+// Inside tmux with passthrough allowed, the terminal outside is asked its name and device
+// attributes through the passthrough; its answers come back to the pane as typed keys (tmux 3.3
+// takes them for keys once it has its own answers), which is why only the pane that gets the
+// keys, the active one, asks. Sixels go through only to xterm: tmux's redraws of the pane (its
+// window left, its text screen back) write cells over the picture, and xterm takes a sixel
+// image away where cells are written. kitty keeps an image under new cells, and tmux 3.3 drops
+// the passthrough of a pane it does not show, so an image left there could not be deleted.
+template <typename AwaitRound>
+void ask_through_tmux(ProbeChannel& channel, const TmuxPane& pane, int rounds,
+                      AwaitRound& await_round, TerminalFeatures& features,
+                      const KeyDecoder& decoder) {
+    if (!pane.pictures || !pane.active) {
+        features.tmux_reason = pane.pictures ? "the pane is not the active one" : pane.why;
+        return;
+    }
+    if (!channel.write(tmux_passthrough("\x1b[>0q\x1b[c")) || !await_round(++rounds)) {
+        features.tmux_reason = "the terminal outside did not answer through the passthrough";
+        return;
+    }
+    const TerminalAnswers& outside = decoder.answers();
+    const std::string name = version_name(outside);
+    const std::string named = name.empty() ? "the terminal outside" : name + " outside";
+    if (name == "kitty") {
+        features.tmux_reason = named +
+                               ": its images stay under tmux's redraws, and tmux passes nothing "
+                               "from a pane it does not show, so one could not be taken away";
+        return;
+    }
+    if (name != "XTerm") {
+        features.tmux_reason = named +
+                               ": sixels go through only to xterm, which takes them "
+                               "away where tmux redraws";
+        return;
+    }
+    if (!has(outside.device_attributes, 4)) {
+        features.tmux_reason = named + " offers no sixels";
+        return;
+    }
+    if (channel.write(tmux_passthrough("\x1b[?2;4;0S\x1b[c"))) await_round(++rounds);
+    if (outside.sixel_width > 0 && outside.sixel_height > 0)
+        features.largest_sixel_image = {*outside.sixel_width, *outside.sixel_height};
+    features.sixels = true;
+    // Whole images: a redraw by tmux may have taken any part of the last one away.
+    features.unpainted_sixels = UnpaintedSixels::cleared;
+    features.passthrough = pane;
+    features.tmux_reason = "sixels through the passthrough to " + named + "; " + pane.why;
+}
+
+}  // namespace
+
 TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
                                 std::chrono::milliseconds timeout) {
@@ -287,12 +345,22 @@ TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
         return true;
     };
     decoder.expect_cursor_position();
-    if (channel.write(terminal_queries(environment)) && await_round(1)) {
+    int rounds = 0;
+    if (channel.write(terminal_queries(environment)) && await_round(++rounds)) {
         const std::string more = follow_up_queries(decoder.answers(), environment);
-        if (!more.empty() && channel.write(more)) await_round(2);
+        if (!more.empty() && channel.write(more)) await_round(++rounds);
     }
     decoder.expect_cursor_position(false);  // a later Shift+F3 is a key
-    return features_from(decoder.answers(), environment);
+    // What tmux answered for itself; the terminal outside is asked next.
+    const TerminalAnswers own = decoder.answers();
+    TerminalFeatures features = features_from(own, environment);
+    if (environment.tmux_pane && own.device_attributes_answers == rounds)
+        ask_through_tmux(channel, *environment.tmux_pane, rounds, await_round, features, decoder);
+    else if (environment.tmux_pane)
+        features.tmux_reason = "tmux did not answer in time";
+    else if (!environment.tmux.empty() && environment.sty.empty())
+        features.tmux_reason = "tmux could not be asked where the pane is";
+    return features;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "display/terminal/terminal_cells.h"
 #include "display/terminal/terminal_options.h"
 #include "display/terminal/terminfo_colours.h"
+#include "display/terminal/tmux_pane.h"
 
 namespace zorblane {
 
@@ -26,6 +28,8 @@ struct TerminalEnvironment {
         sty, konsole_version;
     std::string codeset;  // the locale's character set; empty: UTF-8
     TerminfoColours terminfo;
+    // Inside tmux (and not GNU screen inside it): what tmux says of the pane.
+    std::optional<TmuxPane> tmux_pane;
     static TerminalEnvironment from_process();
 
     // Inside tmux or GNU screen, which set TERM=screen* or tmux* and keep the outer terminal's
@@ -59,6 +63,10 @@ struct TerminalFeatures {
     // them, recolouring cells drawn before, as the picture's red pulses; it gets 256 there.
     ColourDepth picture_colours = ColourDepth::ansi16;
     std::string colours_reason, symbols_reason;  // why, in a few words
+    // Inside tmux, when the picture goes through its passthrough to the terminal outside
+    // (sixels to xterm): the pane as tmux told it, its place on that terminal.
+    std::optional<TmuxPane> passthrough;
+    std::string tmux_reason;  // what was found of tmux and the terminal outside; empty outside
 };
 
 // Where the cell's size in pixels was found, best first.

@@ -112,7 +112,7 @@ const char* cell_source_name(CellSource source) {
 std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions& options) {
     const TerminalEnvironment& environment = probe.environment;
     const TerminalAnswers& answers = probe.answers;
-    TerminalFeatures features = features_from(answers, environment);
+    TerminalFeatures features = probe.features.value_or(features_from(answers, environment));
     // As the display does: from the answers, else from the window's size.
     const CellMeasure cell = measure_cell(answers, probe.size);
     if (cell.source != CellSource::unknown) features.cell = cell.cell;
@@ -181,6 +181,7 @@ std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions&
     if (graphics == TerminalGraphics::kitty)
         picture += features.kitty_frame_edits ? ", frame edits" : ", whole images";
     line(out, "picture", picture);
+    if (!features.tmux_reason.empty()) line(out, "through tmux", features.tmux_reason);
     if (graphics == TerminalGraphics::symbols) {
         const SymbolSet symbols = options.symbols.value_or(features.symbols);
         line(out, "symbols",
@@ -220,7 +221,8 @@ std::string report_terminal(const TerminalOptions& options) {
         probe.terminal = session.input_is_terminal() && session.output_is_terminal();
         probe.size = session.size().value_or(TerminalSize{});
         KeyDecoder decoder;
-        probe_terminal(session, decoder, probe.environment, report_timeout, &probe.answered);
+        probe.features =
+            probe_terminal(session, decoder, probe.environment, report_timeout, &probe.answered);
         probe.answers = decoder.answers();
         session.restore();
     }

@@ -4,6 +4,7 @@
 // characters, cell size, limits), the one thing to paste into a bug report.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "display/common/terminal_session.h"
@@ -18,6 +19,9 @@ struct TerminalProbe {
     std::string answered;   // the bytes the terminal sent, as they came
     bool terminal = false;  // standard input and output are a terminal, which was asked
     TerminalSize size;
+    // What the probe made of the answers, the terminal outside tmux included; worked out from
+    // the answers when not given.
+    std::optional<TerminalFeatures> features;
 };
 
 // The report of a probe, as lines of plain text.

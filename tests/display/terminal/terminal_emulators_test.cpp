@@ -202,6 +202,30 @@ void PrintTo(const Case& test, std::ostream* out) {
 
 class TerminalEmulators : public ::testing::TestWithParam<Case> {};
 
+// The program with --display=terminal in the emulator, a window larger than 80 x 25 on a
+// 1600 x 1200 screen.
+EmulatorOptions terminal_options(Emulator emulator, Theme theme, int columns, int rows) {
+    EmulatorOptions options;
+    options.emulator = emulator;
+    options.theme = theme;
+    options.columns = columns;
+    options.rows = rows;
+    if (columns > 80) {
+        options.screen_width = 1600;
+        options.screen_height = 1200;
+    }
+    options.program_arguments = {"--display=terminal"};
+    return options;
+}
+
+// Waits until the speed prompt shows; shot is the last screenshot looked at.
+bool wait_for_prompt(const EmulatorSession& session, Screenshot& shot) {
+    return session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        return written(s, session, 7, 25, 52);
+    });
+}
+
 // Waits until the picture shows the pyramid's two blues; shot is the last screenshot looked at.
 bool wait_for_pyramid(const EmulatorSession& session, Screenshot& shot, PictureColours& colours) {
     return session.wait_for([&](const Screenshot& s) {
@@ -213,25 +237,12 @@ bool wait_for_pyramid(const EmulatorSession& session, Screenshot& shot, PictureC
 
 TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
     const Case& test = GetParam();
-    EmulatorOptions options;
-    options.emulator = test.emulator;
-    options.theme = test.theme;
-    options.columns = test.columns;
-    options.rows = test.rows;
-    if (test.columns > 80) {
-        options.screen_width = 1600;
-        options.screen_height = 1200;
-    }
-    options.program_arguments = {"--display=terminal"};
-    EmulatorSession session(options);
+    EmulatorSession session(terminal_options(test.emulator, test.theme, test.columns, test.rows));
     ASSERT_EQ(session.failure(), "");
     const std::string name = test.name;
 
     Screenshot shot;
-    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
-        shot = s;
-        return written(s, session, 7, 25, 52);
-    })) << session.keep(shot, name + ".intro");
+    ASSERT_TRUE(wait_for_prompt(session, shot)) << session.keep(shot, name + ".intro");
     // The banner, the credit and the prompt, each on the VGA's black whatever the terminal's
     // own colours.
     for (const auto& [row, first, last] : {std::tuple{4, 22, 55}, {5, 22, 55}, {7, 25, 52}}) {
@@ -413,6 +424,93 @@ TEST(TerminalEmulatorsFont, XtermKeepsThePicture43AndCentredAcrossAFontSizeChang
     session.key("Escape");
     EXPECT_EQ(session.exit_status(30s), 0);
 }
+
+// Horizontal edges between the pyramid's blues and black inside a half cell: block symbols change
+// colour only at a cell's edges and middle, sixels anywhere.
+int edges_off_the_symbol_grid(const Screenshot& shot, const EmulatorSession& session) {
+    const testing::TextArea& area = session.text_area();
+    auto blue = [](Rgb colour) { return colour.blue > 120 && colour.red < 130; };
+    int edges = 0;
+    for (int y = area.y; y < area.y + area.height(); ++y) {
+        for (int x = area.x + 1; x < area.x + area.width(); ++x) {
+            const int in_cell = (x - area.x) % area.cell_width;
+            if (in_cell == 0 || in_cell == area.cell_width / 2 ||
+                in_cell == (area.cell_width + 1) / 2)
+                continue;
+            const Rgb left = testing::pixel(shot, x - 1, y), right = testing::pixel(shot, x, y);
+            if ((blue(left) && black(right)) || (black(left) && blue(right))) ++edges;
+        }
+    }
+    return edges;
+}
+
+struct PassthroughCase {
+    const char* name;
+    int columns, rows;
+};
+
+void PrintTo(const PassthroughCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class TerminalEmulatorsInTmux : public ::testing::TestWithParam<PassthroughCase> {};
+
+// tmux with allow-passthrough on inside xterm -ti vt340: the picture goes through as sixels,
+// inside the pane; leaving the window takes it away (tmux's redraw writes cells over it, and
+// xterm drops a sixel image where cells are written), coming back brings it back, and the
+// farewell is left clean.
+TEST_P(TerminalEmulatorsInTmux, SendSixelsToXtermInsideThePaneAndTakesThemAwayWithTheWindow) {
+    const PassthroughCase& test = GetParam();
+    EmulatorSession session(terminal_options(Emulator::tmux_passthrough_in_xterm_vt340,
+                                             Theme::emulator_default, test.columns, test.rows));
+    ASSERT_EQ(session.failure(), "");
+    const std::string name = test.name;
+    Screenshot shot;
+    ASSERT_TRUE(wait_for_prompt(session, shot)) << session.keep(shot, name + ".intro");
+    session.key("5");
+    PictureColours picture;
+    ASSERT_TRUE(wait_for_pyramid(session, shot, picture)) << session.keep(shot, name + ".picture");
+    EXPECT_GT(edges_off_the_symbol_grid(shot, session), 20)
+        << "sixels, not block symbols, " << session.keep(shot, name + ".picture");
+    EXPECT_EQ(picture.outside, 0) << session.keep(shot, name + ".picture");
+    const testing::TextArea& area = session.text_area();
+    const PixelRect expected = expected_picture(area);
+    EXPECT_TRUE(std::abs(picture.drawn.width * 3 - picture.drawn.height * 4) <=
+                    4 * area.cell_height &&
+                picture.drawn.height >= expected.height - 2 * area.cell_height)
+        << "drawn " << picture.drawn.width << " x " << picture.drawn.height << ", "
+        << session.keep(shot, name + ".picture");
+
+    session.tmux("new-window 'sleep 3600'");
+    EXPECT_TRUE(session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        const PictureColours left = picture_colours(s, session);
+        return left.light_blue == 0 && left.dark_blue == 0 && left.red == 0;
+    })) << "the picture stays over the other window, "
+        << session.keep(shot, name + ".left");
+    session.tmux("last-window");
+    EXPECT_TRUE(wait_for_pyramid(session, shot, picture))
+        << "the picture back with its window, " << session.keep(shot, name + ".back");
+    EXPECT_EQ(picture.outside, 0) << session.keep(shot, name + ".back");
+
+    session.key("Escape");
+    ASSERT_EQ(session.exit_status(30s), 0);
+    EXPECT_TRUE(session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        const PictureColours left = picture_colours(s, session);
+        return written(s, session, 1, 2, 45) && left.light_blue == 0 && left.dark_blue == 0;
+    })) << "the farewell alone, "
+        << session.keep(shot, name + ".farewell");
+    EXPECT_EQ(session.terminal_settings_after(), session.terminal_settings_before());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TerminalEmulatorsInTmux,
+    ::testing::Values(PassthroughCase{"tmux_passthrough_in_xterm_vt340", 80, 25},
+                      PassthroughCase{"tmux_passthrough_in_xterm_vt340_large", 160, 50}),
+    [](const ::testing::TestParamInfo<PassthroughCase>& info) {
+        return std::string(info.param.name);
+    });
 
 INSTANTIATE_TEST_SUITE_P(
     , TerminalEmulators,

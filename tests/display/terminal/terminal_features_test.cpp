@@ -320,5 +320,100 @@ TEST(TerminalFeatures, MeasureTheCellFromTheBestAnswerAndBelieveNoAbsurdOne) {
     }
 }
 
+// tmux answering for itself, and the terminal outside answering what goes through the
+// passthrough: each write gets the replies its queries call for, at once.
+class TmuxAndTerminalOutside : public ProbeChannel {
+  public:
+    explicit TmuxAndTerminalOutside(std::string outside_name, std::string outside_attributes)
+        : name_(std::move(outside_name)), attributes_(std::move(outside_attributes)) {}
+    bool write(std::string_view bytes) override {
+        written_ += bytes;
+        if (!bytes.starts_with("\x1bPtmux;")) {
+            pending_ += "\x1b[1;1R\x1b[?1;2c";  // tmux's own cursor and device attributes
+        } else if (bytes.find("[>0q") != std::string_view::npos) {
+            if (!name_.empty()) pending_ += "\x1bP>|" + name_ + "\x1b\\" + attributes_;
+        } else if (bytes.find("[?2;4;0S") != std::string_view::npos) {
+            pending_ += "\x1b[?2;0;1000;1000S" + attributes_;
+        }
+        return true;
+    }
+    bool read(std::string& into, Clock::time_point deadline) override {
+        if (pending_.empty()) {
+            now_ = deadline;
+        } else {
+            into += std::exchange(pending_, "");
+        }
+        return true;
+    }
+    Clock::time_point now() const override { return now_; }
+    const std::string& written() const { return written_; }
+
+  private:
+    std::string name_, attributes_, written_, pending_;
+    Clock::time_point now_ = Clock::now();
+};
+
+TerminalEnvironment in_tmux_pane(const char* answer) {
+    TerminalEnvironment result = inside("tmux-256color", "/tmp/tmux-0/default,99,0", "");
+    result.tmux_pane = read_tmux_pane(answer);
+    return result;
+}
+
+constexpr const char* shown_pane = "1 1 1 1 0 on top 40 0 40 25 80 25 80 26";
+
+TEST(TerminalFeaturesInTmux, SendSixelsThroughThePassthroughToXtermAtThePanesPlace) {
+    TmuxAndTerminalOutside terminals("XTerm(379)", "\x1b[?63;1;2;4;6;9;15;16;22;28c");
+    KeyDecoder decoder;
+    const TerminalFeatures features = probe_terminal(terminals, decoder, in_tmux_pane(shown_pane),
+                                                     std::chrono::milliseconds(150));
+    EXPECT_EQ(best_graphics(features), TerminalGraphics::sixel);
+    ASSERT_TRUE(features.passthrough);
+    EXPECT_EQ(features.passthrough->row, 1) << "below the status line";
+    EXPECT_EQ(features.passthrough->column, 40);
+    EXPECT_EQ(features.largest_sixel_image.width, 1000);
+    EXPECT_EQ(features.unpainted_sixels, UnpaintedSixels::cleared)
+        << "tmux's redraws take parts of the last image away";
+    EXPECT_EQ(features.colours, ColourDepth::indexed256) << "tmux's, not xterm's";
+    EXPECT_EQ(features.symbols, SymbolSet::quadrants);
+    EXPECT_NE(terminals.written().find(tmux_passthrough("\x1b[>0q\x1b[c")), std::string::npos);
+    EXPECT_NE(features.tmux_reason.find("XTerm outside"), std::string::npos);
+    EXPECT_TRUE(decoder.next_key(KeyDecoder::Clock::now() + std::chrono::seconds(1)) ==
+                std::nullopt)
+        << "the answers that came as keys are no keys";
+}
+
+TEST(TerminalFeaturesInTmux, KeepBlockSymbolsWhereNoPictureCouldBeTakenAwayAgain) {
+    const struct {
+        const char* name;
+        const char* pane;
+        const char* outside_name;
+        const char* outside_attributes;
+        bool asked_outside;
+        const char* why;
+    } cases[] = {
+        {"passthrough off", "0 1 1 1 0 on bottom 0 0 80 25 80 25 80 26", "XTerm(379)",
+         "\x1b[?63;4c", false, "allow-passthrough is off"},
+        // The answers would come as keys to the pane that is active.
+        {"another pane active", "1 0 1 1 0 on bottom 0 0 40 25 80 25 80 26", "XTerm(379)",
+         "\x1b[?63;4c", false, "not the active one"},
+        {"kitty outside", shown_pane, "kitty(0.26.5)", "\x1b[?62;c", true, "kitty outside"},
+        {"xterm without sixels", shown_pane, "XTerm(379)", "\x1b[?64;1;2;6c", true,
+         "offers no sixels"},
+        {"nothing answers outside", shown_pane, "", "", true, "did not answer"},
+    };
+    for (const auto& test : cases) {
+        TmuxAndTerminalOutside terminals(test.outside_name, test.outside_attributes);
+        KeyDecoder decoder;
+        const TerminalFeatures features = probe_terminal(
+            terminals, decoder, in_tmux_pane(test.pane), std::chrono::milliseconds(150));
+        EXPECT_EQ(best_graphics(features), TerminalGraphics::symbols) << test.name;
+        EXPECT_FALSE(features.passthrough) << test.name;
+        EXPECT_EQ(terminals.written().find("\x1bPtmux;") != std::string::npos, test.asked_outside)
+            << test.name;
+        EXPECT_NE(features.tmux_reason.find(test.why), std::string::npos)
+            << test.name << ": " << features.tmux_reason;
+    }
+}
+
 }  // namespace
 }  // namespace zorblane

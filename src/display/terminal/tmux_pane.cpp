@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Asking tmux where the program's pane is, and wrapping bytes for its passthrough.
+#include "display/terminal/tmux_pane.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <tuple>
+#include <vector>
+
+extern char** environ;
+
+namespace zorblane {
+
+const char* const tmux_pane_format =
+    "#{allow-passthrough} #{pane_active} #{window_active} #{session_attached} #{pane_in_mode} "
+    "#{status} #{status-position} #{pane_left} #{pane_top} #{pane_width} #{pane_height} "
+    "#{window_width} #{window_height} #{client_width} #{client_height}";
+
+namespace {
+
+std::vector<std::string_view> words_of(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    std::vector<std::string_view> words;
+    while (!text.empty()) {
+        const std::size_t end = text.find(' ');
+        words.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return words;
+}
+
+std::optional<int> number(std::string_view word) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+// The status option: off, on (one line) or a number of lines.
+std::optional<int> status_lines(std::string_view word) {
+    if (word == "off" || word == "0") return 0;
+    if (word == "on") return 1;
+    return number(word);
+}
+
+}  // namespace
+
+std::optional<TmuxPane> read_tmux_pane(std::string_view answer) {
+    const std::vector<std::string_view> words = words_of(answer);
+    if (words.size() != 15) return std::nullopt;
+    std::optional<int> values[8];
+    for (std::size_t i = 0; i < 8; ++i) values[i] = number(words[7 + i]);
+    const std::optional<int> lines = status_lines(words[5]);
+    const std::optional<int> clients = number(words[3]);
+    for (const auto& value : values)
+        if (!value) return std::nullopt;
+    if (!lines || !clients) return std::nullopt;
+    const auto [left, top, width, height, window_width, window_height, client_width,
+                client_height] = std::tuple{*values[0], *values[1], *values[2], *values[3],
+                                            *values[4], *values[5], *values[6], *values[7]};
+    TmuxPane pane;
+    pane.passthrough = words[0] == "1" || words[0] == "on" || words[0] == "all";
+    const bool status_on_top = words[6] == "top";
+    pane.row = top + (status_on_top ? *lines : 0);
+    pane.column = left;
+    const int client_rows = client_height - *lines;  // the window's rows on the client
+    pane.active = words[1] == "1" && words[2] == "1";
+    if (!pane.passthrough) {
+        pane.why = "allow-passthrough is off";
+    } else if (*clients != 1) {
+        pane.why = std::to_string(*clients) + " clients show the session";
+    } else if (words[4] != "0") {
+        pane.why = "the pane is in a mode";
+    } else if (window_width > client_width || window_height > client_rows ||
+               left + width > client_width || top + height > client_rows) {
+        pane.why = "the window is larger than the client's terminal";
+    } else {
+        pane.pictures = true;
+        pane.why = "the pane's top left is row " + std::to_string(pane.row + 1) + ", column " +
+                   std::to_string(pane.column + 1) + " outside";
+    }
+    return pane;
+}
+
+std::optional<TmuxPane> ask_tmux_pane(std::chrono::milliseconds timeout) {
+    // The pane's id, as tmux sets it: % and digits, nothing else goes on tmux's command line.
+    const char* const pane_id = std::getenv("TMUX_PANE");
+    if (!pane_id || pane_id[0] != '%' || pane_id[1] == '\0' ||
+        std::string_view(pane_id + 1).find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The child starts with no signal blocked and the usual actions for those the terminal
+    // session catches or ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, usual;
+    sigemptyset(&none);
+    sigemptyset(&usual);
+    for (const int signal_number : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN,
+                                    SIGTTOU, SIGCHLD, SIGWINCH, SIGCONT})
+        sigaddset(&usual, signal_number);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &usual);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // Without a target tmux answers for the active pane, which need not be this one.
+    std::string pane = pane_id;
+    char program[] = "tmux", command[] = "display-message", print[] = "-p", target[] = "-t";
+    std::string format = tmux_pane_format;
+    char* arguments[] = {program, command, print, target, pane.data(), format.data(), nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, program, &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(pipe_ends[1]);
+    if (spawned != 0) {
+        close(pipe_ends[0]);
+        return std::nullopt;
+    }
+    std::string answer;
+    bool complete = false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!complete && answer.size() < 4096) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{pipe_ends[0], POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(left.count()) + 1);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) break;
+        char buffer[1024];
+        const ssize_t got = read(pipe_ends[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            complete = got == 0;
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipe_ends[0]);
+    if (!complete) kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return read_tmux_pane(answer);
+}
+
+std::string tmux_passthrough(std::string_view bytes) {
+    std::string out = "\x1bPtmux;";
+    out.reserve(bytes.size() + 16);
+    for (const char byte : bytes) {
+        if (byte == '\x1b') out += '\x1b';
+        out += byte;
+    }
+    return out + "\x1b\\";
+}
+
+}  // namespace zorblane

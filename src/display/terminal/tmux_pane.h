@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The tmux pane the program runs in, as tmux itself tells it: whether pictures may go through
+// to the terminal outside (allow-passthrough) and where on that terminal the pane stands.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorblane {
+
+// What tmux is asked (display-message -p), in this order, one word each.
+extern const char* const tmux_pane_format;
+
+struct TmuxPane {
+    bool passthrough = false;  // allow-passthrough is on for the pane
+    // Pictures may go through: passthrough is on, one client shows the session, the pane lies
+    // wholly on that client's terminal and is not in a mode (copy mode).
+    bool pictures = false;
+    // The active pane of the window shown: the one that gets the keys, and so the answers of
+    // the terminal outside.
+    bool active = false;
+    std::string why;          // why pictures may not go through, or where they go
+    int row = 0, column = 0;  // the pane's top left on the terminal outside, counted from 0
+};
+
+// Reads tmux's answer to tmux_pane_format; nothing for an answer not of that form.
+std::optional<TmuxPane> read_tmux_pane(std::string_view answer);
+
+// Asks the tmux server of TMUX about the pane of TMUX_PANE, running tmux itself with fixed
+// arguments and that pane's id (no shell; its input and error output /dev/null) and waiting at
+// most timeout; nothing when TMUX_PANE is no pane id, or tmux cannot be run, fails or does not
+// answer in time.
+std::optional<TmuxPane> ask_tmux_pane(std::chrono::milliseconds timeout);
+
+// What goes through tmux to the terminal outside: the bytes in tmux's passthrough string, each
+// ESC doubled.
+std::string tmux_passthrough(std::string_view bytes);
+
+// tmux drops a control string longer than this (its input buffer's limit, 1 MiB) and shows
+// the rest as text.
+inline constexpr std::size_t tmux_passthrough_limit = 1024 * 1024 - 64;
+
+}  // namespace zorblane
