@@ -190,6 +190,11 @@ void check_probe(const std::uint8_t* data, std::size_t size) {
                                      "foot",           "dumb",        "screen", "vt340"};
     TerminalEnvironment environment;
     environment.term = terms[data[0] % std::size(terms)];
+    // Inside tmux with passthrough on: the terminal outside is asked too.
+    if (data[0] & 0x80) {
+        environment.tmux = "/tmp/tmux-0/default,1,0";
+        environment.tmux_pane = read_tmux_pane("1 1 1 1 0 on top 40 0 40 25 80 25 80 26");
+    }
     const auto start = Clock::now();
     const auto timeout = std::chrono::milliseconds(150);
     ScriptedTerminal terminal(reads_of(data + 1, size - 1), start);
@@ -199,6 +204,7 @@ void check_probe(const std::uint8_t* data, std::size_t size) {
     require(terminal.written().find(terminal_queries(environment)) == 0,
             "the probe asks its queries first");
     check_features(features);
+    require(!features.passthrough || features.sixels, "a picture through tmux is sixels");
 
     // Within the deadline nothing is settled by time: what the probe read, at whatever times, is
     // read as it would be in one piece.

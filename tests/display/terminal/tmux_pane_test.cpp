@@ -19,6 +19,10 @@ struct PaneCase {
     const char* why;  // a part of the reason given
 };
 
+void PrintTo(const PaneCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
 class TmuxPanes : public ::testing::TestWithParam<PaneCase> {};
 
 TEST_P(TmuxPanes, SayWherePicturesGoOnTheTerminalOutsideOrWhyNone) {
