@@ -314,9 +314,11 @@ echo "refused $?" >> status
     EXPECT_EQ(testing::file_contents(folder / "status"),
               "gif 0\nmp4 0\nwebm 0\nmkv 0\nreport 0\nrefused 2\n");
     EXPECT_GE(testing::read_gif(folder / "piped.gif").size(), 12u) << "intro, frames, farewell";
-    // Paced by the clock: on a busy machine two screens can share a frame's time, the newer kept.
+    // Paced by the clock: on a busy machine several screens can share a frame's time, the newer
+    // kept (9 of the 12 under the sanitizers on a loaded machine); more than the intro and the
+    // farewell all the same.
     for (const char* video : {"piped.mp4", "piped.webm", "piped.mkv"})
-        EXPECT_GE(decoded_frames(folder / video), 10) << video;
+        EXPECT_GE(decoded_frames(folder / video), 6) << video;
     EXPECT_EQ(testing::read_gif(folder / "report.gif").size(), 1u);
     EXPECT_EQ(testing::file_contents(folder / "report.err").find("\nIllegal function call"), 0u)
         << "the report goes to standard error, out of the GIF's way";
