@@ -592,8 +592,9 @@ std::string EmulatorSession::pane_title() const {
     return title;
 }
 
-void EmulatorSession::tmux(const std::string& arguments) const {
-    output_of("tmux -S " + shell_quoted((folder_ / "tmux").string()) + " " + arguments + " 2>&1");
+std::string EmulatorSession::tmux(const std::string& arguments) const {
+    return output_of("tmux -S " + shell_quoted((folder_ / "tmux").string()) + " " + arguments +
+                     " 2>&1");
 }
 
 std::string EmulatorSession::keep(const Screenshot& shot, const std::string& name) const {

@@ -108,9 +108,9 @@ class EmulatorSession {
     std::string terminal_settings_after() const;
     // The title tmux keeps for the program's pane (tmux only).
     std::string pane_title() const;
-    // Runs a tmux command on the session's server (tmux only): arguments as a shell would
-    // split them.
-    void tmux(const std::string& arguments) const;
+    // Runs a tmux command on the session's server (tmux only), arguments as a shell would
+    // split them; what it printed.
+    std::string tmux(const std::string& arguments) const;
     const std::string& pane_title_before() const { return pane_title_before_; }
 
     // Writes a screenshot as a PNG into the test output folder and says where.

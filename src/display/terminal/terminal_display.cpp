@@ -199,6 +199,11 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
     if (resized) {
         refresh_size();
         if (tmux_sixels_) {
+            // The pictures sent for the old place may have landed where the pane no longer is
+            // (a pane opened beside it): once tmux has taken all of them (its answers to the
+            // frames are in), it draws everything anew, which takes them away.
+            read_due_answers();
+            if (picture_shown_) redraw_tmux_client(tmux_answer_wait);
             // A resize may have moved the pane, or left it where pictures cannot go (a second
             // client, a window larger than the terminal): block symbols until one puts it back.
             const std::optional<TmuxPane> pane = ask_tmux_pane(tmux_answer_wait);

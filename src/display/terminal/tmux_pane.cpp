@@ -91,12 +91,12 @@ std::optional<TmuxPane> read_tmux_pane(std::string_view answer) {
     return pane;
 }
 
-std::optional<TmuxPane> ask_tmux_pane(std::chrono::milliseconds timeout) {
-    // The pane's id, as tmux sets it: % and digits, nothing else goes on tmux's command line.
-    const char* const pane_id = std::getenv("TMUX_PANE");
-    if (!pane_id || pane_id[0] != '%' || pane_id[1] == '\0' ||
-        std::string_view(pane_id + 1).find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
+namespace {
+
+// Runs tmux with these arguments (no shell; its input and error output /dev/null), waiting at
+// most timeout; what it printed, or nothing when it could not be run, failed or took longer.
+std::optional<std::string> run_tmux(std::vector<std::string> arguments,
+                                    std::chrono::milliseconds timeout) {
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
@@ -117,13 +117,12 @@ std::optional<TmuxPane> ask_tmux_pane(std::chrono::milliseconds timeout) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &usual);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    // Without a target tmux answers for the active pane, which need not be this one.
-    std::string pane = pane_id;
-    char program[] = "tmux", command[] = "display-message", print[] = "-p", target[] = "-t";
-    std::string format = tmux_pane_format;
-    char* arguments[] = {program, command, print, target, pane.data(), format.data(), nullptr};
+    arguments.insert(arguments.begin(), "tmux");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t child = -1;
-    const int spawned = posix_spawnp(&child, program, &actions, &attributes, arguments, environ);
+    const int spawned = posix_spawnp(&child, "tmux", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(pipe_ends[1]);
@@ -157,7 +156,26 @@ std::optional<TmuxPane> ask_tmux_pane(std::chrono::milliseconds timeout) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return read_tmux_pane(answer);
+    return answer;
+}
+
+}  // namespace
+
+std::optional<TmuxPane> ask_tmux_pane(std::chrono::milliseconds timeout) {
+    // The pane's id, as tmux sets it: % and digits, nothing else goes on tmux's command line.
+    const char* const pane_id = std::getenv("TMUX_PANE");
+    if (!pane_id || pane_id[0] != '%' || pane_id[1] == '\0' ||
+        std::string_view(pane_id + 1).find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    // Without a target tmux answers for the active pane, which need not be this one.
+    const std::optional<std::string> answer =
+        run_tmux({"display-message", "-p", "-t", pane_id, tmux_pane_format}, timeout);
+    if (!answer) return std::nullopt;
+    return read_tmux_pane(*answer);
+}
+
+bool redraw_tmux_client(std::chrono::milliseconds timeout) {
+    return run_tmux({"refresh-client"}, timeout).has_value();
 }
 
 std::string tmux_passthrough(std::string_view bytes) {

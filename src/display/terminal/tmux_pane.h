@@ -34,6 +34,11 @@ std::optional<TmuxPane> read_tmux_pane(std::string_view answer);
 // answer in time.
 std::optional<TmuxPane> ask_tmux_pane(std::chrono::milliseconds timeout);
 
+// Has tmux draw its client's terminal anew (refresh-client): every cell written again, which
+// takes away a picture left where the pane no longer is. False when tmux could not be run or
+// failed.
+bool redraw_tmux_client(std::chrono::milliseconds timeout);
+
 // What goes through tmux to the terminal outside: the bytes in tmux's passthrough string, each
 // ESC doubled.
 std::string tmux_passthrough(std::string_view bytes);

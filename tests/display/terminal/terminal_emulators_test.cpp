@@ -504,6 +504,50 @@ TEST_P(TerminalEmulatorsInTmux, SendSixelsToXtermInsideThePaneAndTakesThemAwayWi
     EXPECT_EQ(session.terminal_settings_after(), session.terminal_settings_before());
 }
 
+// A pane opened to the program's left shrinks and moves its pane, and becomes the active one:
+// tmux, asked again, must answer for the program's pane and not the active one, or the picture
+// lands on the new pane. It stays sixels, inside the program's pane alone.
+TEST(TerminalEmulatorsInTmuxPanes, KeepTheSixelsInsideThePaneWhenAPaneOpensBesideIt) {
+    EmulatorSession session(terminal_options(Emulator::tmux_passthrough_in_xterm_vt340,
+                                             Theme::emulator_default, 80, 25));
+    ASSERT_EQ(session.failure(), "");
+    const std::string name = "tmux_passthrough_split";
+    Screenshot shot;
+    ASSERT_TRUE(wait_for_prompt(session, shot)) << session.keep(shot, name + ".intro");
+    session.key("5");
+    PictureColours picture;
+    ASSERT_TRUE(wait_for_pyramid(session, shot, picture)) << session.keep(shot, name + ".picture");
+    std::string program_pane = session.tmux("display-message -p '#{pane_id}'");
+    program_pane = program_pane.substr(0, program_pane.find('\n'));
+    session.tmux("split-window -h -b -l 30 'sleep 3600'");
+    const int left = std::atoi(
+        session.tmux("display-message -p -t " + program_pane + " '#{pane_left}'").c_str());
+    ASSERT_GT(left, 20) << "the program's pane did not move";
+    const testing::TextArea& area = session.text_area();
+    const PixelRect new_pane{area.x, area.y, left * area.cell_width, area.height()};
+    const PixelRect program{area.x + left * area.cell_width, area.y,
+                            area.width() - left * area.cell_width, area.height()};
+    auto blue_in = [&](const Screenshot& s, const PixelRect& rect) {
+        int count = 0;
+        for (int y = rect.y; y < rect.y + rect.height; ++y) {
+            for (int x = rect.x; x < rect.x + rect.width; ++x) {
+                const Rgb colour = testing::pixel(s, x, y);
+                if (colour.blue > 120 && colour.red < 130 && colour.green < 130) ++count;
+            }
+        }
+        return count;
+    };
+    EXPECT_TRUE(session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        return blue_in(s, program) > 100 && blue_in(s, new_pane) == 0 &&
+               edges_off_the_symbol_grid(s, session) > 20;
+    })) << "the program's pane from column "
+        << left + 1 << " alone shows sixels, " << session.keep(shot, name + ".split");
+    session.tmux("select-pane -t " + program_pane);  // the keys go to the active pane
+    session.key("Escape");
+    EXPECT_EQ(session.exit_status(30s), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , TerminalEmulatorsInTmux,
     ::testing::Values(PassthroughCase{"tmux_passthrough_in_xterm_vt340", 80, 25},
