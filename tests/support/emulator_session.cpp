@@ -211,6 +211,8 @@ std::string name_of(Emulator emulator) {
             return "tmux_in_xterm";
         case Emulator::tmux_passthrough_in_xterm_vt340:
             return "tmux_passthrough_in_xterm_vt340";
+        case Emulator::tmux_passthrough_in_kitty:
+            return "tmux_passthrough_in_kitty";
         case Emulator::foot:
             return "foot";
         case Emulator::konsole:
@@ -316,6 +318,23 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
         }
         command.push_back("-e");
     };
+    auto kitty = [&](int extra_rows) {
+        command = {"kitty",
+                   "--config",
+                   "NONE",
+                   "-o",
+                   "initial_window_width=" + std::to_string(options.columns) + "c",
+                   "-o",
+                   "initial_window_height=" + std::to_string(options.rows + extra_rows) + "c",
+                   "-o",
+                   "remember_window_size=no",
+                   "-o",
+                   "cursor_blink_interval=0"};
+        if (light)
+            command.insert(command.end(), {"-o", "foreground=#000000", "-o", "background=#ffffff"});
+        if (dark)
+            command.insert(command.end(), {"-o", "foreground=#e5e5e5", "-o", "background=#000000"});
+    };
     switch (options.emulator) {
         case Emulator::xterm:
         case Emulator::xterm_vt340:
@@ -328,23 +347,7 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
             command.push_back("-e");
             break;
         case Emulator::kitty:
-            command = {"kitty",
-                       "--config",
-                       "NONE",
-                       "-o",
-                       "initial_window_width=" + std::to_string(options.columns) + "c",
-                       "-o",
-                       "initial_window_height=" + std::to_string(options.rows) + "c",
-                       "-o",
-                       "remember_window_size=no",
-                       "-o",
-                       "cursor_blink_interval=0"};
-            if (light)
-                command.insert(command.end(),
-                               {"-o", "foreground=#000000", "-o", "background=#ffffff"});
-            if (dark)
-                command.insert(command.end(),
-                               {"-o", "foreground=#e5e5e5", "-o", "background=#000000"});
+            kitty(0);
             break;
         case Emulator::screen_in_xterm:
             xterm(0);
@@ -354,13 +357,18 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
             command.insert(command.end(), {"screen", "-c", "/dev/null", "-S", multiplexer_name_});
             break;
         case Emulator::tmux_in_xterm:
-        case Emulator::tmux_passthrough_in_xterm_vt340: {
+        case Emulator::tmux_passthrough_in_xterm_vt340:
+        case Emulator::tmux_passthrough_in_kitty: {
             // One more row for the status line, so the pane has the size asked for.
-            xterm(1);
+            if (options.emulator == Emulator::tmux_passthrough_in_kitty) {
+                kitty(1);
+            } else {
+                xterm(1);
+            }
             std::string line;
             for (const std::string& part : program) line += shell_quoted(part) + " ";
             std::string configuration = "/dev/null";
-            if (options.emulator == Emulator::tmux_passthrough_in_xterm_vt340) {
+            if (options.emulator != Emulator::tmux_in_xterm) {
                 configuration = (folder_ / "tmux.conf").string();
                 std::ofstream(configuration) << "set -g allow-passthrough on\n";
             }

@@ -28,6 +28,7 @@ enum class Emulator {
     tmux_in_xterm,
     // tmux with allow-passthrough on inside xterm -ti vt340, which shows sixels.
     tmux_passthrough_in_xterm_vt340,
+    tmux_passthrough_in_kitty,  // the same inside kitty
     foot,
     konsole,
     urxvt,
@@ -124,7 +125,8 @@ class EmulatorSession {
     std::string read_file(const std::string& name) const;
     bool in_tmux() const {
         return emulator_ == Emulator::tmux_in_xterm ||
-               emulator_ == Emulator::tmux_passthrough_in_xterm_vt340;
+               emulator_ == Emulator::tmux_passthrough_in_xterm_vt340 ||
+               emulator_ == Emulator::tmux_passthrough_in_kitty;
     }
 
     std::filesystem::path folder_;

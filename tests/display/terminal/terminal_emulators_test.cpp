@@ -444,9 +444,13 @@ int edges_off_the_symbol_grid(const Screenshot& shot, const EmulatorSession& ses
     return edges;
 }
 
+enum class Picture { sixels, block_symbols };
+
 struct PassthroughCase {
     const char* name;
-    int columns, rows;
+    Emulator emulator;
+    Picture picture;
+    int columns = 80, rows = 25;
 };
 
 void PrintTo(const PassthroughCase& test, std::ostream* out) {
@@ -455,14 +459,15 @@ void PrintTo(const PassthroughCase& test, std::ostream* out) {
 
 class TerminalEmulatorsInTmux : public ::testing::TestWithParam<PassthroughCase> {};
 
-// tmux with allow-passthrough on inside xterm -ti vt340: the picture goes through as sixels,
+// tmux with allow-passthrough on: inside xterm -ti vt340 the picture goes through as sixels,
 // inside the pane; leaving the window takes it away (tmux's redraw writes cells over it, and
 // xterm drops a sixel image where cells are written), coming back brings it back, and the
-// farewell is left clean.
-TEST_P(TerminalEmulatorsInTmux, SendSixelsToXtermInsideThePaneAndTakesThemAwayWithTheWindow) {
+// farewell is left clean. kitty keeps an image under the cells tmux writes over it, and tmux 3.3
+// passes nothing from a pane it does not show, so kitty outside gets block symbols.
+TEST_P(TerminalEmulatorsInTmux, ShowThePictureInsideThePaneAndTakeItAwayWithTheWindow) {
     const PassthroughCase& test = GetParam();
-    EmulatorSession session(terminal_options(Emulator::tmux_passthrough_in_xterm_vt340,
-                                             Theme::emulator_default, test.columns, test.rows));
+    EmulatorSession session(
+        terminal_options(test.emulator, Theme::emulator_default, test.columns, test.rows));
     ASSERT_EQ(session.failure(), "");
     const std::string name = test.name;
     Screenshot shot;
@@ -470,16 +475,24 @@ TEST_P(TerminalEmulatorsInTmux, SendSixelsToXtermInsideThePaneAndTakesThemAwayWi
     session.key("5");
     PictureColours picture;
     ASSERT_TRUE(wait_for_pyramid(session, shot, picture)) << session.keep(shot, name + ".picture");
-    EXPECT_GT(edges_off_the_symbol_grid(shot, session), 20)
-        << "sixels, not block symbols, " << session.keep(shot, name + ".picture");
+    if (test.picture == Picture::sixels) {
+        EXPECT_GT(edges_off_the_symbol_grid(shot, session), 20)
+            << "sixels, not block symbols, " << session.keep(shot, name + ".picture");
+    } else {
+        EXPECT_EQ(edges_off_the_symbol_grid(shot, session), 0)
+            << "block symbols, " << session.keep(shot, name + ".picture");
+    }
     EXPECT_EQ(picture.outside, 0) << session.keep(shot, name + ".picture");
     const testing::TextArea& area = session.text_area();
     const PixelRect expected = expected_picture(area);
-    EXPECT_TRUE(std::abs(picture.drawn.width * 3 - picture.drawn.height * 4) <=
-                    4 * area.cell_height &&
-                picture.drawn.height >= expected.height - 2 * area.cell_height)
-        << "drawn " << picture.drawn.width << " x " << picture.drawn.height << ", "
-        << session.keep(shot, name + ".picture");
+    // The picture's black against xterm's white: 4:3, filling its rectangle.
+    if (testing::contrast(area.background, {0, 0, 0}) > 10) {
+        EXPECT_TRUE(std::abs(picture.drawn.width * 3 - picture.drawn.height * 4) <=
+                        4 * area.cell_height &&
+                    picture.drawn.height >= expected.height - 2 * area.cell_height)
+            << "drawn " << picture.drawn.width << " x " << picture.drawn.height << ", "
+            << session.keep(shot, name + ".picture");
+    }
 
     session.tmux("new-window 'sleep 3600'");
     EXPECT_TRUE(session.wait_for([&](const Screenshot& s) {
@@ -550,8 +563,13 @@ TEST(TerminalEmulatorsInTmuxPanes, KeepTheSixelsInsideThePaneWhenAPaneOpensBesid
 
 INSTANTIATE_TEST_SUITE_P(
     , TerminalEmulatorsInTmux,
-    ::testing::Values(PassthroughCase{"tmux_passthrough_in_xterm_vt340", 80, 25},
-                      PassthroughCase{"tmux_passthrough_in_xterm_vt340_large", 160, 50}),
+    ::testing::Values(PassthroughCase{"tmux_passthrough_in_xterm_vt340",
+                                      Emulator::tmux_passthrough_in_xterm_vt340, Picture::sixels},
+                      PassthroughCase{"tmux_passthrough_in_xterm_vt340_large",
+                                      Emulator::tmux_passthrough_in_xterm_vt340, Picture::sixels,
+                                      160, 50},
+                      PassthroughCase{"tmux_passthrough_in_kitty",
+                                      Emulator::tmux_passthrough_in_kitty, Picture::block_symbols}),
     [](const ::testing::TestParamInfo<PassthroughCase>& info) {
         return std::string(info.param.name);
     });
