@@ -193,7 +193,8 @@ void check_probe(const std::uint8_t* data, std::size_t size) {
     // Inside tmux with passthrough on: the terminal outside is asked too.
     if (data[0] & 0x80) {
         environment.tmux = "/tmp/tmux-0/default,1,0";
-        environment.tmux_pane = read_tmux_pane("1 1 1 1 0 on top 40 0 40 25 80 25 80 26");
+        environment.tmux_pane =
+            read_tmux_pane("1 1 1 1 0 on top 40 0 40 25 80 25 80 26 /dev/pts/1");
     }
     const auto start = Clock::now();
     const auto timeout = std::chrono::milliseconds(150);

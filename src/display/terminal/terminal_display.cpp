@@ -26,6 +26,7 @@ constexpr PixelSize largest_picture{2880, 2160};
 // How long after a query its answer may still come, over a slow link.
 constexpr std::chrono::seconds answer_wait{5};
 constexpr std::chrono::milliseconds tmux_answer_wait{100};
+constexpr std::chrono::seconds tmux_watch_interval{1};
 
 PixelSize smaller_of(PixelSize limit, PixelSize other) {
     if (other.width <= 0 || other.height <= 0) return limit;
@@ -51,6 +52,7 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     symbols_ = options.symbols.value_or(features_.symbols);
     tmux_sixels_ = features_.passthrough && graphics_ == TerminalGraphics::sixel;
     if (!tmux_sixels_) features_.passthrough.reset();
+    if (tmux_sixels_) tmux_client_ = features_.passthrough->client;
     if (options.colours) features_.colours = features_.picture_colours = *options.colours;
     if (!features_.utf8) characters_ = LocaleCharacters(environment.codeset);
     text_writer_ = CellWriter(features_.colours, &characters_);
@@ -198,18 +200,23 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
     const bool resized = session_.take_resized() || resumed;
     if (resized) {
         refresh_size();
-        if (tmux_sixels_) {
-            // The pictures sent for the old place may have landed where the pane no longer is
-            // (a pane opened beside it): once tmux has taken all of them (its answers to the
-            // frames are in), it draws everything anew, which takes them away.
-            read_due_answers();
-            if (picture_shown_) redraw_tmux_client(tmux_answer_wait);
-            // A resize may have moved the pane, or left it where pictures cannot go (a second
-            // client, a window larger than the terminal): block symbols until one puts it back.
-            const std::optional<TmuxPane> pane = ask_tmux_pane(tmux_answer_wait);
-            graphics_ =
-                pane && pane->pictures ? TerminalGraphics::sixel : TerminalGraphics::symbols;
-            features_.passthrough = pane && pane->pictures ? pane : std::nullopt;
+        // A resize may have moved the pane, or left it where pictures cannot go (a second
+        // client, a window larger than the terminal): block symbols until one puts it back.
+        if (tmux_sixels_) move_tmux_picture(ask_tmux_pane(tmux_answer_wait));
+    } else if (tmux_sixels_ && picture_shown_) {
+        // A pane moved without a resize (swap-pane) or shown by another client says nothing:
+        // tmux is asked again now and then, the answer taken when it has come.
+        const auto now = std::chrono::steady_clock::now();
+        if (!tmux_watch_.asking() && now >= next_tmux_watch_) {
+            tmux_watch_.start();
+            next_tmux_watch_ = now + tmux_watch_interval;
+        } else if (tmux_watch_.asking()) {
+            const std::optional<TmuxPane> pane = tmux_watch_.take();
+            if (pane && !same_place(*pane)) {
+                move_tmux_picture(pane);
+                out += "\x1b[0m\x1b[2J";
+                start_picture();
+            }
         }
     }
     if (take_cell_answer() || resized) {
@@ -387,6 +394,24 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
             break;
     }
     picture_due_ = now + 2 * (std::chrono::steady_clock::now() - now);
+}
+
+bool TerminalDisplay::same_place(const TmuxPane& pane) const {
+    const bool usable = pane.pictures && pane.client == tmux_client_;
+    if (!usable || !features_.passthrough) return !usable && !features_.passthrough;
+    return pane.row == features_.passthrough->row && pane.column == features_.passthrough->column;
+}
+
+void TerminalDisplay::move_tmux_picture(const std::optional<TmuxPane>& pane) {
+    // The pictures sent for the old place may have landed where the pane no longer is (a pane
+    // opened beside it): once tmux has taken all of them (its answers to the frames are in),
+    // it draws everything anew, which takes them away.
+    read_due_answers();
+    if (picture_shown_) redraw_tmux_client(tmux_answer_wait);
+    // Another client may be another terminal, which may keep sixels: block symbols for it.
+    const bool usable = pane && pane->pictures && pane->client == tmux_client_;
+    graphics_ = usable ? TerminalGraphics::sixel : TerminalGraphics::symbols;
+    features_.passthrough = usable ? pane : std::nullopt;
 }
 
 // The sixels go to the terminal outside tmux at the pane's place there, the cursor moved inside

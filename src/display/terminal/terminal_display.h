@@ -65,6 +65,10 @@ class TerminalDisplay : public Display {
     void present_picture(const ScreenView& screen, std::string& out);
     void leave_picture(std::string& out);
     void present_through_tmux(const ScreenView& screen, std::string& out);
+    // Whether tmux's answer puts the picture where it is now (or, as now, nowhere).
+    bool same_place(const TmuxPane& pane) const;
+    // The picture to the pane's new place, or block symbols where it can no longer go through.
+    void move_tmux_picture(const std::optional<TmuxPane>& pane);
     // Everything the picture was drawn with is forgotten and it is laid out anew.
     void start_picture();
     void save_screen();
@@ -109,6 +113,9 @@ class TerminalDisplay : public Display {
                                   // a stop: the next present redraws everything
     bool output_failed_ = false;
     bool tmux_sixels_ = false;  // sixels through tmux's passthrough while its pane can take them
+    std::string tmux_client_;   // the client's terminal the terminal outside was asked through
+    TmuxPaneWatch tmux_watch_;
+    std::chrono::steady_clock::time_point next_tmux_watch_{};
 };
 
 }  // namespace zorblane

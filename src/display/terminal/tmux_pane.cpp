@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -22,7 +23,7 @@ namespace zorblane {
 const char* const tmux_pane_format =
     "#{allow-passthrough} #{pane_active} #{window_active} #{session_attached} #{pane_in_mode} "
     "#{status} #{status-position} #{pane_left} #{pane_top} #{pane_width} #{pane_height} "
-    "#{window_width} #{window_height} #{client_width} #{client_height}";
+    "#{window_width} #{window_height} #{client_width} #{client_height} #{client_tty}";
 
 namespace {
 
@@ -56,7 +57,7 @@ std::optional<int> status_lines(std::string_view word) {
 
 std::optional<TmuxPane> read_tmux_pane(std::string_view answer) {
     const std::vector<std::string_view> words = words_of(answer);
-    if (words.size() != 15) return std::nullopt;
+    if (words.size() != 16) return std::nullopt;
     std::optional<int> values[8];
     for (std::size_t i = 0; i < 8; ++i) values[i] = number(words[7 + i]);
     const std::optional<int> lines = status_lines(words[5]);
@@ -68,6 +69,7 @@ std::optional<TmuxPane> read_tmux_pane(std::string_view answer) {
                 client_height] = std::tuple{*values[0], *values[1], *values[2], *values[3],
                                             *values[4], *values[5], *values[6], *values[7]};
     TmuxPane pane;
+    pane.client = words[15];
     pane.passthrough = words[0] == "1" || words[0] == "on" || words[0] == "all";
     const bool status_on_top = words[6] == "top";
     pane.row = top + (status_on_top ? *lines : 0);
@@ -93,12 +95,11 @@ std::optional<TmuxPane> read_tmux_pane(std::string_view answer) {
 
 namespace {
 
-// Runs tmux with these arguments (no shell; its input and error output /dev/null), waiting at
-// most timeout; what it printed, or nothing when it could not be run, failed or took longer.
-std::optional<std::string> run_tmux(std::vector<std::string> arguments,
-                                    std::chrono::milliseconds timeout) {
+// Starts tmux with these arguments (no shell; its input and error output /dev/null); the pid
+// and the read end of its output, or pid -1.
+std::pair<pid_t, int> spawn_tmux(std::vector<std::string> arguments) {
     int pipe_ends[2];
-    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return {-1, -1};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -128,54 +129,111 @@ std::optional<std::string> run_tmux(std::vector<std::string> arguments,
     close(pipe_ends[1]);
     if (spawned != 0) {
         close(pipe_ends[0]);
-        return std::nullopt;
+        return {-1, -1};
     }
-    std::string answer;
-    bool complete = false;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!complete && answer.size() < 4096) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd ready{pipe_ends[0], POLLIN, 0};
-        const int polled = poll(&ready, 1, static_cast<int>(left.count()) + 1);
-        if (polled < 0 && errno == EINTR) continue;
-        if (polled <= 0) break;
-        char buffer[1024];
-        const ssize_t got = read(pipe_ends[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            complete = got == 0;
-            break;
-        }
-        answer.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipe_ends[0]);
-    if (!complete) kill(child, SIGKILL);
+    return {child, pipe_ends[0]};
+}
+
+// Reaps the child, killed first unless it has finished; whether it exited with status 0.
+bool reap(pid_t child, bool finished) {
+    if (!finished) kill(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Reads what is there; true once the output has ended.
+bool read_some(int output, std::string& answer) {
+    char buffer[1024];
+    for (;;) {
+        const ssize_t got = read(output, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) return true;
+        if (got < 0) return false;  // nothing more for now
+        answer.append(buffer, static_cast<std::size_t>(got));
+        if (answer.size() > 4096) return true;  // no answer of ours is that long
+    }
+}
+
+// Runs tmux, waiting at most timeout; what it printed, or nothing when it could not be run,
+// failed or took longer.
+std::optional<std::string> run_tmux(std::vector<std::string> arguments,
+                                    std::chrono::milliseconds timeout) {
+    const auto [child, output] = spawn_tmux(std::move(arguments));
+    if (child < 0) return std::nullopt;
+    std::string answer;
+    bool complete = false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!complete) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{output, POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(left.count()) + 1);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) break;
+        complete = read_some(output, answer);
+    }
+    close(output);
+    if (!reap(child, complete)) return std::nullopt;
     return answer;
+}
+
+// The pane's id, as tmux sets it: % and digits, nothing else goes on tmux's command line.
+std::optional<std::string> own_pane_id() {
+    const char* const pane_id = std::getenv("TMUX_PANE");
+    if (!pane_id || pane_id[0] != '%' || pane_id[1] == '\0' ||
+        std::string_view(pane_id + 1).find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    return pane_id;
+}
+
+// Without a target tmux answers for the active pane, which need not be this one.
+std::vector<std::string> pane_question(const std::string& pane_id) {
+    return {"display-message", "-p", "-t", pane_id, tmux_pane_format};
 }
 
 }  // namespace
 
 std::optional<TmuxPane> ask_tmux_pane(std::chrono::milliseconds timeout) {
-    // The pane's id, as tmux sets it: % and digits, nothing else goes on tmux's command line.
-    const char* const pane_id = std::getenv("TMUX_PANE");
-    if (!pane_id || pane_id[0] != '%' || pane_id[1] == '\0' ||
-        std::string_view(pane_id + 1).find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    // Without a target tmux answers for the active pane, which need not be this one.
-    const std::optional<std::string> answer =
-        run_tmux({"display-message", "-p", "-t", pane_id, tmux_pane_format}, timeout);
+    const std::optional<std::string> pane_id = own_pane_id();
+    if (!pane_id) return std::nullopt;
+    const std::optional<std::string> answer = run_tmux(pane_question(*pane_id), timeout);
     if (!answer) return std::nullopt;
     return read_tmux_pane(*answer);
 }
 
 bool redraw_tmux_client(std::chrono::milliseconds timeout) {
     return run_tmux({"refresh-client"}, timeout).has_value();
+}
+
+TmuxPaneWatch::~TmuxPaneWatch() {
+    if (child_ < 0) return;
+    close(output_);
+    reap(child_, false);
+}
+
+void TmuxPaneWatch::start() {
+    if (child_ >= 0) return;
+    const std::optional<std::string> pane_id = own_pane_id();
+    if (!pane_id) return;
+    std::tie(child_, output_) = spawn_tmux(pane_question(*pane_id));
+    if (child_ < 0) return;
+    fcntl(output_, F_SETFL, fcntl(output_, F_GETFL) | O_NONBLOCK);
+    answer_.clear();
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+}
+
+std::optional<TmuxPane> TmuxPaneWatch::take() {
+    if (child_ < 0) return std::nullopt;
+    const bool complete = read_some(output_, answer_);
+    const bool late = std::chrono::steady_clock::now() >= deadline_;
+    if (!complete && !late) return std::nullopt;
+    close(output_);
+    const bool succeeded = reap(std::exchange(child_, -1), complete);
+    if (!succeeded) return std::nullopt;
+    return read_tmux_pane(answer_);
 }
 
 std::string tmux_passthrough(std::string_view bytes) {

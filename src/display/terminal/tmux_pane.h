@@ -3,6 +3,8 @@
 // to the terminal outside (allow-passthrough) and where on that terminal the pane stands.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@ struct TmuxPane {
     bool active = false;
     std::string why;          // why pictures may not go through, or where they go
     int row = 0, column = 0;  // the pane's top left on the terminal outside, counted from 0
+    std::string client;       // the terminal of the client that shows it (its tty)
 };
 
 // Reads tmux's answer to tmux_pane_format; nothing for an answer not of that form.
@@ -38,6 +41,28 @@ std::optional<TmuxPane> ask_tmux_pane(std::chrono::milliseconds timeout);
 // takes away a picture left where the pane no longer is. False when tmux could not be run or
 // failed.
 bool redraw_tmux_client(std::chrono::milliseconds timeout);
+
+// The same question asked without waiting for the answer: while the picture runs tmux is asked
+// now and then whether the pane moved without a resize (swap-pane) or another client took it.
+class TmuxPaneWatch {
+  public:
+    TmuxPaneWatch() = default;
+    ~TmuxPaneWatch();  // a question still unanswered is given up
+    TmuxPaneWatch(const TmuxPaneWatch&) = delete;
+    TmuxPaneWatch& operator=(const TmuxPaneWatch&) = delete;
+
+    bool asking() const { return child_ >= 0; }
+    void start();  // asks, unless a question is under way already
+    // tmux's answer once it has come, after which the watch asks nothing until started again;
+    // nothing while it has not come, or when tmux failed or took a second or more.
+    std::optional<TmuxPane> take();
+
+  private:
+    pid_t child_ = -1;
+    int output_ = -1;
+    std::string answer_;
+    std::chrono::steady_clock::time_point deadline_;
+};
 
 // What goes through tmux to the terminal outside: the bytes in tmux's passthrough string, each
 // ESC doubled.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "support/emulator_session.h"
@@ -517,14 +518,29 @@ TEST_P(TerminalEmulatorsInTmux, ShowThePictureInsideThePaneAndTakeItAwayWithTheW
     EXPECT_EQ(session.terminal_settings_after(), session.terminal_settings_before());
 }
 
-// A pane opened to the program's left shrinks and moves its pane, and becomes the active one:
-// tmux, asked again, must answer for the program's pane and not the active one, or the picture
-// lands on the new pane. It stays sixels, inside the program's pane alone.
-TEST(TerminalEmulatorsInTmuxPanes, KeepTheSixelsInsideThePaneWhenAPaneOpensBesideIt) {
+struct PaneCase {
+    const char* name;
+    std::vector<std::string> commands;  // tmux's, once the picture shows
+};
+
+void PrintTo(const PaneCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class TerminalEmulatorsInTmuxPanes : public ::testing::TestWithParam<PaneCase> {};
+
+// The program's pane moved by another pane: the picture follows it, still sixels, and nothing
+// of it is left where the pane was. A pane opened to its left resizes it and becomes the active
+// one: tmux, asked again, must answer for the program's pane and not the active one, or the
+// picture lands on the new pane; the frames sent for the old place before the resize was seen
+// stayed there until tmux was asked to redraw. Swapped with a pane of the same size, nothing
+// tells the program (no resize): tmux is asked again now and then.
+TEST_P(TerminalEmulatorsInTmuxPanes, KeepTheSixelsInsideTheProgramsPaneWhereverItMoves) {
+    const PaneCase& test = GetParam();
     EmulatorSession session(terminal_options(Emulator::tmux_passthrough_in_xterm_vt340,
                                              Theme::emulator_default, 80, 25));
     ASSERT_EQ(session.failure(), "");
-    const std::string name = "tmux_passthrough_split";
+    const std::string name = test.name;
     Screenshot shot;
     ASSERT_TRUE(wait_for_prompt(session, shot)) << session.keep(shot, name + ".intro");
     session.key("5");
@@ -532,34 +548,47 @@ TEST(TerminalEmulatorsInTmuxPanes, KeepTheSixelsInsideThePaneWhenAPaneOpensBesid
     ASSERT_TRUE(wait_for_pyramid(session, shot, picture)) << session.keep(shot, name + ".picture");
     std::string program_pane = session.tmux("display-message -p '#{pane_id}'");
     program_pane = program_pane.substr(0, program_pane.find('\n'));
-    session.tmux("split-window -h -b -l 30 'sleep 3600'");
-    const int left = std::atoi(
-        session.tmux("display-message -p -t " + program_pane + " '#{pane_left}'").c_str());
-    ASSERT_GT(left, 20) << "the program's pane did not move";
     const testing::TextArea& area = session.text_area();
-    const PixelRect new_pane{area.x, area.y, left * area.cell_width, area.height()};
-    const PixelRect program{area.x + left * area.cell_width, area.y,
-                            area.width() - left * area.cell_width, area.height()};
-    auto blue_in = [&](const Screenshot& s, const PixelRect& rect) {
-        int count = 0;
-        for (int y = rect.y; y < rect.y + rect.height; ++y) {
-            for (int x = rect.x; x < rect.x + rect.width; ++x) {
-                const Rgb colour = testing::pixel(s, x, y);
-                if (colour.blue > 120 && colour.red < 130 && colour.green < 130) ++count;
+    for (const std::string& command : test.commands) {
+        session.tmux(command);
+        std::istringstream place(
+            session.tmux("display-message -p -t " + program_pane +
+                         " '#{pane_left} #{pane_top} #{pane_width} #{pane_height}'"));
+        int left = 0, top = 0, width = 0, height = 0;
+        place >> left >> top >> width >> height;
+        const PixelRect program{area.x + left * area.cell_width, area.y + top * area.cell_height,
+                                width * area.cell_width, height * area.cell_height};
+        // The pyramid's blues inside the program's pane, and outside it.
+        auto blues = [&](const Screenshot& s) {
+            std::pair<int, int> counts{0, 0};
+            for (int y = area.y; y < area.y + area.height(); ++y) {
+                for (int x = area.x; x < area.x + area.width(); ++x) {
+                    const Rgb colour = testing::pixel(s, x, y);
+                    if (colour.blue > 120 && colour.red < 130 && colour.green < 130)
+                        ++(program.contains(x, y) ? counts.first : counts.second);
+                }
             }
-        }
-        return count;
-    };
-    EXPECT_TRUE(session.wait_for([&](const Screenshot& s) {
-        shot = s;
-        return blue_in(s, program) > 100 && blue_in(s, new_pane) == 0 &&
-               edges_off_the_symbol_grid(s, session) > 20;
-    })) << "the program's pane from column "
-        << left + 1 << " alone shows sixels, " << session.keep(shot, name + ".split");
+            return counts;
+        };
+        EXPECT_TRUE(session.wait_for([&](const Screenshot& s) {
+            shot = s;
+            const auto [inside, outside] = blues(s);
+            return inside > 100 && outside == 0 && edges_off_the_symbol_grid(s, session) > 20;
+        })) << "after "
+            << command << ": sixels in the program's pane alone, from row " << top + 1
+            << ", column " << left + 1 << ", " << session.keep(shot, name + ".moved");
+    }
     session.tmux("select-pane -t " + program_pane);  // the keys go to the active pane
     session.key("Escape");
     EXPECT_EQ(session.exit_status(30s), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , TerminalEmulatorsInTmuxPanes,
+    ::testing::Values(
+        PaneCase{"a_pane_opened_to_its_left", {"split-window -h -b -l 30 'sleep 3600'"}},
+        PaneCase{"swapped_with_the_pane_below", {"split-window -v 'sleep 3600'", "swap-pane -U"}}),
+    [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     , TerminalEmulatorsInTmux,

@@ -359,7 +359,7 @@ TerminalEnvironment in_tmux_pane(const char* answer) {
     return result;
 }
 
-constexpr const char* shown_pane = "1 1 1 1 0 on top 40 0 40 25 80 25 80 26";
+constexpr const char* shown_pane = "1 1 1 1 0 on top 40 0 40 25 80 25 80 26 /dev/pts/1";
 
 TEST(TerminalFeaturesInTmux, SendSixelsThroughThePassthroughToXtermAtThePanesPlace) {
     TmuxAndTerminalOutside terminals("XTerm(379)", "\x1b[?63;1;2;4;6;9;15;16;22;28c");
@@ -391,11 +391,11 @@ TEST(TerminalFeaturesInTmux, KeepBlockSymbolsWhereNoPictureCouldBeTakenAwayAgain
         bool asked_outside;
         const char* why;
     } cases[] = {
-        {"passthrough off", "0 1 1 1 0 on bottom 0 0 80 25 80 25 80 26", "XTerm(379)",
+        {"passthrough off", "0 1 1 1 0 on bottom 0 0 80 25 80 25 80 26 /dev/pts/1", "XTerm(379)",
          "\x1b[?63;4c", false, "allow-passthrough is off"},
         // The answers would come as keys to the pane that is active.
-        {"another pane active", "1 0 1 1 0 on bottom 0 0 40 25 80 25 80 26", "XTerm(379)",
-         "\x1b[?63;4c", false, "not the active one"},
+        {"another pane active", "1 0 1 1 0 on bottom 0 0 40 25 80 25 80 26 /dev/pts/1",
+         "XTerm(379)", "\x1b[?63;4c", false, "not the active one"},
         {"kitty outside", shown_pane, "kitty(0.26.5)", "\x1b[?62;c", true, "kitty outside"},
         {"xterm without sixels", shown_pane, "XTerm(379)", "\x1b[?64;1;2;6c", true,
          "offers no sixels"},
