@@ -65,5 +65,29 @@ TEST(TerminalReport, ShowsTheAnswersAndWhatIsChosenFromThem) {
                   "picture: block symbols (it answered to no graphics)"});
 }
 
+// Inside tmux the answers read include the terminal outside's, which came through the
+// passthrough: what is chosen is the probe's, which says why.
+TEST(TerminalReport, SaysWhatWasFoundOfTmuxAndTheTerminalOutside) {
+    TerminalProbe tmux;
+    tmux.terminal = true;
+    tmux.environment.term = "tmux-256color";
+    tmux.environment.tmux = "/tmp/tmux-0/default,99,0";
+    tmux.answers.version = "XTerm(379)";
+    tmux.answers.device_attributes = std::vector<int>{1, 2, 4};
+    TerminalFeatures shown = features_from(tmux.answers, tmux.environment);
+    shown.sixels = false;
+    shown.tmux_reason = "the pane is not the active one";
+    tmux.features = shown;
+    expect_lines(describe_terminal(tmux, {}),
+                 {"picture: block symbols (it answered to no graphics)",
+                  "through tmux: the pane is not the active one"});
+    shown.sixels = true;
+    shown.tmux_reason = "sixels through the passthrough to XTerm outside";
+    tmux.features = shown;
+    expect_lines(describe_terminal(tmux, {}),
+                 {"picture: sixels (its device attributes offer sixels)",
+                  "through tmux: sixels through the passthrough to XTerm outside"});
+}
+
 }  // namespace
 }  // namespace zorblane
