@@ -21,7 +21,7 @@ extern char** environ;
 namespace zorblane {
 
 const char* const tmux_pane_format =
-    "#{allow-passthrough} #{pane_active} #{window_active} #{session_attached} #{pane_in_mode} "
+    "#{allow-passthrough} #{pane_active} #{window_active} #{window_active_clients} #{pane_in_mode} "
     "#{status} #{status-position} #{pane_left} #{pane_top} #{pane_width} #{pane_height} "
     "#{window_width} #{window_height} #{client_width} #{client_height} #{client_tty}";
 
@@ -78,8 +78,9 @@ std::optional<TmuxPane> read_tmux_pane(std::string_view answer) {
     pane.active = words[1] == "1" && words[2] == "1";
     if (!pane.passthrough) {
         pane.why = "allow-passthrough is off";
-    } else if (*clients != 1) {
-        pane.why = std::to_string(*clients) + " clients show the session";
+    } else if (*clients > 1) {
+        // Each gets the passthrough, at its own place (sessions grouped with this one too).
+        pane.why = std::to_string(*clients) + " clients show the window";
     } else if (words[4] != "0") {
         pane.why = "the pane is in a mode";
     } else if (window_width > client_width || window_height > client_rows ||

@@ -17,8 +17,9 @@ extern const char* const tmux_pane_format;
 
 struct TmuxPane {
     bool passthrough = false;  // allow-passthrough is on for the pane
-    // Pictures may go through: passthrough is on, one client shows the session, the pane lies
-    // wholly on that client's terminal and is not in a mode (copy mode).
+    // Pictures may go through: passthrough is on, at most one client shows the window (through
+    // this session or one grouped with it), the pane lies wholly on that client's terminal and
+    // is not in a mode (copy mode).
     bool pictures = false;
     // The active pane of the window shown: the one that gets the keys, and so the answers of
     // the terminal outside.

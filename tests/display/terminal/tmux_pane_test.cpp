@@ -11,8 +11,9 @@ namespace {
 
 struct PaneCase {
     const char* name;
-    // allow-passthrough, pane active, window active, clients, in a mode, status, its position,
-    // pane left, top, width, height, window width, height, client width, height
+    // allow-passthrough, pane active, window active, clients showing the window, in a mode,
+    // status, its position, pane left, top, width, height, window width, height, client width,
+    // height, client's terminal
     const char* answer;
     bool pictures, active;
     int row, column;
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         PaneCase{"PassthroughOff", "0 1 1 1 0 on bottom 0 0 80 25 80 25 80 26 /dev/pts/1", false,
                  true, 0, 0, "allow-passthrough is off"},
         PaneCase{"TwoClients", "1 1 1 2 0 on bottom 0 0 80 25 80 25 80 26 /dev/pts/1", false, true,
-                 0, 0, "2 clients"},
+                 0, 0, "2 clients show the window"},
         PaneCase{"InCopyMode", "1 1 1 1 1 on bottom 0 0 80 25 80 25 80 26 /dev/pts/1", false, true,
                  0, 0, "in a mode"},
         // A window sized for a larger client is shown in part: where it starts is unknown.
