@@ -30,25 +30,38 @@ struct SpanColours {
     double contrast = 1;
 };
 
+using ColourCounts = std::map<std::tuple<int, int, int>, int>;
+
+// How many pixels of the rectangle have each colour.
+ColourCounts colour_counts(const Screenshot& shot, const PixelRect& rect) {
+    ColourCounts counts;
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        for (int x = rect.x; x < rect.x + rect.width; ++x) {
+            const Rgb colour = testing::pixel(shot, x, y);
+            ++counts[{colour.red, colour.green, colour.blue}];
+        }
+    }
+    return counts;
+}
+
+Rgb commonest_of(const ColourCounts& counts) {
+    const auto commonest =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    return {std::get<0>(commonest->first), std::get<1>(commonest->first),
+            std::get<2>(commonest->first)};
+}
+
 // The commonest colour of a run of cells is their background; the pixel that stands out most
 // from it is the text's colour (anti-aliased glyphs have shades in between).
 SpanColours colours_of(const Screenshot& shot, const EmulatorSession& session, int row,
                        int first_column, int last_column) {
     const PixelRect first = session.cell_rect(row, first_column);
     const PixelRect last = session.cell_rect(row, last_column);
-    std::map<std::tuple<int, int, int>, int> counts;
-    for (int y = first.y; y < first.y + first.height; ++y) {
-        for (int x = first.x; x < last.x + last.width; ++x) {
-            const Rgb colour = testing::pixel(shot, x, y);
-            ++counts[{colour.red, colour.green, colour.blue}];
-        }
-    }
-    const auto commonest =
-        std::max_element(counts.begin(), counts.end(),
-                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    const ColourCounts counts =
+        colour_counts(shot, {first.x, first.y, last.x + last.width - first.x, first.height});
     SpanColours colours;
-    colours.background = {std::get<0>(commonest->first), std::get<1>(commonest->first),
-                          std::get<2>(commonest->first)};
+    colours.background = commonest_of(counts);
     colours.foreground = colours.background;
     for (const auto& [key, count] : counts) {
         const Rgb colour{std::get<0>(key), std::get<1>(key), std::get<2>(key)};
@@ -146,18 +159,7 @@ PictureColours picture_colours(const Screenshot& shot, const EmulatorSession& se
 }
 
 Rgb commonest_colour(const Screenshot& shot, const PixelRect& rect) {
-    std::map<std::tuple<int, int, int>, int> counts;
-    for (int y = rect.y; y < rect.y + rect.height; ++y) {
-        for (int x = rect.x; x < rect.x + rect.width; ++x) {
-            const Rgb colour = testing::pixel(shot, x, y);
-            ++counts[{colour.red, colour.green, colour.blue}];
-        }
-    }
-    const auto commonest =
-        std::max_element(counts.begin(), counts.end(),
-                         [](const auto& a, const auto& b) { return a.second < b.second; });
-    return {std::get<0>(commonest->first), std::get<1>(commonest->first),
-            std::get<2>(commonest->first)};
+    return commonest_of(colour_counts(shot, rect));
 }
 
 int differing_pixels(const Screenshot& first, const Screenshot& second, const PixelRect& rect) {
