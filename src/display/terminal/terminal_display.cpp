@@ -151,15 +151,19 @@ void TerminalDisplay::refresh_size() {
 }
 
 bool TerminalDisplay::take_cell_answer() {
+    // Called every frame: the window size is asked of the kernel only for a new text area, the
+    // one answer measured over the cells.
     const TerminalAnswers& answers = decoder_.answers();
+    TerminalSize size;
     if (cell_source_ == CellSource::text_area_answer) {
         // Only a text area answered after the resize belongs to the size the session now has.
         if (answers.text_area_answers == text_area_answers_taken_) return false;
         text_area_answers_taken_ = answers.text_area_answers;
+        size = session_.size().value_or(TerminalSize{});
     } else if (cell_source_ != CellSource::cell_answer) {
         return false;
     }
-    const CellMeasure cell = measure_cell(answers, session_.size().value_or(TerminalSize{}));
+    const CellMeasure cell = measure_cell(answers, size);
     if (cell.source != cell_source_ ||
         (cell.cell.width == cell_answer_.width && cell.cell.height == cell_answer_.height))
         return false;
