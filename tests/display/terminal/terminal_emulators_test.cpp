@@ -354,10 +354,7 @@ TEST(TerminalEmulatorsLarge, XtermShowsThePictureInAWindowLargerThanItsLargestSi
     ASSERT_EQ(session.failure(), "");
     ASSERT_GT(session.text_area().width(), 1000) << "the window is not larger than the limit";
     Screenshot shot;
-    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
-        shot = s;
-        return written(s, session, 7, 25, 52);
-    })) << session.keep(shot, "xterm_large.intro");
+    ASSERT_TRUE(wait_for_prompt(session, shot)) << session.keep(shot, "xterm_large.intro");
     session.key("5");
     PictureColours picture;
     ASSERT_TRUE(wait_for_pyramid(session, shot, picture))
@@ -396,10 +393,7 @@ TEST(TerminalEmulatorsFont, XtermKeepsThePicture43AndCentredAcrossAFontSizeChang
     EmulatorSession session(options);
     ASSERT_EQ(session.failure(), "");
     Screenshot shot;
-    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
-        shot = s;
-        return written(s, session, 7, 25, 52);
-    })) << session.keep(shot, "xterm_font.intro");
+    ASSERT_TRUE(wait_for_prompt(session, shot)) << session.keep(shot, "xterm_font.intro");
     session.key("5");
     PictureColours picture;
     ASSERT_TRUE(wait_for_pyramid(session, shot, picture))
