@@ -71,6 +71,15 @@ TEST(GifRecorder, StretchesTheDelayOverUnchangedPresents) {
     EXPECT_EQ(frames[0].image.palette.size(), 16u);
 }
 
+// A GIF of a blank screen for half a second, then one with a letter, to be played plays times.
+void write_two_screens(const fs::path& path, int plays) {
+    VgaAdapter adapter;
+    GifRecorder recorder(path, 70, plays);
+    recorder.record(adapter.view(), 0);
+    adapter.print_item("x");
+    recorder.finish(adapter.view(), 0.5);
+}
+
 TEST(GifRecorder, LoopsForEverUnlessToldHowOftenToPlay) {
     const struct {
         int plays;
@@ -78,13 +87,7 @@ TEST(GifRecorder, LoopsForEverUnlessToldHowOftenToPlay) {
     } cases[] = {{0, 0}, {1, std::nullopt}, {2, 1}, {3, 2}, {65536, 65535}};
     for (const auto& test : cases) {
         const fs::path path = scratch("loop") / "run.gif";
-        VgaAdapter adapter;
-        {
-            GifRecorder recorder(path, 70, test.plays);
-            recorder.record(adapter.view(), 0);
-            adapter.print_item("x");
-            recorder.finish(adapter.view(), 0.5);
-        }
+        write_two_screens(path, test.plays);
         EXPECT_EQ(testing::read_gif_loop_count(path), test.loop_count) << test.plays << " plays";
         EXPECT_EQ(testing::read_gif(path).size(), 2u);
     }
@@ -97,13 +100,7 @@ TEST(GifRecorder, HoldsTheFinalScreenOfALoopingGifLongEnoughToRead) {
     } cases[] = {{0, looping_final_centiseconds}, {2, looping_final_centiseconds}, {1, 2}};
     for (const auto& test : cases) {
         const fs::path path = scratch("hold") / "run.gif";
-        VgaAdapter adapter;
-        {
-            GifRecorder recorder(path, 70, test.plays);
-            recorder.record(adapter.view(), 0);
-            adapter.print_item("x");
-            recorder.finish(adapter.view(), 0.5);
-        }
+        write_two_screens(path, test.plays);
         const auto frames = testing::read_gif(path);
         ASSERT_EQ(frames.size(), 2u);
         EXPECT_EQ(frames[0].delay_centiseconds, 50) << test.plays << " plays";
