@@ -64,6 +64,10 @@ pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::pa
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // In the session's folder, beside the log: the tests' own folder may sit below one only its
+    // owner enters, where a terminal run as nobody would not start.
+    const std::string folder = log.parent_path().string();
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);

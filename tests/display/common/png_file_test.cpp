@@ -11,14 +11,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_files.h"
+
 namespace zorblane {
 namespace {
 
 std::filesystem::path scratch(const std::string& name) {
-    auto folder = std::filesystem::path(ZORBLANE_TEST_OUTPUT) / "png_file" / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    return testing::fresh_folder("png_file", name);
 }
 
 TEST(PngFile, ReadsBackThePixelsAndPaletteWritten) {
@@ -60,7 +59,10 @@ TEST(PngFile, FailsWithTheFileNamedAndLeavesNothingBehind) {
 // through: the picture goes by another temporary name and the planted file is left as it was.
 TEST(PngFile, WritesBesideAnotherUsersFileAtItsTemporaryName) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root";
-    const auto folder = scratch("sticky");
+    // The other user must reach it, wherever the build is.
+    const testing::SharedFolder shared("sticky");
+    const auto folder = shared.path() / "sticky";
+    std::filesystem::create_directory(folder);
     ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
     const auto path = folder / "picture.png";
     std::ofstream(path.string() + ".partial") << "";

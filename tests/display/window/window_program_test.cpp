@@ -234,6 +234,8 @@ class Sway {
          const std::string& compositor_settings = "")
         : folder_(folder) {
         const fs::path runtime = folder / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
         std::ofstream(folder / "sway.conf") << config;
         as_client = "env HOME='" + runtime.string() + "' XDG_RUNTIME_DIR='" + runtime.string() +
                     "' WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman ";
@@ -334,7 +336,8 @@ int llvmpipe_threads(const fs::path& pid_file) {
 // a second, where each present once waited for a frame the compositor never sent, and the
 // compositor's end gets the one line a lost X server gets.
 TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) {
-    const fs::path folder = scratch("sway");
+    const testing::SharedFolder shared("sway");  // nobody runs sway and the program
+    const fs::path& folder = shared.path();
     fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
     Sway sway(folder, "output HEADLESS-1 resolution 1024x768\n");
     ASSERT_TRUE(sway.running()) << "sway did not start";
@@ -388,7 +391,8 @@ bool whole_pixel_enlargement_at(const testing::Screenshot& shot, int left,
 // black bars, and the compositor gets a new picture for most of its refreshes (counted in the
 // requests it receives). SDL_RENDER_DRIVER, the user's own choice, still gets OpenGL.
 TEST(WindowProgram, OnSwayWithoutAGpuShowsTheScanOutPixelForPixelWithoutOpenGl) {
-    const fs::path folder = scratch("sway_shared_memory");
+    const testing::SharedFolder shared("sway_shared_memory");  // nobody runs sway and the program
+    const fs::path& folder = shared.path();
     fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
     Sway sway(folder, "output HEADLESS-1 resolution 1920x1200\n", "WAYLAND_DEBUG=server");
     ASSERT_TRUE(sway.running()) << "sway did not start";
@@ -1012,7 +1016,8 @@ TEST(WindowProgram, DrawsWithoutEmulatedOpenGlUnlessTheUserAsksForIt) {
 // Where an X server answers as well (sway's XWayland, DISPLAY set beside WAYLAND_DISPLAY), the
 // window opens on X11, and there too without OpenGL on the processor.
 TEST(WindowProgram, UnderSwayWithXwaylandOpensOnX11WithoutOpenGl) {
-    const fs::path folder = scratch("sway_xwayland");
+    const testing::SharedFolder shared("sway_xwayland");  // nobody runs sway and the program
+    const fs::path& folder = shared.path();
     fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
     Sway sway(folder, "xwayland force\noutput HEADLESS-1 resolution 1280x1024\n");
     ASSERT_TRUE(sway.running()) << "sway did not start";
@@ -1040,7 +1045,8 @@ TEST(WindowProgram, UnderSwayWithXwaylandOpensOnX11WithoutOpenGl) {
 // keeps the farewell on show after Escape until a key. sway's virtual keyboard (wtype) counts as
 // a keyboard only once SDL has seen it, so each typing starts with a lone Control.
 TEST(WindowProgram, OnSwaySavesTheScreenAndKeepsTheFarewellUntilAKey) {
-    const fs::path folder = scratch("sway_farewell");
+    const testing::SharedFolder shared("sway_farewell");  // nobody runs sway and the program
+    const fs::path& folder = shared.path();
     fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
     fs::create_directories(folder / "screens");
     Sway sway(folder,
