@@ -239,6 +239,20 @@ class Sway {
         std::ofstream(folder / "sway.conf") << config;
         as_client = "env HOME='" + runtime.string() + "' XDG_RUNTIME_DIR='" + runtime.string() +
                     "' WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman ";
+        // Under the sanitizers the leak checker reads its suppressions as nobody too: a copy of
+        // them goes beside the program.
+        if (const char* leak_options = getenv("LSAN_OPTIONS")) {
+            std::string options = leak_options;
+            const std::size_t at = options.find("suppressions=");
+            if (at != std::string::npos) {
+                const std::size_t start = at + 13, end = options.find(':', start);
+                const fs::path copy = folder / "leak_suppressions.txt";
+                fs::copy_file(options.substr(start, end - start), copy,
+                              fs::copy_options::overwrite_existing);
+                options.replace(start, end == std::string::npos ? end : end - start, copy.string());
+                as_client += "LSAN_OPTIONS='" + options + "' ";
+            }
+        }
         if (geteuid() == 0) {
             testing::output_of("chown -R nobody '" + folder.string() + "'");
             as_client = "setpriv --reuid=65534 --regid=65534 --clear-groups " + as_client;
