@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Fails when a source file includes a layer it must not: src/screen includes nothing of the demo,
 # the displays or the app; src/demo nothing of the displays or the app; src/display/common no
-# back-end; a back-end (src/display/NAME) no other back-end and not the app.
+# back-end; a back-end (src/display/NAME) no other back-end and not the app. Inside the terminal
+# back-end each room includes only the rooms below it (input and text at the bottom, then picture,
+# tmux, probe), and no room the display on top of them all.
 #   cmake -DSOURCE_DIR=.../src -P check_layers.cmake
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 file(GLOB back_end_folders RELATIVE ${SOURCE_DIR}/display ${SOURCE_DIR}/display/*)
@@ -11,6 +13,13 @@ foreach(folder ${back_end_folders})
         list(APPEND back_ends ${folder})
     endif()
 endforeach()
+
+# The terminal back-end's rooms, each with the rooms it may include besides its own.
+set(terminal_room_input "")
+set(terminal_room_text "")
+set(terminal_room_picture "text")
+set(terminal_room_tmux "picture|text")
+set(terminal_room_probe "input|picture|text|tmux")
 
 set(faults "")
 foreach(source ${sources})
@@ -37,6 +46,25 @@ foreach(source ${sources})
         endif()
     endforeach()
     unset(allowed)
+    if(source MATCHES "^display/terminal/([^/]+)/")
+        set(room ${CMAKE_MATCH_1})
+        if(NOT DEFINED terminal_room_${room})
+            list(APPEND faults "src/${source} is in display/terminal/${room}, which is no room")
+        else()
+            set(rooms "${room}")
+            if(terminal_room_${room})
+                set(rooms "${room}|${terminal_room_${room}}")
+            endif()
+            foreach(line ${includes})
+                string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included
+                    "${line}")
+                if(included MATCHES "^display/terminal/" AND
+                        NOT included MATCHES "^display/terminal/(${rooms})/")
+                    list(APPEND faults "src/${source} includes ${included}")
+                endif()
+            endforeach()
+        endif()
+    endif()
 endforeach()
 
 if(faults)

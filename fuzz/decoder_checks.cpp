@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "display/terminal/key_decoder.h"
-#include "display/terminal/picture_layout.h"
-#include "display/terminal/terminal_features.h"
+#include "display/terminal/input/key_decoder.h"
+#include "display/terminal/picture/picture_layout.h"
+#include "display/terminal/probe/terminal_features.h"
 
 namespace zorblane {
 namespace {

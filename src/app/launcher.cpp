@@ -26,11 +26,11 @@
 #include "display/headless/headless_display.h"
 #include "display/recording/recorder.h"
 #include "display/recording/recording_display.h"
-#include "display/terminal/cursor_addressing.h"
 #include "display/terminal/plain_text_display.h"
+#include "display/terminal/probe/cursor_addressing.h"
+#include "display/terminal/probe/terminal_report.h"
 #include "display/terminal/terminal_display.h"
-#include "display/terminal/terminal_report.h"
-#include "display/terminal/text_cells.h"
+#include "display/terminal/text_for_terminal.h"
 #include "display/window/window_display.h"
 
 namespace zorblane {
@@ -264,7 +264,7 @@ int launch(int argc, char** argv) {
     // A window has closed by now: the terminal it was started from keeps the final text screen,
     // as it would after a run in the terminal itself.
     if (shown_in_a_window && is_text_mode(adapter->mode()) && isatty(1)) {
-        const std::string lines = text_screen_as_lines(adapter->view());
+        const std::string lines = text_for_terminal(adapter->view());
         write_standard_output(lines);
     }
     // Reported once the display has given the terminal back, so the message stays readable.

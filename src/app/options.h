@@ -13,7 +13,7 @@
 
 #include "display/recording/recorder.h"
 #include "display/recording/recording_display.h"
-#include "display/terminal/terminal_options.h"
+#include "display/terminal/probe/terminal_options.h"
 #include "screen/vga_adapter.h"
 
 namespace zorblane {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/terminal/key_decoder.h"
+#include "display/terminal/input/key_decoder.h"
 #include "display/web/browser_keys.h"
 #include "display/window/sdl_keys.h"
 

@@ -11,7 +11,7 @@
 #include "display/common/frame_pacer.h"
 #include "display/common/stdin_keys.h"
 #include "display/common/terminal_session.h"
-#include "display/terminal/locale_characters.h"
+#include "display/terminal/text/locale_characters.h"
 #include "screen/display.h"
 
 namespace zorblane {

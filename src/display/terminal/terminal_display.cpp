@@ -11,7 +11,7 @@
 
 #include "display/common/screenshot.h"
 #include "display/common/text_lines.h"
-#include "display/terminal/text_cells.h"
+#include "display/terminal/text/text_cells.h"
 #include "screen/pc_keys.h"
 
 namespace zorblane {
@@ -45,7 +45,7 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
       text_writer_(ColourDepth::direct),
       picture_writer_(ColourDepth::direct) {
     if (!session_.input_is_terminal()) byte_keys_.emplace(input_fd);
-    const TerminalEnvironment environment = TerminalEnvironment::from_process();
+    const TerminalEnvironment environment = TerminalEnvironment::from_process(TmuxQuestion::asked);
     features_ = probe_terminal(session_, decoder_, environment, probe_timeout);
     graphics_ = options.graphics == TerminalGraphics::automatic ? best_graphics(features_)
                                                                 : options.graphics;

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Splitting a control sequence into its parts.
+#include "display/terminal/input/control_sequence.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace zorblane {
+namespace {
+
+std::vector<int> parameters_of(std::string_view text) {
+    std::vector<int> values;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(';', at), text.size());
+        std::string_view field = text.substr(at, end - at);
+        field = field.substr(0, field.find(':'));
+        int value = 0;
+        std::from_chars(field.data(), field.data() + field.size(), value);
+        values.push_back(value);
+        if (end >= text.size()) break;
+        at = end + 1;
+    }
+    return values;
+}
+
+}  // namespace
+
+int ControlSequence::parameter(std::size_t index, int fallback) const {
+    return index < parameters.size() && parameters[index] != 0 ? parameters[index] : fallback;
+}
+
+ScannedSequence scan_control_sequence(std::string_view bytes, std::size_t start, std::size_t from) {
+    ScannedSequence scanned;
+    std::size_t at = std::max(start, from);
+    while (at < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte >= 0x40 && byte <= 0x7E) break;
+        if (byte < 0x20 || byte > 0x3F) {
+            scanned.scan = Scan::not_a_sequence;
+            scanned.length = at;
+            return scanned;
+        }
+        ++at;
+    }
+    if (at >= bytes.size()) return scanned;
+    scanned.scan = Scan::complete;
+    scanned.length = at + 1;
+    ControlSequence& sequence = scanned.sequence;
+    sequence.final_byte = bytes[at];
+    std::string_view body = bytes.substr(start, at - start);
+    if (!body.empty() && (body[0] == '?' || body[0] == '>' || body[0] == '<' || body[0] == '=')) {
+        sequence.marker = body[0];
+        body.remove_prefix(1);
+    }
+    if (const auto cut = body.find_first_of(" !\"#$%&'()*+,-./"); cut != std::string_view::npos) {
+        sequence.intermediates = body.substr(cut);
+        body = body.substr(0, cut);
+    }
+    sequence.parameters = parameters_of(body);
+    return scanned;
+}
+
+}  // namespace zorblane

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Turns the bytes a terminal sends into the PC's key texts, and picks out the terminal's answers
+// to capability queries so that they never reach the program as keys.
+//
+// Keys: a character is its code (UTF-8 becomes the code page 437 code where one exists, DEL
+// becomes Backspace 8); cursor, editing and function keys in the xterm, VTE, kitty and Linux
+// console encodings become code 0 and the PC scan code, modifiers included. A lone Escape byte is
+// settled as the Escape key once no further byte has come for the escape delay; a complete
+// sequence never yields Escape. Sequences that mean nothing here are swallowed whole, however
+// long: one that outgrows its limit is dropped up to its end, whatever length that comes at.
+// Each byte is looked at a bounded number of times, however the input is split into reads.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/terminal/input/terminal_answers.h"
+
+namespace zorblane {
+
+class KeyDecoder {
+  public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds escape_delay{50};
+    // An unfinished sequence (other than a lone Escape or a two-byte Alt key) is dropped after
+    // this.
+    static constexpr std::chrono::milliseconds sequence_timeout{300};
+    // A control string (DCS, OSC, APC) or a control sequence longer than this is no answer and
+    // no key: it is dropped, up to its end.
+    static constexpr std::size_t max_string_length = 65536;
+    static constexpr std::size_t max_sequence_length = 4096;
+
+    void feed(std::string_view bytes, Clock::time_point now);
+    // Until then an unfinished sequence waits for its rest however long the pause between reads:
+    // the start-up queries' answers may come split over a slow link.
+    void hold_sequences_until(Clock::time_point until) { hold_until_ = until; }
+    // Until then answers are due (to queries sent while the program runs): an unfinished
+    // sequence longer than an Alt key survives a pause up to the sequence timeout, where
+    // otherwise new bytes after the escape delay settle it.
+    void expect_answers_until(Clock::time_point until) { expect_until_ = until; }
+    // The next key, if one is complete; settles a lone Escape whose delay has passed.
+    std::optional<std::string> next_key(Clock::time_point now);
+
+    const TerminalAnswers& answers() const { return answers_; }
+    // The next CSI row ; column R is the answer to a cursor position query, not Shift+F3 and
+    // the like, which share its form.
+    void expect_cursor_position(bool due = true) { answers_.cursor_position_due = due; }
+    // Whether bytes are held back waiting for the rest of a sequence.
+    bool pending() const { return head_ < bytes_.size() || dropping_ != Dropping::nothing; }
+    // Bytes fed, and bytes that became keys, answers or swallowed sequences; equal when nothing
+    // is pending.
+    std::size_t bytes_fed() const { return bytes_fed_; }
+    std::size_t bytes_settled() const { return bytes_settled_; }
+
+  private:
+    enum class Parse { complete, incomplete };
+    // What an over-long sequence being dropped ends with.
+    enum class Dropping { nothing, control_sequence, control_string, operating_system_command };
+    std::string_view rest() const { return std::string_view(bytes_).substr(head_); }
+    void drop_long_sequence();
+    void decode(Clock::time_point now);
+    Parse decode_one();
+    Parse decode_escape();
+    Parse decode_csi(std::size_t start);
+    void interpret(const ControlSequence& sequence);
+    Parse decode_ss3();
+    Parse decode_string();
+    Parse decode_utf8();
+    void settle_timed_out();
+    void consume(std::size_t count);
+    void key(std::string text) { keys_.push_back(std::move(text)); }
+
+    std::string bytes_;
+    std::size_t head_ = 0;     // bytes_ before this are settled
+    std::size_t scanned_ = 0;  // of the unfinished sequence at head_, bytes known to hold no end
+    Dropping dropping_ = Dropping::nothing;
+    Clock::time_point hold_until_{};
+    Clock::time_point expect_until_{};
+    std::deque<std::string> keys_;
+    TerminalAnswers answers_;
+    Clock::time_point last_byte_{};
+    std::size_t bytes_fed_ = 0;
+    std::size_t bytes_settled_ = 0;
+};
+
+}  // namespace zorblane

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What a terminal can do, from its answers to start-up queries and, where a terminal cannot be
+// asked, from its environment: sixels, kitty graphics and keyboard, synchronized output, cell
+// size and colour depth.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "display/common/terminal_session.h"
+#include "display/terminal/input/key_decoder.h"
+#include "display/terminal/picture/picture_layout.h"
+#include "display/terminal/picture/sixel_picture.h"
+#include "display/terminal/probe/terminal_options.h"
+#include "display/terminal/probe/terminfo_colours.h"
+#include "display/terminal/text/locale_characters.h"
+#include "display/terminal/text/terminal_cells.h"
+#include "display/terminal/tmux/tmux_pane.h"
+
+namespace zorblane {
+
+// Whether tmux, when the program runs inside it, is asked where the pane is: it runs tmux, which
+// only a picture needs.
+enum class TmuxQuestion { asked, not_asked };
+
+// The environment variables that tell of a terminal, and what TERM's terminfo entry says of
+// colours.
+struct TerminalEnvironment {
+    std::string term, colorterm, term_program, vte_version, xterm_version, kitty_window_id, tmux,
+        sty, konsole_version;
+    std::string codeset;  // the locale's character set; empty: UTF-8
+    TerminfoColours terminfo;
+    // Inside tmux (and not GNU screen inside it): what tmux says of the pane.
+    std::optional<TmuxPane> tmux_pane;
+    static TerminalEnvironment from_process(TmuxQuestion tmux_question);
+
+    // Inside tmux or GNU screen, which set TERM=screen* or tmux* and keep the outer terminal's
+    // variables: those say nothing of what the multiplexer passes on.
+    bool multiplexer() const;
+};
+
+// The largest cell, in pixels, believed from a terminal's answer.
+inline constexpr int max_cell_pixels = 512;
+
+struct TerminalFeatures {
+    bool answered = false;  // the terminal answered at all
+    bool sixels = false;
+    bool kitty_graphics = false;
+    bool kitty_frame_edits = false;  // confirmed by the terminal's answer to a test edit
+    bool kitty_keyboard = false;
+    bool synchronized_output = false;
+    // The block symbols the terminal draws best: sextants where it is known to draw them
+    // itself, halves where its quadrants leave gaps between cells.
+    SymbolSet symbols = SymbolSet::quadrants;
+    // Whether UTF-8 is shown: the locale says so, or the terminal decodes nothing else (kitty,
+    // foot, WezTerm).
+    bool utf8 = true;
+    CellPixels cell;
+    // Where the cursor stood at the start, counted from 1; 0 when the terminal did not say.
+    int cursor_row = 0, cursor_column = 0;
+    PixelSize largest_sixel_image;  // 0 x 0 when the terminal does not say
+    UnpaintedSixels unpainted_sixels = UnpaintedSixels::cleared;
+    ColourDepth colours = ColourDepth::ansi16;
+    // The block-symbol picture's: rxvt-unicode keeps a few slots for 24-bit colours and reuses
+    // them, recolouring cells drawn before, as the picture's red pulses; it gets 256 there.
+    ColourDepth picture_colours = ColourDepth::ansi16;
+    std::string colours_reason, symbols_reason;  // why, in a few words
+    // Inside tmux, when the picture goes through its passthrough to the terminal outside
+    // (sixels to xterm): the pane as tmux told it, its place on that terminal.
+    std::optional<TmuxPane> passthrough;
+    std::string tmux_reason;  // what was found of tmux and the terminal outside; empty outside
+};
+
+// Where the cell's size in pixels was found, best first.
+enum class CellSource { cell_answer, text_area_answer, window_size, unknown };
+struct CellMeasure {
+    CellPixels cell;
+    CellSource source = CellSource::unknown;
+};
+// The cell's size: the terminal's own answer (CSI 16 t), else its text area (CSI 14 t, all VTE
+// gives) over the cells the size holds, else the pixels the kernel was told; unknown when none
+// is plausible.
+CellMeasure measure_cell(const TerminalAnswers& answers, const TerminalSize& size);
+
+// The best way the terminal shows the picture, and why in a few words.
+TerminalGraphics best_graphics(const TerminalFeatures& features, std::string* why = nullptr);
+
+// The queries sent at start-up, ending with primary device attributes, which every terminal
+// answers, so the wait normally ends as soon as that answer is in.
+std::string terminal_queries(const TerminalEnvironment& environment);
+
+// The queries some terminals would show as text or act on (the kitty graphics query, the
+// largest sixel image), sent in a second round only where the first round's answers show the
+// terminal understands them; empty when none is needed.
+std::string follow_up_queries(const TerminalAnswers& answers,
+                              const TerminalEnvironment& environment);
+
+// Features from the answers collected so far (none at all for a terminal that did not answer).
+TerminalFeatures features_from(const TerminalAnswers& answers,
+                               const TerminalEnvironment& environment);
+
+// What the start-up queries go through: the terminal, or for tests and fuzzing a terminal
+// played from a script on a clock of its own.
+class ProbeChannel {
+  public:
+    using Clock = KeyDecoder::Clock;
+    virtual ~ProbeChannel() = default;
+    virtual bool write(std::string_view bytes) = 0;
+    // Bytes that came by the deadline (none if nothing did); false once the input has ended.
+    virtual bool read(std::string& into, Clock::time_point deadline) = 0;
+    virtual Clock::time_point now() const = 0;
+};
+
+// Sends the queries and waits up to timeout for the answers; keys typed meanwhile stay in the
+// decoder for the program to read. answered, if given, gets the bytes read.
+TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
+                                const TerminalEnvironment& environment,
+                                std::chrono::milliseconds timeout);
+TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
+                                const TerminalEnvironment& environment,
+                                std::chrono::milliseconds timeout, std::string* answered = nullptr);
+
+}  // namespace zorblane

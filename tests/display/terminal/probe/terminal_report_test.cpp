@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The terminal report from a fixture of answers: it shows them as they came and says what is
+// chosen and why, options included.
+#include "display/terminal/probe/terminal_report.h"
+
+#include <gtest/gtest.h>
+
+namespace zorblane {
+namespace {
+
+// Konsole 22.12 as it answers: sixels, kitty images without frame edits, its name.
+TerminalProbe konsole() {
+    TerminalProbe probe;
+    probe.terminal = true;
+    probe.environment.term = "xterm-256color";
+    probe.environment.colorterm = "truecolor";
+    probe.answered = "\x1bP>|Konsole 22.12.3\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[?62;1;4c";
+    probe.answers.version = "Konsole 22.12.3";
+    probe.answers.kitty_graphics = true;
+    probe.answers.device_attributes = std::vector<int>{1, 4};
+    probe.answers.cell_width = 9;
+    probe.answers.cell_height = 18;
+    return probe;
+}
+
+void expect_lines(const std::string& report, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        EXPECT_NE(report.find("\n  " + line + "\n"), std::string::npos) << line << " in\n"
+                                                                        << report;
+}
+
+TEST(TerminalReport, ShowsTheAnswersAndWhatIsChosenFromThem) {
+    expect_lines(
+        describe_terminal(konsole(), {}),
+        {"as sent: \\eP>|Konsole 22.12.3\\e\\\\\\e_Gi=31;OK\\e\\\\\\e[?62;1;4c",
+         "name and version (XTVERSION): Konsole 22.12.3",
+         "kitty graphics: OK, frame edits unanswered",
+         "picture: sixels (its device attributes offer sixels; it ignores kitty frame edits)",
+         "colours: 24-bit (COLORTERM says so)", "cell: 9 x 18 pixels (the terminal's cell size)",
+         "characters: UTF-8"});
+
+    TerminalOptions asked;
+    asked.graphics = TerminalGraphics::symbols;
+    asked.colours = ColourDepth::indexed256;
+    TerminalProbe latin1 = konsole();
+    latin1.environment.codeset = "ISO-8859-1";
+    expect_lines(describe_terminal(latin1, asked),
+                 {"picture: block symbols (--terminal-graphics)",
+                  "symbols: coloured spaces (the locale is not UTF-8)",
+                  "colours: 256 (the cube and the greys, 16-255) (--terminal-colours)",
+                  "characters: the locale's (ISO-8859-1)"});
+
+    // VTE answers only the text area's pixels.
+    TerminalProbe vte = konsole();
+    vte.answers.cell_width.reset();
+    vte.answers.cell_height.reset();
+    vte.answers.text_area_width = 800;
+    vte.answers.text_area_height = 475;
+    expect_lines(describe_terminal(vte, {}),
+                 {"cell: 10 x 19 pixels (the terminal's text area over its cells)"});
+
+    TerminalProbe piped;
+    expect_lines(describe_terminal(piped, {}),
+                 {"(none): standard input and output are not both a terminal: nothing was asked",
+                  "picture: block symbols (it answered to no graphics)"});
+}
+
+// Inside tmux the answers read include the terminal outside's, which came through the
+// passthrough: what is chosen is the probe's, which says why.
+TEST(TerminalReport, SaysWhatWasFoundOfTmuxAndTheTerminalOutside) {
+    TerminalProbe tmux;
+    tmux.terminal = true;
+    tmux.environment.term = "tmux-256color";
+    tmux.environment.tmux = "/tmp/tmux-0/default,99,0";
+    tmux.answers.version = "XTerm(379)";
+    tmux.answers.device_attributes = std::vector<int>{1, 2, 4};
+    TerminalFeatures shown = features_from(tmux.answers, tmux.environment);
+    shown.sixels = false;
+    shown.tmux_reason = "the pane is not the active one";
+    tmux.features = shown;
+    expect_lines(describe_terminal(tmux, {}),
+                 {"picture: block symbols (it answered to no graphics)",
+                  "through tmux: the pane is not the active one"});
+    shown.sixels = true;
+    shown.tmux_reason = "sixels through the passthrough to XTerm outside";
+    tmux.features = shown;
+    expect_lines(describe_terminal(tmux, {}),
+                 {"picture: sixels (its device attributes offer sixels)",
+                  "through tmux: sixels through the passthrough to XTerm outside"});
+}
+
+}  // namespace
+}  // namespace zorblane
