@@ -25,6 +25,9 @@
 namespace zorblane {
 namespace {
 
+// Sixels and kitty images are placed by the cursor, whatever the terminal's width.
+constexpr int terminal_columns = 80;
+
 // The graphics screen as the demo has it a few hundred frames in.
 struct AnimatedScreen {
     VgaAdapter adapter;
@@ -176,7 +179,7 @@ void terminal_picture(benchmark::State& state) {
     for (auto _ : state) {
         screen.step();
         out.clear();
-        picture.render(screen.adapter.view(), layout, out);
+        picture.render(screen.adapter.view(), layout, terminal_columns, out);
         bytes += out.size();
     }
     state.counters["bytes_per_frame"] =

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "display/recording/recording_format.h"
+#include "display/terminal/picture/picture_protocols.h"
 
 namespace zorblane {
 namespace {
@@ -71,7 +72,7 @@ double parse_seconds(std::string_view option, std::string_view value) {
 }
 
 template <typename Value, std::size_t count>
-using ChoiceTable = std::pair<std::string_view, Value>[count];
+using ChoiceTable = std::array<std::pair<std::string_view, Value>, count>;
 
 // A value from a fixed list of names.
 template <typename Value, std::size_t count>
@@ -93,24 +94,29 @@ constexpr std::array<std::string_view, count> names_of(const ChoiceTable<Value, 
     return names;
 }
 
-constexpr std::pair<std::string_view, DisplayChoice> display_choices[] = {
-    {"auto", DisplayChoice::automatic},
-    {"window", DisplayChoice::window},
-    {"terminal", DisplayChoice::terminal},
-    {"headless", DisplayChoice::headless}};
-constexpr std::pair<std::string_view, TerminalGraphics> graphics_choices[] = {
-    {"auto", TerminalGraphics::automatic},
-    {"kitty", TerminalGraphics::kitty},
-    {"sixel", TerminalGraphics::sixel},
-    {"symbols", TerminalGraphics::symbols}};
-constexpr std::pair<std::string_view, SymbolSet> symbol_choices[] = {
-    {"quadrants", SymbolSet::quadrants},
-    {"sextants", SymbolSet::sextants},
-    {"halves", SymbolSet::halves},
-    {"spaces", SymbolSet::spaces}};
+constexpr auto display_choices = std::to_array<std::pair<std::string_view, DisplayChoice>>(
+    {{"auto", DisplayChoice::automatic},
+     {"window", DisplayChoice::window},
+     {"terminal", DisplayChoice::terminal},
+     {"headless", DisplayChoice::headless}});
+// auto, then every picture protocol the terminal display knows.
+constexpr auto graphics_choices = [] {
+    ChoiceTable<TerminalGraphics, std::size(picture_protocols) + 1> choices{};
+    choices[0] = {"auto", TerminalGraphics::automatic};
+    for (std::size_t i = 0; i < std::size(picture_protocols); ++i)
+        choices[i + 1] = {picture_protocols[i].option_name, picture_protocols[i].graphics};
+    return choices;
+}();
+constexpr auto symbol_choices =
+    std::to_array<std::pair<std::string_view, SymbolSet>>({{"quadrants", SymbolSet::quadrants},
+                                                           {"sextants", SymbolSet::sextants},
+                                                           {"halves", SymbolSet::halves},
+                                                           {"spaces", SymbolSet::spaces}});
 
-constexpr std::pair<std::string_view, ColourDepth> colour_choices[] = {
-    {"24bit", ColourDepth::direct}, {"256", ColourDepth::indexed256}, {"16", ColourDepth::ansi16}};
+constexpr auto colour_choices =
+    std::to_array<std::pair<std::string_view, ColourDepth>>({{"24bit", ColourDepth::direct},
+                                                             {"256", ColourDepth::indexed256},
+                                                             {"16", ColourDepth::ansi16}});
 
 // The formats --record=- can write to standard output: the GIF and the video containers.
 constexpr std::string_view stream_formats[] = {"gif", "mp4", "webm", "mkv", "mov", "avi"};

@@ -11,6 +11,7 @@
 
 #include "display/common/screenshot.h"
 #include "display/common/text_lines.h"
+#include "display/terminal/text/terminal_sequences.h"
 #include "display/terminal/text/text_cells.h"
 #include "screen/pc_keys.h"
 
@@ -26,40 +27,34 @@ constexpr PixelSize largest_picture{2880, 2160};
 // How long after a query its answer may still come, over a slow link.
 constexpr std::chrono::seconds answer_wait{5};
 constexpr std::chrono::milliseconds tmux_answer_wait{100};
-constexpr std::chrono::seconds tmux_watch_interval{1};
-
-PixelSize smaller_of(PixelSize limit, PixelSize other) {
-    if (other.width <= 0 || other.height <= 0) return limit;
-    return {std::min(limit.width, other.width), std::min(limit.height, other.height)};
-}
-
-std::string cursor_to(int row, int column) {
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
 
 }  // namespace
+
+using namespace sequences;
 
 TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, int output_fd)
     : session_(input_fd, output_fd),
       pacer_(options.frames_per_second),
-      text_writer_(ColourDepth::direct),
-      picture_writer_(ColourDepth::direct) {
+      text_writer_(ColourDepth::direct) {
     if (!session_.input_is_terminal()) byte_keys_.emplace(input_fd);
     const TerminalEnvironment environment = TerminalEnvironment::from_process(TmuxQuestion::asked);
     features_ = probe_terminal(session_, decoder_, environment, probe_timeout);
     graphics_ = options.graphics == TerminalGraphics::automatic ? best_graphics(features_)
                                                                 : options.graphics;
-    symbols_ = options.symbols.value_or(features_.symbols);
-    tmux_sixels_ = features_.passthrough && graphics_ == TerminalGraphics::sixel;
-    if (!tmux_sixels_) features_.passthrough.reset();
-    if (tmux_sixels_) tmux_client_ = features_.passthrough->client;
+    if (features_.passthrough && graphics_ == TerminalGraphics::sixel)
+        tmux_.emplace(*features_.passthrough);
     if (options.colours) features_.colours = features_.picture_colours = *options.colours;
     if (!features_.utf8) characters_ = LocaleCharacters(environment.codeset);
     text_writer_ = CellWriter(features_.colours, &characters_);
-    picture_writer_ = CellWriter(features_.picture_colours, &characters_);
-    kitty_.set_updates(features_.kitty_frame_edits ? KittyUpdates::frame_edits
-                                                   : KittyUpdates::whole_images);
-    sixels_ = SixelPicture(features_.unpainted_sixels);
+    picture_setting_.symbols = options.symbols.value_or(features_.symbols);
+    picture_setting_.colours = features_.picture_colours;
+    picture_setting_.characters = &characters_;
+    // Sixels through tmux are told the terminal outside's largest image, not tmux's.
+    picture_setting_.largest_sixel_image = features_.largest_sixel_image;
+    picture_setting_.unpainted_sixels = features_.unpainted_sixels;
+    picture_setting_.kitty_updates =
+        features_.kitty_frame_edits ? KittyUpdates::frame_edits : KittyUpdates::whole_images;
+    open_picture();
     if (features_.answered) pacing_.emplace(decoder_.answers().device_attributes_answers);
     push_modes();
     refresh_size();
@@ -84,8 +79,8 @@ TerminalDisplay::~TerminalDisplay() {
 
 void TerminalDisplay::push_modes() {
     if (features_.kitty_keyboard && !session_.kitty_keyboard_pushed()) {
-        // Disambiguated keys: Escape arrives as CSI 27 u and needs no delay to be told apart.
-        if (session_.write("\x1b[>1u") == WriteResult::written)
+        // Disambiguated keys: Escape needs no delay to be told apart.
+        if (session_.write(push_kitty_keyboard) == WriteResult::written)
             session_.set_kitty_keyboard_pushed(true);
     }
 }
@@ -140,7 +135,8 @@ void TerminalDisplay::refresh_size() {
     size_.rows = std::min(measured.rows, max_rows);
     if (cell_source_ == CellSource::cell_answer || cell_source_ == CellSource::text_area_answer) {
         // A font size change changes the cell: asked again, the picture follows the answer.
-        const char* query = cell_source_ == CellSource::cell_answer ? "\x1b[16t" : "\x1b[14t";
+        const std::string_view query =
+            cell_source_ == CellSource::cell_answer ? cell_size_query : text_area_query;
         if (session_.write(query) == WriteResult::written)
             decoder_.expect_answers_until(KeyDecoder::Clock::now() + answer_wait);
         return;
@@ -178,16 +174,17 @@ void TerminalDisplay::send(std::string& out) {
         if (session_.write(out) == WriteResult::failed) output_failed_ = true;
         return;
     }
-    out = "\x1b[?2026h" + out + "\x1b[?2026l";
+    out = std::string(begin_synchronized_update) + out + std::string(end_synchronized_update);
     session_.set_synchronized_update(true);
     if (session_.write(out) == WriteResult::failed) output_failed_ = true;
     session_.set_synchronized_update(false);
 }
 
 void TerminalDisplay::leave_picture(std::string& out) {
-    if (graphics_ == TerminalGraphics::kitty) kitty_.remove(out);
+    picture_->remove(out);
     // Leaving puts back the colours of when the alternate screen was entered: reset after.
-    out += "\x1b[?1049l\x1b[0m";
+    out += leave_alternate_screen;
+    out += reset_colours;
     picture_shown_ = false;
     session_.set_alternate_screen(false);
 }
@@ -197,7 +194,7 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
     handle_job_control();
     std::string out;
     if (!started_) {
-        out += "\x1b[?25l";  // the program shows no cursor while it runs
+        out += hide_cursor;  // the program shows no cursor while it runs
         started_ = true;
     }
     const bool resumed = std::exchange(resumed_, false);
@@ -206,28 +203,21 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
         refresh_size();
         // A resize may have moved the pane, or left it where pictures cannot go (a second
         // client, a window larger than the terminal): block symbols until one puts it back.
-        if (tmux_sixels_) move_tmux_picture(ask_tmux_pane(tmux_answer_wait));
-    } else if (tmux_sixels_ && picture_shown_) {
-        // A pane moved without a resize (swap-pane) or shown by another client says nothing:
-        // tmux is asked again now and then, the answer taken when it has come.
-        const auto now = std::chrono::steady_clock::now();
-        if (!tmux_watch_.asking() && now >= next_tmux_watch_) {
-            tmux_watch_.start();
-            next_tmux_watch_ = now + tmux_watch_interval;
-        } else if (tmux_watch_.asking()) {
-            const std::optional<TmuxPane> pane = tmux_watch_.take();
-            if (pane && !same_place(*pane)) {
-                move_tmux_picture(pane);
-                out += "\x1b[0m\x1b[2J";
-                start_picture();
-            }
+        if (tmux_) move_tmux_picture(ask_tmux_pane(tmux_answer_wait));
+    } else if (tmux_ && picture_shown_) {
+        if (const std::optional<TmuxPane> moved = tmux_->watch(std::chrono::steady_clock::now())) {
+            move_tmux_picture(moved);
+            out += reset_colours;
+            out += clear_screen;
+            start_picture();
         }
     }
     if (take_cell_answer() || resized) {
         text_shown_ = false;
         if (picture_shown_) {
             // Everything is laid out anew; the old picture must leave no trace.
-            out += "\x1b[0m\x1b[2J";
+            out += reset_colours;
+            out += clear_screen;
             start_picture();
         }
     }
@@ -238,7 +228,7 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
     }
     if (picture_drawn_ && pacing_) {
         // Its answer marks the frame as shown.
-        out += "\x1b[c";
+        out += device_attributes_query;
         decoder_.expect_answers_until(KeyDecoder::Clock::now() + answer_wait);
         pacing_->sent(out.size(), KeyDecoder::Clock::now());
     }
@@ -294,7 +284,8 @@ void TerminalDisplay::present_text(const ScreenView& screen, Presentation presen
     const int row = layout.cursor_row;
     const int column = layout.cursor_column;
     if (presentation == Presentation::final_screen) {
-        out += "\x1b[0m" + cursor_to(row, column);
+        out += reset_colours;
+        out += cursor_to(row, column);
         text_writer_.forget_cursor_and_colours();
     } else if (out.size() != unchanged) {
         text_writer_.move_to(row, column, out);
@@ -305,7 +296,8 @@ void TerminalDisplay::present_text(const ScreenView& screen, Presentation presen
 // itself, so that it stays whole and rejoins when the terminal is widened (VTE, kitty, Konsole,
 // foot); the rest of the terminal is erased to its own colours, row by row, never cleared.
 void TerminalDisplay::present_final_text_wrapped(const ScreenView& screen, std::string& out) {
-    out += "\x1b[0m\x1b[H";
+    out += reset_colours;
+    out += cursor_home;
     const int rows = text_rows_in_use(screen);  // down to the cursor
     int lines = 0;                              // terminal rows taken by the text so far
     int cursor_line = -1;
@@ -315,10 +307,13 @@ void TerminalDisplay::present_final_text_wrapped(const ScreenView& screen, std::
         const int width = text_columns_in_use(screen, row);
         append_text_row(screen, row, features_.colours, characters_, out);
         // Erasing at the end of a full row would take its last character (the wrap is pending).
-        if (width % size_.columns != 0 || width == 0) out += "\x1b[K";
+        if (width % size_.columns != 0 || width == 0) out += erase_to_line_end;
         lines += std::max(1, (width + size_.columns - 1) / size_.columns);
     }
-    for (int row = lines; row < size_.rows; ++row) out += cursor_to(row, 0) + "\x1b[K";
+    for (int row = lines; row < size_.rows; ++row) {
+        out += cursor_to(row, 0);
+        out += erase_to_line_end;
+    }
     if (cursor_line < 0) cursor_line = lines;
     out += cursor_to(std::min(cursor_line, size_.rows - 1), 0);
     text_writer_.invalidate();
@@ -334,31 +329,34 @@ void TerminalDisplay::keep_user_lines(std::string& out) {
         lines = std::min(size_.rows, features_.cursor_row - (features_.cursor_column == 1 ? 1 : 0));
     }
     if (lines <= 0) return;
-    out += "\x1b[0m" + cursor_to(size_.rows - 1, 0) +
-           std::string(static_cast<std::size_t>(lines), '\n');
+    out += reset_colours;
+    out += cursor_to(size_.rows - 1, 0) + std::string(static_cast<std::size_t>(lines), '\n');
+}
+
+void TerminalDisplay::open_picture() {
+    const PictureProtocol& protocol = picture_protocol(graphics_);
+    if (!tmux_) {
+        picture_ = protocol.open(picture_setting_);
+    } else if (tmux_->pane()) {
+        picture_ = std::make_unique<TmuxPicture>(protocol.open(picture_setting_), *tmux_->pane());
+    } else {
+        picture_ = picture_protocol(TerminalGraphics::symbols).open(picture_setting_);
+    }
 }
 
 void TerminalDisplay::start_picture() {
-    picture_writer_.invalidate();
-    sixels_.invalidate();
-    kitty_.invalidate();
-    if (graphics_ == TerminalGraphics::sixel) {
-        // A row stays free below: a sixel image that reaches the bottom scrolls the screen.
-        layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell, 1,
-                                  smaller_of(largest_picture, features_.largest_sixel_image));
-        // Whole bands of six pixel rows: Konsole takes a last band cut short by the raster
-        // height as whole, and a picture ending a pixel into the free row then scrolls the
-        // screen (at 160 x 50 with 17-pixel cells: 833 rows).
-        layout_.pixel_height -= layout_.pixel_height % 6;
-    } else {
-        layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell, 0, largest_picture);
-    }
+    picture_->invalidate();
+    layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell, picture_->margins(),
+                              largest_picture);
 }
 
 void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out) {
     if (!picture_shown_) {
         // Entering saves the colours leaving puts back: the terminal's own, not the text's.
-        out += "\x1b[0m\x1b[?1049h\x1b[?25l\x1b[2J";
+        out += reset_colours;
+        out += enter_alternate_screen;
+        out += hide_cursor;
+        out += clear_screen;
         picture_shown_ = true;
         text_shown_ = false;  // the mode switch cleared the text screen
         session_.set_alternate_screen(true);
@@ -368,9 +366,7 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
     // demo keeps its pace; the picture then shows every second or third frame, so that drawing
     // takes at most half the time.
     const auto now = std::chrono::steady_clock::now();
-    if (graphics_ != TerminalGraphics::symbols && graphics_ != TerminalGraphics::automatic &&
-        now < picture_due_)
-        return;
+    if (picture_->cost() == DrawingCost::encoded_image && now < picture_due_) return;
     // The terminal has not shown the frames before: this one is dropped, not queued.
     if (pacing_) {
         // Answers waiting are read first, so that a fast terminal never loses a frame.
@@ -380,30 +376,15 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
         if (!pacing_->ready(decoder_.answers().device_attributes_answers, now)) return;
     }
     picture_drawn_ = true;
-    switch (graphics_) {
-        case TerminalGraphics::kitty:
-            kitty_.render(screen, layout_, out);
-            break;
-        case TerminalGraphics::sixel:
-            if (features_.passthrough) {
-                present_through_tmux(screen, out);
-            } else {
-                sixels_.render(screen, layout_, out);
-            }
-            break;
-        case TerminalGraphics::automatic:
-        case TerminalGraphics::symbols:
-            picture_writer_.write(render_symbols(screen, symbols_, layout_.columns, layout_.rows),
-                                  layout_.top, layout_.left, size_.columns, out);
-            break;
+    if (picture_->render(screen, layout_, size_.columns, out) == Rendering::impossible) {
+        // Block symbols from here on.
+        graphics_ = TerminalGraphics::symbols;
+        tmux_.reset();
+        open_picture();
+        start_picture();
+        picture_->render(screen, layout_, size_.columns, out);
     }
     picture_due_ = now + 2 * (std::chrono::steady_clock::now() - now);
-}
-
-bool TerminalDisplay::same_place(const TmuxPane& pane) const {
-    const bool usable = pane.pictures && pane.client == tmux_client_;
-    if (!usable || !features_.passthrough) return !usable && !features_.passthrough;
-    return pane.row == features_.passthrough->row && pane.column == features_.passthrough->column;
 }
 
 void TerminalDisplay::move_tmux_picture(const std::optional<TmuxPane>& pane) {
@@ -412,33 +393,8 @@ void TerminalDisplay::move_tmux_picture(const std::optional<TmuxPane>& pane) {
     // it draws everything anew, which takes them away.
     read_due_answers();
     if (picture_shown_) redraw_tmux_client(tmux_answer_wait);
-    // Another client may be another terminal, which may keep sixels: block symbols for it.
-    const bool usable = pane && pane->pictures && pane->client == tmux_client_;
-    graphics_ = usable ? TerminalGraphics::sixel : TerminalGraphics::symbols;
-    features_.passthrough = usable ? pane : std::nullopt;
-}
-
-// The sixels go to the terminal outside tmux at the pane's place there, the cursor moved inside
-// the passthrough: tmux leaves the outer cursor wherever it last drew.
-void TerminalDisplay::present_through_tmux(const ScreenView& screen, std::string& out) {
-    PictureLayout outside = layout_;
-    outside.top += features_.passthrough->row;
-    outside.left += features_.passthrough->column;
-    std::string picture;
-    sixels_.render(screen, outside, picture);
-    if (picture.empty()) return;
-    std::string wrapped = tmux_passthrough(picture);
-    if (wrapped.size() <= tmux_passthrough_limit) {
-        out += wrapped;
-        return;
-    }
-    // tmux would show a longer string as text: block symbols from here on.
-    graphics_ = TerminalGraphics::symbols;
-    features_.passthrough.reset();
-    tmux_sixels_ = false;
-    start_picture();
-    picture_writer_.write(render_symbols(screen, symbols_, layout_.columns, layout_.rows),
-                          layout_.top, layout_.left, size_.columns, out);
+    tmux_->follow(pane);
+    open_picture();
 }
 
 KeyPoll TerminalDisplay::poll_key() {

@@ -15,14 +15,14 @@
 #include "display/common/stdin_keys.h"
 #include "display/common/terminal_session.h"
 #include "display/terminal/input/key_decoder.h"
-#include "display/terminal/picture/kitty_picture.h"
 #include "display/terminal/picture/picture_layout.h"
 #include "display/terminal/picture/picture_pacing.h"
-#include "display/terminal/picture/sixel_picture.h"
-#include "display/terminal/picture/symbol_picture.h"
+#include "display/terminal/picture/picture_protocols.h"
+#include "display/terminal/picture/terminal_picture.h"
 #include "display/terminal/probe/terminal_features.h"
 #include "display/terminal/probe/terminal_options.h"
 #include "display/terminal/text/cell_writer.h"
+#include "display/terminal/tmux/tmux_picture.h"
 #include "screen/display.h"
 #include "screen/screen_snapshot.h"
 
@@ -64,11 +64,10 @@ class TerminalDisplay : public Display {
     void present_text(const ScreenView& screen, Presentation presentation, std::string& out);
     void present_picture(const ScreenView& screen, std::string& out);
     void leave_picture(std::string& out);
-    void present_through_tmux(const ScreenView& screen, std::string& out);
-    // Whether tmux's answer puts the picture where it is now (or, as now, nowhere).
-    bool same_place(const TmuxPane& pane) const;
     // The picture to the pane's new place, or block symbols where it can no longer go through.
     void move_tmux_picture(const std::optional<TmuxPane>& pane);
+    // The picture of the protocol chosen, through tmux where it goes there.
+    void open_picture();
     // Everything the picture was drawn with is forgotten and it is laid out anew.
     void start_picture();
     void save_screen();
@@ -82,40 +81,34 @@ class TerminalDisplay : public Display {
     KeyboardBuffer keys_;                 // typed keys waiting for the demo, as many as the PC kept
     std::optional<StdinKeys> byte_keys_;  // keys from a file or pipe: one byte a key
     TerminalFeatures features_;
-    TerminalGraphics graphics_;
-    SymbolSet symbols_;
+    TerminalGraphics graphics_;  // the protocol chosen
     FramePacer pacer_;
     TerminalSize size_;
 
     std::vector<std::string> notes_;
     LocaleCharacters characters_;  // what the writers send characters as
     CellWriter text_writer_;
-    CellWriter picture_writer_;
-    SixelPicture sixels_;
-    KittyPicture kitty_;
+    PictureSetting picture_setting_;
+    std::unique_ptr<TerminalPicture> picture_;
+    // Inside tmux with sixels through its passthrough: where they go, followed as the pane moves.
+    std::optional<TmuxRoute> tmux_;
     PictureLayout layout_;
     std::chrono::steady_clock::time_point picture_due_{};  // no picture drawn before this
     ScreenView last_view_;  // valid from a present until the demo's next screen operation
     std::optional<ScreenSnapshot> still_;  // unpaced: the screen presented last
 
     bool started_ = false;
-    bool text_shown_ = false;
-    bool lines_kept_ = false;  // the user's lines have been scrolled into the scrollback     // the
-                               // normal screen shows the text mode as last written
+    bool text_shown_ = false;     // the normal screen shows the text mode as last written
+    bool lines_kept_ = false;     // the user's lines have been scrolled into the scrollback
     bool picture_shown_ = false;  // the alternate screen is up
     bool input_ended_ = false;
-    bool resumed_ = false;
+    bool resumed_ = false;  // continued after a stop: the next present redraws everything
     CellSource cell_source_ = CellSource::unknown;  // where the cell size comes from
     CellPixels cell_answer_;                        // the answer last taken
     int text_area_answers_taken_ = 0;               // text area answers already taken
     std::optional<PicturePacing> pacing_;           // for terminals that answer device attributes
-    bool picture_drawn_ = false;  // the present under way draws a picture frame  // continued after
-                                  // a stop: the next present redraws everything
+    bool picture_drawn_ = false;                    // the present under way draws a picture frame
     bool output_failed_ = false;
-    bool tmux_sixels_ = false;  // sixels through tmux's passthrough while its pane can take them
-    std::string tmux_client_;   // the client's terminal the terminal outside was asked through
-    TmuxPaneWatch tmux_watch_;
-    std::chrono::steady_clock::time_point next_tmux_watch_{};
 };
 
 }  // namespace zorblane

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "display/terminal/picture/picture_sampling.h"
+#include "display/terminal/text/terminal_sequences.h"
 
 namespace zorblane {
 namespace {
@@ -115,7 +116,8 @@ class KittyPicture::Compressor {
     std::vector<unsigned char> raw_, packed_;
 };
 
-KittyPicture::KittyPicture() : compressor_(std::make_unique<Compressor>()) {}
+KittyPicture::KittyPicture(KittyUpdates updates)
+    : updates_(updates), compressor_(std::make_unique<Compressor>()) {}
 KittyPicture::~KittyPicture() = default;
 
 // An edit of the image's frame, split into bands of rows until each one's data fits in a single
@@ -135,7 +137,8 @@ void KittyPicture::append_edit(int x, int y, int width, int height, std::string&
             data, out);
 }
 
-void KittyPicture::render(const ScreenView& screen, const PictureLayout& layout, std::string& out) {
+Rendering KittyPicture::render(const ScreenView& screen, const PictureLayout& layout, int,
+                               std::string& out) {
     // The terminal scales the image over the layout's cells, sharply (nearest pixel, as a
     // screenshot of kitty shows), so the screen goes as it is; only a picture smaller than the
     // screen is resampled here, where thin lines are kept.
@@ -154,8 +157,7 @@ void KittyPicture::render(const ScreenView& screen, const PictureLayout& layout,
         !same_place || (updates_ == KittyUpdates::whole_images &&
                         (image_.pixels != last_.pixels || image_.palette != last_.palette));
     if (resend) {
-        out +=
-            "\x1b[" + std::to_string(layout.top + 1) + ";" + std::to_string(layout.left + 1) + "H";
+        out += sequences::cursor_to(layout.top, layout.left);
         command("a=T,q=2,C=1,f=24,o=z,i=" + std::to_string(image_id) +
                     ",s=" + std::to_string(image_.width) + ",v=" + std::to_string(image_.height) +
                     ",c=" + std::to_string(layout.columns) + ",r=" + std::to_string(layout.rows),
@@ -187,6 +189,7 @@ void KittyPicture::render(const ScreenView& screen, const PictureLayout& layout,
     std::swap(image_, last_);
     sent_ = true;
     layout_ = layout;
+    return Rendering::done;
 }
 
 void KittyPicture::remove(std::string& out) {

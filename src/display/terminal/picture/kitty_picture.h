@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/terminal/picture/picture_layout.h"
+#include "display/terminal/picture/terminal_picture.h"
 #include "screen/indexed_image.h"
 #include "screen/screen_view.h"
 
@@ -18,18 +19,20 @@ namespace zorblane {
 // the terminal ignores edits, as the whole image again whenever anything changed.
 enum class KittyUpdates { frame_edits, whole_images };
 
-class KittyPicture {
+class KittyPicture : public TerminalPicture {
   public:
-    KittyPicture();
-    ~KittyPicture();
+    explicit KittyPicture(KittyUpdates updates = KittyUpdates::frame_edits);
+    ~KittyPicture() override;
     KittyPicture(const KittyPicture&) = delete;
     KittyPicture& operator=(const KittyPicture&) = delete;
 
-    void render(const ScreenView& screen, const PictureLayout& layout, std::string& out);
-    void invalidate() { sent_ = false; }
-    void set_updates(KittyUpdates updates) { updates_ = updates; }
-    // Removes the image from the terminal.
-    void remove(std::string& out);
+    PictureMargins margins() const override { return {}; }
+    DrawingCost cost() const override { return DrawingCost::encoded_image; }
+    Rendering render(const ScreenView& screen, const PictureLayout& layout, int terminal_columns,
+                     std::string& out) override;
+    void invalidate() override { sent_ = false; }
+    // The image stays on the terminal under cells written over it: it is deleted.
+    void remove(std::string& out) override;
 
   private:
     class Compressor;

@@ -33,4 +33,17 @@ PictureLayout lay_out_picture(int screen_columns, int screen_rows, CellPixels ce
     return layout;
 }
 
+PictureLayout lay_out_picture(int screen_columns, int screen_rows, CellPixels cell,
+                              const PictureMargins& margins, PixelSize largest) {
+    if (margins.largest.width > 0 && margins.largest.height > 0) {
+        largest = {std::min(largest.width, margins.largest.width),
+                   std::min(largest.height, margins.largest.height)};
+    }
+    PictureLayout layout =
+        lay_out_picture(screen_columns, screen_rows, cell, margins.bottom_rows, largest);
+    if (margins.pixel_row_bands > 1)
+        layout.pixel_height -= layout.pixel_height % margins.pixel_row_bands;
+    return layout;
+}
+
 }  // namespace zorblane

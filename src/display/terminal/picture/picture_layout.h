@@ -27,4 +27,15 @@ struct PictureLayout {
 PictureLayout lay_out_picture(int screen_columns, int screen_rows, CellPixels cell,
                               int bottom_margin = 0, PixelSize largest = {});
 
+// What a way of drawing the picture needs of the terminal's room.
+struct PictureMargins {
+    int bottom_rows = 0;      // rows kept free at the bottom
+    PixelSize largest;        // the largest image it shows; 0 x 0 for no limit of its own
+    int pixel_row_bands = 1;  // its height a whole number of bands of this many pixel rows
+};
+
+// The layout within the margins, never larger than largest either (the display's own limit).
+PictureLayout lay_out_picture(int screen_columns, int screen_rows, CellPixels cell,
+                              const PictureMargins& margins, PixelSize largest);
+
 }  // namespace zorblane

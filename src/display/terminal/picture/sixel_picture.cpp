@@ -7,6 +7,7 @@
 
 #include "display/terminal/picture/picture_sampling.h"
 #include "display/terminal/picture/sixel_encoder.h"
+#include "display/terminal/text/terminal_sequences.h"
 
 namespace zorblane {
 namespace {
@@ -35,9 +36,10 @@ std::vector<bool> changed_rows(const ScreenView& before, const ScreenView& now) 
 
 }  // namespace
 
-void SixelPicture::render(const ScreenView& screen, const PictureLayout& layout, std::string& out) {
-    if (last_ && same_picture(last_->view(), screen) && layout == layout_) return;
-    out += "\x1b[" + std::to_string(layout.top + 1) + ";" + std::to_string(layout.left + 1) + "H";
+Rendering SixelPicture::render(const ScreenView& screen, const PictureLayout& layout, int,
+                               std::string& out) {
+    if (last_ && same_picture(last_->view(), screen) && layout == layout_) return Rendering::done;
+    out += sequences::cursor_to(layout.top, layout.left);
     // Enlarging repeats pixels, which the encoder does itself; a picture smaller than the screen
     // is resampled first, so that thin lines survive.
     const bool enlarging =
@@ -58,6 +60,7 @@ void SixelPicture::render(const ScreenView& screen, const PictureLayout& layout,
     if (!last_) last_.emplace();
     last_->assign(screen);
     layout_ = layout;
+    return Rendering::done;
 }
 
 }  // namespace zorblane

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/terminal/picture/picture_layout.h"
+#include "display/terminal/picture/terminal_picture.h"
 #include "screen/screen_snapshot.h"
 #include "screen/screen_view.h"
 
@@ -18,17 +19,26 @@ namespace zorblane {
 // (an image laid over an earlier one of the same place and size), others clear them.
 enum class UnpaintedSixels { cleared, kept };
 
-class SixelPicture {
+class SixelPicture : public TerminalPicture {
   public:
-    explicit SixelPicture(UnpaintedSixels unpainted = UnpaintedSixels::cleared)
-        : unpainted_(unpainted) {}
+    explicit SixelPicture(UnpaintedSixels unpainted = UnpaintedSixels::cleared,
+                          PixelSize largest = {})
+        : unpainted_(unpainted), largest_(largest) {}
 
-    // Appends what shows the picture at the layout's place; nothing when it has not changed.
-    void render(const ScreenView& screen, const PictureLayout& layout, std::string& out);
-    void invalidate() { last_.reset(); }
+    // A row stays free below: a sixel image that reaches the bottom scrolls the screen. Whole
+    // bands of six pixel rows: Konsole takes a last band cut short by the raster height as
+    // whole, and a picture ending a pixel into the free row then scrolls the screen (at 160 x 50
+    // with 17-pixel cells: 833 rows).
+    PictureMargins margins() const override { return {1, largest_, 6}; }
+    DrawingCost cost() const override { return DrawingCost::encoded_image; }
+    Rendering render(const ScreenView& screen, const PictureLayout& layout, int terminal_columns,
+                     std::string& out) override;
+    void invalidate() override { last_.reset(); }
+    void remove(std::string&) override {}  // cells written over it take it away
 
   private:
     UnpaintedSixels unpainted_;
+    PixelSize largest_;  // the terminal's own limit, 0 x 0 when it did not say
     std::optional<ScreenSnapshot> last_;
     PictureLayout layout_;
     std::vector<bool> bands_;  // the bands of six rows to paint; empty for all

@@ -127,4 +127,11 @@ CellGrid render_symbols(const ScreenView& screen, SymbolSet set, int columns, in
     return grid;
 }
 
+Rendering SymbolPicture::render(const ScreenView& screen, const PictureLayout& layout,
+                                int terminal_columns, std::string& out) {
+    writer_.write(render_symbols(screen, set_, layout.columns, layout.rows), layout.top,
+                  layout.left, terminal_columns, out);
+    return Rendering::done;
+}
+
 }  // namespace zorblane

@@ -5,6 +5,9 @@
 // the cell's most frequent lit colour at full brightness, the background attribute 0's colour.
 #pragma once
 
+#include "display/terminal/picture/terminal_picture.h"
+#include "display/terminal/text/cell_writer.h"
+#include "display/terminal/text/locale_characters.h"
 #include "display/terminal/text/terminal_cells.h"
 #include "screen/screen_view.h"
 
@@ -19,5 +22,25 @@ CellGrid render_symbols(const ScreenView& screen, SymbolSet set, int columns, in
 // The character showing the lit sub-blocks of a cell; bit 0 is the top left sub-block, then
 // left to right and top to bottom.
 char32_t symbol_for(SymbolSet set, unsigned lit);
+
+// The symbols as the terminal's cells, only those that changed written each frame.
+class SymbolPicture : public TerminalPicture {
+  public:
+    // Characters go out as UTF-8 unless characters (which must outlive the picture) says
+    // otherwise.
+    SymbolPicture(SymbolSet set, ColourDepth colours, const LocaleCharacters* characters = nullptr)
+        : set_(set), writer_(colours, characters) {}
+
+    PictureMargins margins() const override { return {}; }
+    DrawingCost cost() const override { return DrawingCost::cells; }
+    Rendering render(const ScreenView& screen, const PictureLayout& layout, int terminal_columns,
+                     std::string& out) override;
+    void invalidate() override { writer_.invalidate(); }
+    void remove(std::string&) override {}  // the cells stay until the screen is left
+
+  private:
+    SymbolSet set_;
+    CellWriter writer_;
+};
 
 }  // namespace zorblane

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "display/terminal/input/key_decoder.h"
+#include "display/terminal/picture/picture_protocols.h"
 
 namespace zorblane {
 namespace {
@@ -39,19 +40,6 @@ std::string numbers(const std::optional<std::vector<int>>& values) {
         text += std::to_string(value);
     }
     return text.empty() ? "(none)" : text;
-}
-
-const char* name_of(TerminalGraphics graphics) {
-    switch (graphics) {
-        case TerminalGraphics::kitty:
-            return "kitty graphics";
-        case TerminalGraphics::sixel:
-            return "sixels";
-        case TerminalGraphics::symbols:
-        case TerminalGraphics::automatic:
-            break;
-    }
-    return "block symbols";
 }
 
 const char* name_of(ColourDepth colours) {
@@ -177,7 +165,7 @@ std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions&
         graphics = options.graphics;
         why = "--terminal-graphics";
     }
-    std::string picture = name_of(graphics) + std::string(" (") + why + ")";
+    std::string picture = std::string(picture_protocol(graphics).report_name) + " (" + why + ")";
     if (graphics == TerminalGraphics::kitty)
         picture += features.kitty_frame_edits ? ", frame edits" : ", whole images";
     line(out, "picture", picture);

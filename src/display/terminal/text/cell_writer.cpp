@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "display/common/utf8.h"
+#include "display/terminal/text/terminal_sequences.h"
 
 namespace zorblane {
 namespace {
@@ -98,8 +99,7 @@ void CellWriter::forget_cursor_and_colours() {
 // The cheaper of an absolute move and a relative one (carriage return, up, down, left, right).
 void CellWriter::move_to(int row, int column, std::string& out) {
     if (row == cursor_row_ && column == cursor_column_) return;
-    std::string absolute =
-        "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    std::string absolute = sequences::cursor_to(row, column);
     if (cursor_row_ < 0) {
         out += absolute;
     } else {

@@ -16,6 +16,9 @@
 namespace zorblane {
 namespace {
 
+// Sixels and kitty images are placed by the cursor, whatever the terminal's width.
+constexpr int terminal_columns = 80;
+
 struct Command {
     std::map<std::string, std::string> keys;
     std::string data;  // base64
@@ -161,7 +164,7 @@ TEST(KittyPicture, SendsTheScreenOnceAndThenEditsThatBringItUpToDate) {
     for (const auto& [name, step] : steps) {
         step();
         std::string out;
-        picture.render(adapter.view(), layout, out);
+        picture.render(adapter.view(), layout, terminal_columns, out);
         model.apply(out);
         for (Command& command : commands_in(out)) whole_images += command.keys["a"] == "T";
         EXPECT_EQ(whole_images, 1) << name << ": the image was sent again";
@@ -194,7 +197,7 @@ TEST(KittyPicture, StartsAgainWhereTheLayoutMovesAndResamplesOnlyWhenSmallerThan
     };
     for (const auto& test : cases) {
         std::string out;
-        picture.render(adapter.view(), test.layout, out);
+        picture.render(adapter.view(), test.layout, terminal_columns, out);
         const std::vector<Command> commands = commands_in(out);
         ASSERT_EQ(commands.size(), 1u);
         Command command = commands[0];

@@ -16,6 +16,9 @@
 namespace zorblane {
 namespace {
 
+// Sixels and kitty images are placed by the cursor, whatever the terminal's width.
+constexpr int terminal_columns = 80;
+
 // Sixel colours are given in whole per cent, so a component comes back within 255/200 of itself.
 bool near(int got, int want) {
     return std::abs(got - want) <= 2;
@@ -36,7 +39,7 @@ TEST(SixelPicture, DecodesBackToThePicture) {
     layout.pixel_height = 400;
     SixelPicture picture;
     std::string out;
-    picture.render(adapter.view(), layout, out);
+    picture.render(adapter.view(), layout, terminal_columns, out);
     ASSERT_EQ(out.rfind("\x1b[1;1H\x1bP", 0), 0u) << "the picture starts where the layout puts it";
     std::string sixels = out.substr(out.find("\x1bP"));
 
@@ -88,7 +91,7 @@ TEST(SixelPicture, PaintsOnlyTheBandsThatChangedWhereTheTerminalKeepsTheRest) {
         layout.pixel_height = 400;  // each screen row two target rows
         SixelPicture picture(unpainted);
         std::string out;
-        picture.render(adapter.view(), layout, out);
+        picture.render(adapter.view(), layout, terminal_columns, out);
         int bands = 0;
         EXPECT_EQ(painted_bands(out, bands).size(), 67u) << "the first picture is whole";
 
@@ -97,7 +100,7 @@ TEST(SixelPicture, PaintsOnlyTheBandsThatChangedWhereTheTerminalKeepsTheRest) {
         adapter.draw_line(10, 120, 300, 120, 9);
         adapter.set_palette(1, 0x3f0000);
         out.clear();
-        picture.render(adapter.view(), layout, out);
+        picture.render(adapter.view(), layout, terminal_columns, out);
         const std::set<int> painted = painted_bands(out, bands);
         EXPECT_EQ(bands, 67);
         if (unpainted == UnpaintedSixels::kept) {
