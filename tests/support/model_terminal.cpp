@@ -111,6 +111,11 @@ void ModelTerminal::control_sequence(std::string_view parameters, char final_byt
         case 'J':
             for (ModelCell& cell : cells_) cell = {U' ', "39", background_};
             break;
+        case 'K':  // erase to the end of the line
+            for (int column = column_; column < columns_; ++column)
+                cells_[static_cast<std::size_t>(row_ * columns_ + column)] = {U' ', "39",
+                                                                              background_};
+            break;
         case 'm':
             colours(parameters);
             return;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A model of a terminal screen for tests: replays cursor moves (CUP, CUU, CUD, CUF, CUB, CR, LF
-// scrolling into a scrollback),
-// SGR colours, clears and UTF-8 text as xterm does, including the pending wrap after the last
+// scrolling into a scrollback), SGR colours, clears (ED, EL) and UTF-8 text as xterm does, including the pending wrap after the last
 // column, and skips control strings. Colours are kept as the SGR parameters that set them.
 #pragma once
 

@@ -10,9 +10,7 @@
 #include <utility>
 
 #include "display/common/screenshot.h"
-#include "display/common/text_lines.h"
 #include "display/terminal/text/terminal_sequences.h"
-#include "display/terminal/text/text_cells.h"
 #include "screen/pc_keys.h"
 
 namespace zorblane {
@@ -35,7 +33,7 @@ using namespace sequences;
 TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, int output_fd)
     : session_(input_fd, output_fd),
       pacer_(options.frames_per_second),
-      text_writer_(ColourDepth::direct) {
+      text_(ColourDepth::direct, characters_) {
     if (!session_.input_is_terminal()) byte_keys_.emplace(input_fd);
     const TerminalEnvironment environment = TerminalEnvironment::from_process(TmuxQuestion::asked);
     features_ = probe_terminal(session_, decoder_, environment, probe_timeout);
@@ -45,7 +43,8 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
         tmux_.emplace(*features_.passthrough);
     if (options.colours) features_.colours = features_.picture_colours = *options.colours;
     if (!features_.utf8) characters_ = LocaleCharacters(environment.codeset);
-    text_writer_ = CellWriter(features_.colours, &characters_);
+    text_ = TextScreen(features_.colours, characters_,
+                       StartCursor{features_.cursor_row, features_.cursor_column});
     picture_setting_.symbols = options.symbols.value_or(features_.symbols);
     picture_setting_.colours = features_.picture_colours;
     picture_setting_.characters = &characters_;
@@ -115,7 +114,7 @@ void TerminalDisplay::handle_job_control() {
     // The terminal was given back on the stop (or, after a stop the program never saw, the shell
     // has drawn on it): everything is drawn anew and the modes pushed again.
     started_ = false;
-    text_shown_ = false;
+    text_.invalidate();
     picture_shown_ = session_.alternate_screen();
     if (picture_shown_) start_picture();
     resumed_ = true;
@@ -213,7 +212,7 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
         }
     }
     if (take_cell_answer() || resized) {
-        text_shown_ = false;
+        text_.invalidate();
         if (picture_shown_) {
             // Everything is laid out anew; the old picture must leave no trace.
             out += reset_colours;
@@ -262,75 +261,7 @@ void TerminalDisplay::wait_while_still(const ScreenView& screen) {
 void TerminalDisplay::present_text(const ScreenView& screen, Presentation presentation,
                                    std::string& out) {
     if (picture_shown_) leave_picture(out);
-    if (!text_shown_) {
-        // No clear: VTE and tmux keep a cleared screen in the scrollback, rxvt-unicode loses it.
-        // The user's lines are scrolled up into the scrollback once, then every cell is written.
-        if (!lines_kept_) keep_user_lines(out);
-        text_writer_.invalidate(CellWriter::Screen::unknown);
-        text_shown_ = true;
-    }
-    if (presentation == Presentation::final_screen && size_.columns < screen.columns) {
-        present_final_text_wrapped(screen, out);
-        return;
-    }
-    const Surroundings surroundings =
-        presentation == Presentation::final_screen ? Surroundings::terminal : Surroundings::monitor;
-    const std::size_t unchanged = out.size();
-    const TextLayout layout = lay_out_text(screen, size_.columns, size_.rows, surroundings);
-    text_writer_.write(layout.cells, 0, 0, size_.columns, out);
-    // The next text goes where the program's cursor stands: the shell's prompt at the end, and
-    // whatever follows a signal never after the bottom right cell the black screen ends in,
-    // which would scroll the screen.
-    const int row = layout.cursor_row;
-    const int column = layout.cursor_column;
-    if (presentation == Presentation::final_screen) {
-        out += reset_colours;
-        out += cursor_to(row, column);
-        text_writer_.forget_cursor_and_colours();
-    } else if (out.size() != unchanged) {
-        text_writer_.move_to(row, column, out);
-    }
-}
-
-// The text left behind on a terminal narrower than the screen, written as runs the terminal wraps
-// itself, so that it stays whole and rejoins when the terminal is widened (VTE, kitty, Konsole,
-// foot); the rest of the terminal is erased to its own colours, row by row, never cleared.
-void TerminalDisplay::present_final_text_wrapped(const ScreenView& screen, std::string& out) {
-    out += reset_colours;
-    out += cursor_home;
-    const int rows = text_rows_in_use(screen);  // down to the cursor
-    int lines = 0;                              // terminal rows taken by the text so far
-    int cursor_line = -1;
-    for (int row = 0; row < rows; ++row) {
-        if (row > 0) out += "\r\n";
-        if (row == screen.cursor_row - 1) cursor_line = lines;
-        const int width = text_columns_in_use(screen, row);
-        append_text_row(screen, row, features_.colours, characters_, out);
-        // Erasing at the end of a full row would take its last character (the wrap is pending).
-        if (width % size_.columns != 0 || width == 0) out += erase_to_line_end;
-        lines += std::max(1, (width + size_.columns - 1) / size_.columns);
-    }
-    for (int row = lines; row < size_.rows; ++row) {
-        out += cursor_to(row, 0);
-        out += erase_to_line_end;
-    }
-    if (cursor_line < 0) cursor_line = lines;
-    out += cursor_to(std::min(cursor_line, size_.rows - 1), 0);
-    text_writer_.invalidate();
-}
-
-// The lines above the cursor (and its own, if anything stands left of it) scroll up into the
-// scrollback, through line feeds on the bottom row; where the terminal did not say where its
-// cursor was, the whole screen does.
-void TerminalDisplay::keep_user_lines(std::string& out) {
-    lines_kept_ = true;
-    int lines = size_.rows;
-    if (features_.cursor_row > 0) {
-        lines = std::min(size_.rows, features_.cursor_row - (features_.cursor_column == 1 ? 1 : 0));
-    }
-    if (lines <= 0) return;
-    out += reset_colours;
-    out += cursor_to(size_.rows - 1, 0) + std::string(static_cast<std::size_t>(lines), '\n');
+    text_.present(screen, presentation, size_.columns, size_.rows, out);
 }
 
 void TerminalDisplay::open_picture() {
@@ -358,7 +289,7 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
         out += hide_cursor;
         out += clear_screen;
         picture_shown_ = true;
-        text_shown_ = false;  // the mode switch cleared the text screen
+        text_.invalidate();  // the mode switch cleared the text screen
         session_.set_alternate_screen(true);
         start_picture();
     }

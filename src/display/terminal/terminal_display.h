@@ -21,7 +21,8 @@
 #include "display/terminal/picture/terminal_picture.h"
 #include "display/terminal/probe/terminal_features.h"
 #include "display/terminal/probe/terminal_options.h"
-#include "display/terminal/text/cell_writer.h"
+#include "display/terminal/text/locale_characters.h"
+#include "display/terminal/text/text_screen.h"
 #include "display/terminal/tmux/tmux_picture.h"
 #include "screen/display.h"
 #include "screen/screen_snapshot.h"
@@ -71,8 +72,6 @@ class TerminalDisplay : public Display {
     // Everything the picture was drawn with is forgotten and it is laid out anew.
     void start_picture();
     void save_screen();
-    void keep_user_lines(std::string& out);
-    void present_final_text_wrapped(const ScreenView& screen, std::string& out);
     // Unpaced, a screen that did not change waits a moment for a key instead of spinning.
     void wait_while_still(const ScreenView& screen);
 
@@ -87,7 +86,7 @@ class TerminalDisplay : public Display {
 
     std::vector<std::string> notes_;
     LocaleCharacters characters_;  // what the writers send characters as
-    CellWriter text_writer_;
+    TextScreen text_;
     PictureSetting picture_setting_;
     std::unique_ptr<TerminalPicture> picture_;
     // Inside tmux with sixels through its passthrough: where they go, followed as the pane moves.
@@ -98,8 +97,6 @@ class TerminalDisplay : public Display {
     std::optional<ScreenSnapshot> still_;  // unpaced: the screen presented last
 
     bool started_ = false;
-    bool text_shown_ = false;     // the normal screen shows the text mode as last written
-    bool lines_kept_ = false;     // the user's lines have been scrolled into the scrollback
     bool picture_shown_ = false;  // the alternate screen is up
     bool input_ended_ = false;
     bool resumed_ = false;  // continued after a stop: the next present redraws everything
