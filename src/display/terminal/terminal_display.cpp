@@ -59,11 +59,7 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     refresh_size();
     // The cell size comes from the terminal's answers if it gave them, asked again on every
     // resize; else from the window size's pixels.
-    const CellMeasure cell =
-        measure_cell(decoder_.answers(), session_.size().value_or(TerminalSize{}));
-    cell_source_ = cell.source;
-    text_area_answers_taken_ = decoder_.answers().text_area_answers;
-    if (cell.source != CellSource::unknown) features_.cell = cell_answer_ = cell.cell;
+    cell_ = CellSize(decoder_.answers(), session_.size().value_or(TerminalSize{}));
 }
 
 TerminalDisplay::~TerminalDisplay() {
@@ -132,39 +128,9 @@ void TerminalDisplay::refresh_size() {
     size_ = measured;
     size_.columns = std::min(measured.columns, max_columns);
     size_.rows = std::min(measured.rows, max_rows);
-    if (cell_source_ == CellSource::cell_answer || cell_source_ == CellSource::text_area_answer) {
-        // A font size change changes the cell: asked again, the picture follows the answer.
-        const std::string_view query =
-            cell_source_ == CellSource::cell_answer ? cell_size_query : text_area_query;
-        if (session_.write(query) == WriteResult::written)
-            decoder_.expect_answers_until(KeyDecoder::Clock::now() + answer_wait);
-        return;
-    }
-    if (const CellMeasure cell = measure_cell(decoder_.answers(), measured);
-        cell.source == CellSource::window_size)
-        features_.cell = cell.cell;
-}
-
-bool TerminalDisplay::take_cell_answer() {
-    // Called every frame: the window size is asked of the kernel only for a new text area, the
-    // one answer measured over the cells.
-    const TerminalAnswers& answers = decoder_.answers();
-    TerminalSize size;
-    if (cell_source_ == CellSource::text_area_answer) {
-        // Only a text area answered after the resize belongs to the size the session now has.
-        if (answers.text_area_answers == text_area_answers_taken_) return false;
-        text_area_answers_taken_ = answers.text_area_answers;
-        size = session_.size().value_or(TerminalSize{});
-    } else if (cell_source_ != CellSource::cell_answer) {
-        return false;
-    }
-    const CellMeasure cell = measure_cell(answers, size);
-    if (cell.source != cell_source_ ||
-        (cell.cell.width == cell_answer_.width && cell.cell.height == cell_answer_.height))
-        return false;
-    cell_answer_ = cell.cell;
-    features_.cell = cell.cell;
-    return true;
+    const std::string_view query = cell_.resized(decoder_.answers(), measured);
+    if (!query.empty() && session_.write(query) == WriteResult::written)
+        decoder_.expect_answers_until(KeyDecoder::Clock::now() + answer_wait);
 }
 
 void TerminalDisplay::send(std::string& out) {
@@ -211,7 +177,9 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
             start_picture();
         }
     }
-    if (take_cell_answer() || resized) {
+    const bool new_cell = cell_.take_answer(
+        decoder_.answers(), [this] { return session_.size().value_or(TerminalSize{}); });
+    if (new_cell || resized) {
         text_.invalidate();
         if (picture_shown_) {
             // Everything is laid out anew; the old picture must leave no trace.
@@ -277,7 +245,7 @@ void TerminalDisplay::open_picture() {
 
 void TerminalDisplay::start_picture() {
     picture_->invalidate();
-    layout_ = lay_out_picture(size_.columns, size_.rows, features_.cell, picture_->margins(),
+    layout_ = lay_out_picture(size_.columns, size_.rows, cell_.cell(), picture_->margins(),
                               largest_picture);
 }
 

@@ -19,6 +19,7 @@
 #include "display/terminal/picture/picture_pacing.h"
 #include "display/terminal/picture/picture_protocols.h"
 #include "display/terminal/picture/terminal_picture.h"
+#include "display/terminal/probe/cell_size.h"
 #include "display/terminal/probe/terminal_features.h"
 #include "display/terminal/probe/terminal_options.h"
 #include "display/terminal/text/locale_characters.h"
@@ -60,8 +61,6 @@ class TerminalDisplay : public Display {
     // Right after a frame: its answer, if it comes at once.
     void read_answer_soon();
     void refresh_size();
-    // True once the terminal's answer gave a new cell size.
-    bool take_cell_answer();
     void present_text(const ScreenView& screen, Presentation presentation, std::string& out);
     void present_picture(const ScreenView& screen, std::string& out);
     void leave_picture(std::string& out);
@@ -83,6 +82,7 @@ class TerminalDisplay : public Display {
     TerminalGraphics graphics_;  // the protocol chosen
     FramePacer pacer_;
     TerminalSize size_;
+    CellSize cell_;
 
     std::vector<std::string> notes_;
     LocaleCharacters characters_;  // what the writers send characters as
@@ -100,11 +100,8 @@ class TerminalDisplay : public Display {
     bool picture_shown_ = false;  // the alternate screen is up
     bool input_ended_ = false;
     bool resumed_ = false;  // continued after a stop: the next present redraws everything
-    CellSource cell_source_ = CellSource::unknown;  // where the cell size comes from
-    CellPixels cell_answer_;                        // the answer last taken
-    int text_area_answers_taken_ = 0;               // text area answers already taken
-    std::optional<PicturePacing> pacing_;           // for terminals that answer device attributes
-    bool picture_drawn_ = false;                    // the present under way draws a picture frame
+    std::optional<PicturePacing> pacing_;  // for terminals that answer device attributes
+    bool picture_drawn_ = false;           // the present under way draws a picture frame
     bool output_failed_ = false;
 };
 
