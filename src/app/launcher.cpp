@@ -65,11 +65,8 @@ std::string plain_lines_reason(const char* term) {
     return "TERM=" + std::string(term) + " cannot move the cursor" + ending;
 }
 
-// Throws WindowUnavailable when a window was asked for by name and none opens. window is set
-// when the display opened is one, shown somewhere other than the terminal it was started from;
-// terminal when it is the terminal display.
-std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& window,
-                                      TerminalDisplay*& terminal_display) {
+// Throws WindowUnavailable when a window was asked for by name and none opens.
+std::unique_ptr<Display> open_display(const Options& options) {
     const int pace = pace_of(options);
     DisplayChoice choice = options.display;
     if (choice == DisplayChoice::window ||
@@ -81,9 +78,7 @@ std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& wi
             settings.choice =
                 choice == DisplayChoice::window ? WindowChoice::by_name : WindowChoice::automatic;
             for (const int size : window_icon_sizes) settings.icons.push_back(icon_image(size));
-            auto opened = std::make_unique<WindowDisplay>(settings);
-            window = opened.get();
-            return opened;
+            return std::make_unique<WindowDisplay>(settings);
         } catch (const WindowUnavailable&) {
             if (choice == DisplayChoice::window) throw;
         }
@@ -112,9 +107,7 @@ std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& wi
     terminal.graphics = options.terminal_graphics;
     terminal.symbols = options.terminal_symbols;
     terminal.colours = options.terminal_colours;
-    auto opened = std::make_unique<TerminalDisplay>(terminal);
-    terminal_display = opened.get();
-    return opened;
+    return std::make_unique<TerminalDisplay>(terminal);
 }
 
 // A descriptor 0, 1 or 2 closed by whoever started the program would be taken by the next file
@@ -212,17 +205,14 @@ int launch(int argc, char** argv) {
     }
 
     std::vector<std::string> recording_errors;
-    std::optional<std::string> lost_display;
-    std::vector<std::string> notes;  // what the terminal display had to say during the run
+    std::vector<std::string> notes;  // what the display has to tell once it has closed
     int exit_code = 0;
     bool shown_in_a_window = false;
     std::optional<VgaAdapter> adapter;
     {
         std::unique_ptr<Display> shown;
-        WindowDisplay* window = nullptr;
-        TerminalDisplay* terminal_display = nullptr;
         try {
-            shown = open_display(options, window, terminal_display);
+            shown = open_display(options);
         } catch (const WindowUnavailable& error) {
             report(std::string("cannot open a window: ") + error.what());
             return 1;
@@ -232,10 +222,10 @@ int launch(int argc, char** argv) {
         std::unique_ptr<RecordingDisplay> recording;
         if (!recorders.empty() || options.limit.seconds || options.limit.frames) {
             RunLimit limit = options.limit;
-            // Only the headless display's keys are all piped; others have their own ends.
-            if (dynamic_cast<HeadlessDisplay*>(display)) {
+            // Only keys that are all piped leave the run going until the limit; others have their
+            // own ends.
+            if (display->key_supply() == KeySupply::all_piped)
                 limit.keys_end = KeysEnd::nothing_before_the_limit;
-            }
             // A display that does not pace records at the nominal rate, else by the clock.
             const RecordingClock clock =
                 pace_of(options) == 0 ? RecordingClock::nominal : RecordingClock::wall;
@@ -253,13 +243,12 @@ int launch(int argc, char** argv) {
         // Started from a menu, nothing will show the final text screen once the window closes:
         // the window keeps it until the person is done with it. Keys piped in by a script, a
         // failed recording or an ending signal end the run as before.
-        if (window && !isatty(1) && window->keys_were_its_own() && recording_errors.empty()) {
-            window->hold_final_screen(
+        if (!isatty(1) && recording_errors.empty()) {
+            display->hold_final_screen(
                 [&held] { return held && HeldEndingSignals::received() != 0; });
         }
-        shown_in_a_window = window != nullptr;
-        if (window) lost_display = window->lost_display();
-        if (terminal_display) notes = terminal_display->notes();
+        shown_in_a_window = display->shown_in() == ShownIn::own_window;
+        notes = display->notes();
     }
     // A window has closed by now: the terminal it was started from keeps the final text screen,
     // as it would after a run in the terminal itself.
@@ -268,7 +257,6 @@ int launch(int argc, char** argv) {
         write_standard_output(lines);
     }
     // Reported once the display has given the terminal back, so the message stays readable.
-    if (lost_display) report(*lost_display);
     for (const std::string& note : notes) report(note);
     for (const std::string& error : recording_errors) report(error);
     // A script must be able to tell that a file it asked for is missing or incomplete: status 1
