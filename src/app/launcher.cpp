@@ -32,6 +32,7 @@
 #include "display/terminal/terminal_display.h"
 #include "display/terminal/text_for_terminal.h"
 #include "display/window/window_display.h"
+#include "screen/screen_snapshot.h"
 
 namespace zorblane {
 namespace {
@@ -65,11 +66,17 @@ std::string plain_lines_reason(const char* term) {
     return "TERM=" + std::string(term) + " cannot move the cursor" + ending;
 }
 
-// Throws WindowUnavailable when a window was asked for by name and none opens. window is set
-// when the display opened is one, shown somewhere other than the terminal it was started from;
-// terminal when it is the terminal display.
-std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& window,
-                                      TerminalDisplay*& terminal_display) {
+// The terminal display's options the command line chooses; the pace is left to the caller.
+TerminalOptions terminal_options(const Options& options) {
+    TerminalOptions terminal;
+    terminal.graphics = options.terminal_graphics;
+    terminal.symbols = options.terminal_symbols;
+    terminal.colours = options.terminal_colours;
+    return terminal;
+}
+
+// Throws WindowUnavailable when a window was asked for by name and none opens.
+std::unique_ptr<Display> open_display(const Options& options) {
     const int pace = pace_of(options);
     DisplayChoice choice = options.display;
     if (choice == DisplayChoice::window ||
@@ -81,9 +88,7 @@ std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& wi
             settings.choice =
                 choice == DisplayChoice::window ? WindowChoice::by_name : WindowChoice::automatic;
             for (const int size : window_icon_sizes) settings.icons.push_back(icon_image(size));
-            auto opened = std::make_unique<WindowDisplay>(settings);
-            window = opened.get();
-            return opened;
+            return std::make_unique<WindowDisplay>(settings);
         } catch (const WindowUnavailable&) {
             if (choice == DisplayChoice::window) throw;
         }
@@ -107,14 +112,9 @@ std::unique_ptr<Display> open_display(const Options& options, WindowDisplay*& wi
             report(plain_lines_reason(term));
         return std::make_unique<PlainTextDisplay>(pace);
     }
-    TerminalOptions terminal;
+    TerminalOptions terminal = terminal_options(options);
     terminal.frames_per_second = pace;
-    terminal.graphics = options.terminal_graphics;
-    terminal.symbols = options.terminal_symbols;
-    terminal.colours = options.terminal_colours;
-    auto opened = std::make_unique<TerminalDisplay>(terminal);
-    terminal_display = opened.get();
-    return opened;
+    return std::make_unique<TerminalDisplay>(terminal);
 }
 
 // A descriptor 0, 1 or 2 closed by whoever started the program would be taken by the next file
@@ -137,30 +137,180 @@ int output_status(int status) {
     return status;
 }
 
+// The options, or nothing when the command line is wrong, with the reason reported.
+std::optional<Options> parsed_options(int argc, char** argv) {
+    try {
+        std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        return parse_options(arguments);
+    } catch (const UsageError& error) {
+        report(std::string(error.what()) + " (try 'zorblane --help')");
+        return std::nullopt;
+    }
+}
+
+int write_terminal_report(const Options& options) {
+    write_standard_output("zorblane " ZORBLANE_VERSION " terminal report\n" +
+                          report_terminal(terminal_options(options)));
+    return output_status(0);
+}
+
+RecordingSettings recording_settings(const Options& options) {
+    RecordingSettings settings;
+    settings.frames_per_second =
+        pace_of(options) > 0 ? pace_of(options) : default_frames_per_second;
+    settings.gif_plays = options.gif_plays;
+    settings.ffmpeg_log = options.ffmpeg_log;
+    settings.replacing = options.replacing;
+    settings.stream_format = options.record_format;
+    return settings;
+}
+
+// Why the recordings asked for may not start, in one line; nothing when they may.
+std::optional<std::string> recording_refusal(const Options& options,
+                                             const RecordingSettings& settings) {
+    if (records_to_standard_output(options)) {
+        // The recording's bytes would reach the terminal, or the terminal's the recording.
+        const char* conflict = isatty(1) ? "standard output is a terminal; send it to a file or "
+                                           "a pipe"
+                               : options.display == DisplayChoice::terminal
+                                   ? "the terminal display writes there too"
+                                   : nullptr;
+        if (conflict) return std::string("cannot record to standard output: ") + conflict;
+    }
+    if (settings.replacing == Replacing::refused) {
+        for (const std::string& destination : options.record) {
+            const std::string in_the_way = file_in_the_way(destination, settings);
+            if (!in_the_way.empty())
+                return in_the_way + " exists; --overwrite lets --record=" + destination +
+                       " replace it";
+        }
+    }
+    return std::nullopt;
+}
+
+struct Recorders {
+    std::vector<std::unique_ptr<Recorder>> opened;
+    // Not 0 when they could not all be opened, the reason reported: 2 when the command line asks
+    // for what may not be, 1 when a recording cannot start.
+    int failure_status = 0;
+};
+
+Recorders set_up_recorders(const Options& options) {
+    const RecordingSettings settings = recording_settings(options);
+    Recorders recorders;
+    if (const std::optional<std::string> refusal = recording_refusal(options, settings)) {
+        report(*refusal + " (try 'zorblane --help')");
+        recorders.failure_status = 2;
+        return recorders;
+    }
+    for (const std::string& destination : options.record) {
+        try {
+            recorders.opened.push_back(open_recorder(destination, settings));
+        } catch (const RecordingError& error) {
+            report(error.what());
+            recorders.failure_status = 1;
+            return recorders;
+        }
+    }
+    return recorders;
+}
+
+// Around the shown display: the recordings, and the run's end at its limit.
+std::unique_ptr<RecordingDisplay> recording_display(
+    const Options& options, Display& shown, std::vector<std::unique_ptr<Recorder>> recorders) {
+    RunLimit limit = options.limit;
+    // Only keys that are all piped leave the run going until the limit; others have their own ends.
+    if (shown.key_supply() == KeySupply::all_piped)
+        limit.keys_end = KeysEnd::nothing_before_the_limit;
+    // A display that does not pace records at the nominal rate, else by the clock.
+    const RecordingClock clock =
+        pace_of(options) == 0 ? RecordingClock::nominal : RecordingClock::wall;
+    return std::make_unique<RecordingDisplay>(
+        shown, std::move(recorders), clock,
+        options.frames_per_second.value_or(default_frames_per_second), limit);
+}
+
+// What a run leaves for once its display has given the terminal back.
+struct RunOutcome {
+    int exit_code = 0;
+    std::optional<ScreenSnapshot> final_text_screen;  // of a run shown in a window
+    std::vector<std::string> notes;                   // the display's
+    std::vector<std::string> recording_errors;
+};
+
+// Nothing when the window asked for cannot be opened, with the reason reported.
+std::optional<RunOutcome> run(const Options& options,
+                              std::vector<std::unique_ptr<Recorder>> recorders,
+                              std::optional<HeldEndingSignals>& held) {
+    std::unique_ptr<Display> shown;
+    try {
+        shown = open_display(options);
+    } catch (const WindowUnavailable& error) {
+        report(std::string("cannot open a window: ") + error.what());
+        return std::nullopt;
+    }
+    if (held) held->hold_again();  // over the terminal session's handlers, if it has any
+    Display* display = shown.get();
+    std::unique_ptr<RecordingDisplay> recording;
+    if (!recorders.empty() || options.limit.seconds || options.limit.frames) {
+        recording = recording_display(options, *shown, std::move(recorders));
+        display = recording.get();
+    }
+    const GraphicsModes graphics = options.graphics == GraphicsModes::available
+                                       ? display->graphics_modes()
+                                       : GraphicsModes::absent;
+    VgaAdapter adapter(graphics);
+    RunOutcome outcome;
+    outcome.exit_code = run_demo(adapter, *display);
+    if (recording) outcome.recording_errors = recording->errors();
+    // Started from a menu, nothing will show the final text screen once the window closes:
+    // the window keeps it until the person is done with it. Keys piped in by a script, a
+    // failed recording or an ending signal end the run as before.
+    if (!isatty(1) && outcome.recording_errors.empty())
+        display->hold_final_screen([&held] { return held && HeldEndingSignals::received() != 0; });
+    if (display->shown_in() == ShownIn::own_window && is_text_mode(adapter.mode()))
+        outcome.final_text_screen.emplace(adapter.view());
+    outcome.notes = display->notes();
+    return outcome;
+}
+
+// Once the display has given the terminal back, so that it all stays readable.
+void print_after_run(const RunOutcome& outcome) {
+    // A window has closed by now: the terminal it was started from keeps the final text screen,
+    // as it would after a run in the terminal itself.
+    if (outcome.final_text_screen && isatty(1))
+        write_standard_output(text_for_terminal(outcome.final_text_screen->view()));
+    for (const std::string& note : outcome.notes) report(note);
+    for (const std::string& error : outcome.recording_errors) report(error);
+}
+
+// A script must be able to tell that a file it asked for is missing or incomplete: status 1 says
+// so, also after a signal; a run a signal ended with every recording complete ends of that signal.
+int status_after_run(const RunOutcome& outcome, std::optional<HeldEndingSignals>& held) {
+    if (!outcome.recording_errors.empty()) return output_status(1);
+    if (const int signal_number = held ? HeldEndingSignals::received() : 0) {
+        std::fflush(nullptr);
+        held.reset();
+        end_by_signal(signal_number);
+    }
+    return output_status(outcome.exit_code);
+}
+
 }  // namespace
 
 int launch(int argc, char** argv) {
     open_missing_standard_descriptors();
-    Options options;
-    try {
-        std::vector<std::string_view> arguments(argv + 1, argv + argc);
-        options = parse_options(arguments);
-    } catch (const UsageError& error) {
-        report(std::string(error.what()) + " (try 'zorblane --help')");
-        return 2;
-    }
-    if (options.request == Request::terminal_report) {
-        TerminalOptions terminal;
-        terminal.graphics = options.terminal_graphics;
-        terminal.symbols = options.terminal_symbols;
-        terminal.colours = options.terminal_colours;
-        write_standard_output("zorblane " ZORBLANE_VERSION " terminal report\n" +
-                              report_terminal(terminal));
-        return output_status(0);
-    }
-    if (options.request != Request::run) {
-        write_standard_output(options.request == Request::help ? help_text() : version_text());
-        return output_status(0);
+    const std::optional<Options> options = parsed_options(argc, argv);
+    if (!options) return 2;
+    switch (options->request) {
+        case Request::terminal_report:
+            return write_terminal_report(*options);
+        case Request::help:
+        case Request::version:
+            write_standard_output(options->request == Request::help ? help_text() : version_text());
+            return output_status(0);
+        case Request::run:
+            break;
     }
 
     // A closed output, or a recording past the file size limit, must end the program through a
@@ -170,117 +320,14 @@ int launch(int argc, char** argv) {
 
     // From here on Ctrl-C and the like finish the recordings before they end the program.
     std::optional<HeldEndingSignals> held;
-    if (!options.record.empty()) held.emplace();
+    if (!options->record.empty()) held.emplace();
 
-    std::vector<std::unique_ptr<Recorder>> recorders;
-    RecordingSettings settings;
-    settings.frames_per_second =
-        pace_of(options) > 0 ? pace_of(options) : default_frames_per_second;
-    settings.gif_plays = options.gif_plays;
-    settings.ffmpeg_log = options.ffmpeg_log;
-    settings.replacing = options.replacing;
-    settings.stream_format = options.record_format;
-    if (records_to_standard_output(options)) {
-        // The recording's bytes would reach the terminal, or the terminal's the recording.
-        const char* conflict = isatty(1) ? "standard output is a terminal; send it to a file or "
-                                           "a pipe"
-                               : options.display == DisplayChoice::terminal
-                                   ? "the terminal display writes there too"
-                                   : nullptr;
-        if (conflict) {
-            report(std::string("cannot record to standard output: ") + conflict +
-                   " (try 'zorblane --help')");
-            return 2;
-        }
-    }
-    if (settings.replacing == Replacing::refused) {
-        for (const std::string& destination : options.record) {
-            const std::string in_the_way = file_in_the_way(destination, settings);
-            if (in_the_way.empty()) continue;
-            report(in_the_way + " exists; --overwrite lets --record=" + destination +
-                   " replace it (try 'zorblane --help')");
-            return 2;
-        }
-    }
-    for (const std::string& destination : options.record) {
-        try {
-            recorders.push_back(open_recorder(destination, settings));
-        } catch (const RecordingError& error) {
-            report(error.what());
-            return 1;
-        }
-    }
-
-    std::vector<std::string> recording_errors;
-    std::optional<std::string> lost_display;
-    std::vector<std::string> notes;  // what the terminal display had to say during the run
-    int exit_code = 0;
-    bool shown_in_a_window = false;
-    std::optional<VgaAdapter> adapter;
-    {
-        std::unique_ptr<Display> shown;
-        WindowDisplay* window = nullptr;
-        TerminalDisplay* terminal_display = nullptr;
-        try {
-            shown = open_display(options, window, terminal_display);
-        } catch (const WindowUnavailable& error) {
-            report(std::string("cannot open a window: ") + error.what());
-            return 1;
-        }
-        if (held) held->hold_again();  // over the terminal session's handlers, if it has any
-        Display* display = shown.get();
-        std::unique_ptr<RecordingDisplay> recording;
-        if (!recorders.empty() || options.limit.seconds || options.limit.frames) {
-            RunLimit limit = options.limit;
-            // Only the headless display's keys are all piped; others have their own ends.
-            if (dynamic_cast<HeadlessDisplay*>(display)) {
-                limit.keys_end = KeysEnd::nothing_before_the_limit;
-            }
-            // A display that does not pace records at the nominal rate, else by the clock.
-            const RecordingClock clock =
-                pace_of(options) == 0 ? RecordingClock::nominal : RecordingClock::wall;
-            recording = std::make_unique<RecordingDisplay>(
-                *display, std::move(recorders), clock,
-                options.frames_per_second.value_or(default_frames_per_second), limit);
-            display = recording.get();
-        }
-        const GraphicsModes graphics = options.graphics == GraphicsModes::available
-                                           ? display->graphics_modes()
-                                           : GraphicsModes::absent;
-        adapter.emplace(graphics);
-        exit_code = run_demo(*adapter, *display);
-        if (recording) recording_errors = recording->errors();
-        // Started from a menu, nothing will show the final text screen once the window closes:
-        // the window keeps it until the person is done with it. Keys piped in by a script, a
-        // failed recording or an ending signal end the run as before.
-        if (window && !isatty(1) && window->keys_were_its_own() && recording_errors.empty()) {
-            window->hold_final_screen(
-                [&held] { return held && HeldEndingSignals::received() != 0; });
-        }
-        shown_in_a_window = window != nullptr;
-        if (window) lost_display = window->lost_display();
-        if (terminal_display) notes = terminal_display->notes();
-    }
-    // A window has closed by now: the terminal it was started from keeps the final text screen,
-    // as it would after a run in the terminal itself.
-    if (shown_in_a_window && is_text_mode(adapter->mode()) && isatty(1)) {
-        const std::string lines = text_for_terminal(adapter->view());
-        write_standard_output(lines);
-    }
-    // Reported once the display has given the terminal back, so the message stays readable.
-    if (lost_display) report(*lost_display);
-    for (const std::string& note : notes) report(note);
-    for (const std::string& error : recording_errors) report(error);
-    // A script must be able to tell that a file it asked for is missing or incomplete: status 1
-    // says so, also after a signal; a run a signal ended with every recording complete ends of
-    // that signal.
-    if (!recording_errors.empty()) return output_status(1);
-    if (const int signal_number = held ? HeldEndingSignals::received() : 0) {
-        std::fflush(nullptr);
-        held.reset();
-        end_by_signal(signal_number);
-    }
-    return output_status(exit_code);
+    Recorders recorders = set_up_recorders(*options);
+    if (recorders.failure_status) return recorders.failure_status;
+    const std::optional<RunOutcome> outcome = run(*options, std::move(recorders.opened), held);
+    if (!outcome) return 1;
+    print_after_run(*outcome);
+    return status_after_run(*outcome, held);
 }
 
 }  // namespace zorblane

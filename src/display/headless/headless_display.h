@@ -2,8 +2,9 @@
 // The headless display: shows nothing, takes keys from standard input and writes console output
 // to standard output. Paced only when asked to be; unpaced it presents changing screens at once,
 // but a screen that did not change since the last present waits for a key (the prompt idles
-// instead of spinning), at most a moment at a time so that a signal is never missed. A terminal as standard input is put into raw
-// mode and given back at the end and on the signals that end the program.
+// instead of spinning), at most a moment at a time so that a signal is never missed. A terminal as
+// standard input is put into raw mode and given back at the end and on the signals that end the
+// program.
 #pragma once
 
 #include <optional>
@@ -33,6 +34,8 @@ class HeadlessDisplay : public Display {
     void beep() override {}
     void console_output(std::string_view text) override;
     void pause(std::chrono::milliseconds duration) override;
+    // Even from a terminal its keys come through standard input, and no person can close it.
+    KeySupply key_supply() const override { return KeySupply::all_piped; }
 
   private:
     std::optional<TerminalSession> session_;  // when standard input is a terminal

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,14 @@ class RecordingDisplay : public Display {
     void beep() override { shown_.beep(); }
     void console_output(std::string_view text) override { shown_.console_output(text); }
     void pause(std::chrono::milliseconds duration) override { shown_.pause(duration); }
+    // The program's questions are the shown display's to answer: the recording changes nothing
+    // of where the run is shown, where its keys come from or what there is to tell afterwards.
+    KeySupply key_supply() const override { return shown_.key_supply(); }
+    ShownIn shown_in() const override { return shown_.shown_in(); }
+    void hold_final_screen(const std::function<bool()>& give_up) override {
+        shown_.hold_final_screen(give_up);
+    }
+    std::vector<std::string> notes() const override { return shown_.notes(); }
 
     const std::vector<std::string>& errors() const { return errors_; }
 

@@ -45,7 +45,7 @@ class TerminalDisplay : public Display {
 
     // What happened that the picture could not say without being spoilt (the screenshots
     // saved, or not), for after the terminal has been given back.
-    const std::vector<std::string>& notes() const { return notes_; }
+    std::vector<std::string> notes() const override { return notes_; }
 
   private:
     void send(std::string& out);

@@ -209,12 +209,12 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
 
 WindowDisplay::~WindowDisplay() = default;
 
-std::optional<std::string> WindowDisplay::lost_display() const {
+std::vector<std::string> WindowDisplay::notes() const {
     if (sdl_->x11 && sdl_->x11->lost())
-        return "lost the connection to the X display " + sdl_->x11->display_name();
+        return {"lost the connection to the X display " + sdl_->x11->display_name()};
     if (sdl_->wayland && sdl_->wayland->lost())
-        return "lost the connection to the Wayland display " + sdl_->wayland->display_name();
-    return std::nullopt;
+        return {"lost the connection to the Wayland display " + sdl_->wayland->display_name()};
+    return {};
 }
 
 bool WindowDisplay::ended() const {
@@ -355,6 +355,7 @@ void WindowDisplay::handle_event(const SDL_Event& event) {
 }
 
 void WindowDisplay::hold_final_screen(const std::function<bool()>& give_up) {
+    if (piped_key_seen_) return;
     const SdlLibrary& sdl = sdl_->sdl;
     sdl_->keys.clear();
     sdl_->clicked = false;

@@ -56,15 +56,13 @@ class WindowDisplay : public Display {
     void console_output(std::string_view) override {}  // the screen shows it
     void pause(std::chrono::milliseconds duration) override;
 
-    // What to tell the person at the terminal when the display was lost during the run, in a few
-    // words; nothing when the run ended otherwise.
-    std::optional<std::string> lost_display() const;
-    // Whether every key came from the window itself: nothing was piped in, or the pipe ended
-    // before its first byte.
-    bool keys_were_its_own() const { return !piped_key_seen_; }
+    ShownIn shown_in() const override { return ShownIn::own_window; }
     // Keeps the final screen on show until a key, a click, the window closed or the display lost,
-    // or until give_up says so; for where no terminal will show the final text afterwards.
-    void hold_final_screen(const std::function<bool()>& give_up);
+    // or until give_up says so; not when a key was piped in, as a script that drives the run
+    // expects it to end as before.
+    void hold_final_screen(const std::function<bool()>& give_up) override;
+    // That the display was lost during the run, in a few words; nothing when it ended otherwise.
+    std::vector<std::string> notes() const override;
 
   private:
     struct Sdl;
