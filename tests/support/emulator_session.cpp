@@ -184,7 +184,7 @@ class WaylandSession {
         std::string text;
         for (const std::string& argument : prefix({"sh", "-c", line}))
             text += shell_quoted(argument) + " ";
-        return output_of(text + "2>/dev/null");
+        return output_of(text + "2>/dev/null", short_command_limit);
     }
 
     // Under root, the folders nobody must write into are handed over.
@@ -264,11 +264,11 @@ EmulatorSession::EmulatorSession(const EmulatorOptions& options) : emulator_(opt
 }
 
 EmulatorSession::~EmulatorSession() {
-    if (in_tmux() && !folder_.empty())
-        output_of("tmux -S " + shell_quoted((folder_ / "tmux").string()) + " kill-server 2>&1");
+    if (in_tmux() && !folder_.empty()) tmux("kill-server");
     if (emulator_ == Emulator::screen_in_xterm && !multiplexer_name_.empty())
         output_of("SCREENDIR=" + shell_quoted((folder_ / "screen").string()) + " screen -S " +
-                  multiplexer_name_ + " -X quit 2>&1");
+                      multiplexer_name_ + " -X quit 2>&1",
+                  short_command_limit);
     end_process_group(terminal_);
     wayland_.reset();
     x_.reset();
@@ -577,7 +577,8 @@ void EmulatorSession::key(const std::string& name) const {
     // Without a window manager the keyboard follows the pointer.
     const int x = area_.x + area_.width() / 2, y = area_.y + area_.height() / 2;
     output_of("DISPLAY=" + x_->display() + " xdotool mousemove " + std::to_string(x) + " " +
-              std::to_string(y) + " key " + shell_quoted(name) + " 2>&1");
+                  std::to_string(y) + " key " + shell_quoted(name) + " 2>&1",
+              short_command_limit);
 }
 
 std::optional<int> EmulatorSession::exit_status(std::chrono::milliseconds timeout) {
@@ -598,15 +599,15 @@ std::string EmulatorSession::terminal_settings_after() const {
 }
 
 std::string EmulatorSession::pane_title() const {
-    std::string title = output_of("tmux -S " + shell_quoted((folder_ / "tmux").string()) +
-                                  " display-message -p '#{pane_title}' 2>&1");
+    std::string title = tmux("display-message -p '#{pane_title}'");
     while (!title.empty() && title.back() == '\n') title.pop_back();
     return title;
 }
 
 std::string EmulatorSession::tmux(const std::string& arguments) const {
-    return output_of("tmux -S " + shell_quoted((folder_ / "tmux").string()) + " " + arguments +
-                     " 2>&1");
+    return output_of(
+        "tmux -S " + shell_quoted((folder_ / "tmux").string()) + " " + arguments + " 2>&1",
+        short_command_limit);
 }
 
 std::string EmulatorSession::keep(const Screenshot& shot, const std::string& name) const {
@@ -620,7 +621,8 @@ std::string EmulatorSession::keep(const Screenshot& shot, const std::string& nam
                   static_cast<std::streamsize>(shot.rgb.size()));
     }
     const std::filesystem::path png = folder / (name + ".png");
-    output_of("convert " + shell_quoted(ppm.string()) + " " + shell_quoted(png.string()) + " 2>&1");
+    output_of("convert " + shell_quoted(ppm.string()) + " " + shell_quoted(png.string()) + " 2>&1",
+              short_command_limit);
     std::filesystem::remove(ppm);
     return "screenshot in " + png.string();
 }

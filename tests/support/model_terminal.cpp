@@ -149,11 +149,16 @@ void ModelTerminal::feed(std::string_view bytes) {
         if (byte == 0x1B && at + 1 < bytes.size() && bytes[at + 1] == '[') {
             std::size_t end = at + 2;
             while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+            if (end == bytes.size()) break;  // cut short: the rest is an unfinished sequence
             control_sequence(bytes.substr(at + 2, end - at - 2), bytes[end]);
             at = end + 1;
         } else if (byte == 0x1B && at + 1 < bytes.size() &&
                    (bytes[at + 1] == '_' || bytes[at + 1] == 'P')) {
-            at = bytes.find("\x1b\\", at + 2) + 2;  // a control string: kitty graphics, sixels
+            // A control string: kitty graphics, sixels. Output cut short (a terminal that hung
+            // up) may end inside one, which then takes the rest.
+            const std::size_t end = bytes.find("\x1b\\", at + 2);
+            if (end == std::string_view::npos) break;
+            at = end + 2;
         } else if (byte == '\r') {
             column_ = 0;
             wrap_pending_ = false;
@@ -168,6 +173,8 @@ void ModelTerminal::feed(std::string_view bytes) {
             throw std::runtime_error("unexpected control byte " + std::to_string(byte));
         } else {
             const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+            if (at + static_cast<std::size_t>(length) > bytes.size())
+                break;  // a character cut short
             char32_t value = length == 1 ? byte : byte & (0x7F >> length);
             for (int i = 1; i < length; ++i)
                 value = (value << 6) | (static_cast<unsigned char>(bytes[at + i]) & 0x3F);

@@ -2,6 +2,8 @@
 // Running the program on a pseudo-terminal, reading what it writes and answering it.
 #include "support/pty_program.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -10,7 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace zorblane::testing {
 
@@ -31,6 +35,8 @@ PtyProgram::PtyProgram(const std::vector<std::string>& arguments, int columns, i
         execv(argv[0], argv.data());
         _exit(127);
     }
+    // Writes must not block on a terminal whose program has stopped reading; reads are polled.
+    if (master_ >= 0) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 PtyProgram::~PtyProgram() {
@@ -63,12 +69,30 @@ bool PtyProgram::wait_for(const std::string& text, std::chrono::milliseconds tim
 }
 
 void PtyProgram::write(const std::string& bytes) {
+    // A program that has stopped reading its terminal fills it; the test then fails instead of
+    // waiting for room that never comes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::size_t written = 0;
     while (written < bytes.size()) {
-        read_available(0);  // keep the program's output flowing so that it never blocks
+        if (master_ < 0) {
+            ADD_FAILURE() << "keys written to a terminal that has hung up";
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "the program took " << written << " of " << bytes.size()
+                          << " bytes from its terminal in 10 s";
+            return;
+        }
         const ssize_t count = ::write(master_, bytes.data() + written,
                                       std::min<std::size_t>(bytes.size() - written, 1024));
-        if (count > 0) written += static_cast<std::size_t>(count);
+        if (count > 0) {
+            written += static_cast<std::size_t>(count);
+        } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
+            ADD_FAILURE() << "cannot write to the program's terminal: " << std::strerror(errno);
+            return;
+        }
+        // Keeps the program's output flowing, so that it never blocks, and waits for room.
+        read_available(count > 0 ? 0 : 10);
     }
 }
 

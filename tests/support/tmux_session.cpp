@@ -59,7 +59,8 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
-    return output_of("tmux -S " + shell_quoted(socket_) + " " + arguments + " 2>&1");
+    return output_of("tmux -S " + shell_quoted(socket_) + " " + arguments + " 2>&1",
+                     short_command_limit);
 }
 
 void TmuxSession::run(const std::string& command_line) {

@@ -2,6 +2,7 @@
 // A private Xvfb for tests, with or without openbox, and xdotool, xprop and screenshots over it.
 #include "support/xvfb_session.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,10 +33,19 @@ pid_t spawn(std::vector<std::string> arguments, const posix_spawn_file_actions_t
     return child;
 }
 
+// A server that does not end within seconds of the signal is killed: a test ends either way.
 void stop(pid_t& child, int signal) {
     if (child <= 0) return;
     kill(child, signal);
-    waitpid(child, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(child, nullptr, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     child = -1;
 }
 
@@ -102,9 +112,21 @@ void XvfbSession::start_server(std::vector<std::string> arguments) {
         close(ends[0]);
         return;
     }
+    // A server that neither starts nor fails (a driver stuck) leaves the session not running.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string number;
-    char character;
-    while (read(ends[0], &character, 1) == 1 && character != '\n') number += character;
+    char character = 0;
+    while (character != '\n') {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd request{ends[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&request, 1, static_cast<int>(left.count())) <= 0 ||
+            read(ends[0], &character, 1) != 1) {
+            number.clear();
+            break;
+        }
+        if (character != '\n') number += character;
+    }
     close(ends[0]);
     if (!number.empty()) display_ = ":" + number;
 }
@@ -154,7 +176,8 @@ std::string XvfbSession::unused_display() {
 }
 
 std::string XvfbSession::command(const std::string& arguments) const {
-    return output_of("DISPLAY=" + display_ + " " + arguments + " 2>/dev/null");
+    // xdotool's --sync waits for an event that a window manager may never send.
+    return output_of("DISPLAY=" + display_ + " " + arguments + " 2>/dev/null", short_command_limit);
 }
 
 std::string XvfbSession::find_window(const std::string& title, int seconds) const {

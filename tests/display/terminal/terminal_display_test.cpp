@@ -25,47 +25,70 @@ namespace {
 using namespace std::chrono_literals;
 
 // The terminal's side of the pair: everything the display writes is collected by a thread, so
-// that the display never blocks on a full pseudo-terminal.
+// that the display never blocks on a full pseudo-terminal. A test that cannot drive the display
+// to its end must fail, not leave it waiting for keys: a wait that sees nothing hangs up at once,
+// and so does the reader after the watchdog's deadline, which ends the display's input and output
+// as a closed terminal window does.
 class PseudoTerminal {
   public:
+    // Far beyond a whole run's few seconds, the sanitizers' slower ones included.
+    static constexpr auto watchdog = 60s;
+
     PseudoTerminal(int columns, int rows) {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(columns);
         size.ws_row = static_cast<unsigned short>(rows);
         if (openpty(&terminal_, &program_, nullptr, nullptr, &size) != 0) return;
-        reader_ = std::thread([this] {
+        const auto deadline = std::chrono::steady_clock::now() + watchdog;
+        // Only this thread closes the terminal's side, so that its poll and read never meet a
+        // descriptor closed or reused under them.
+        reader_ = std::thread([this, deadline] {
             char buffer[4096];
-            while (!stop_) {
+            while (!stop_ && !hang_up_asked_) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    ADD_FAILURE() << "the display still ran after " << watchdog.count()
+                                  << " s: the pseudo-terminal hung up on it";
+                    break;
+                }
                 pollfd request{terminal_, POLLIN, 0};
                 if (::poll(&request, 1, 20) <= 0) continue;
                 const ssize_t count = ::read(terminal_, buffer, sizeof buffer);
                 if (count <= 0) continue;
-                const std::lock_guard lock(mutex_);
+                const std::lock_guard lock(output_mutex_);
                 output_.append(buffer, static_cast<std::size_t>(count));
             }
+            const std::lock_guard lock(terminal_mutex_);
+            close(terminal_);
+            terminal_ = -1;
         });
     }
     ~PseudoTerminal() {
         stop_ = true;
         if (reader_.joinable()) reader_.join();
-        close(program_);
-        close(terminal_);
+        if (program_ >= 0) close(program_);
     }
 
     int program_side() const { return program_; }
-    void type(const std::string& bytes) const {
-        ASSERT_EQ(::write(terminal_, bytes.data(), bytes.size()),
+    // Once hung up, nothing more reaches the display.
+    void type(const std::string& bytes) {
+        const std::lock_guard lock(terminal_mutex_);
+        if (terminal_ < 0) return;
+        EXPECT_EQ(::write(terminal_, bytes.data(), bytes.size()),
                   static_cast<ssize_t>(bytes.size()));
     }
     std::string output() {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(output_mutex_);
         return output_;
     }
+    // False, the failure recorded and the terminal hung up, when the text does not come.
     bool wait_for(const std::string& text) {
         for (auto waited = 0ms; waited < 10s; waited += 10ms) {
             if (output().find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(10ms);
         }
+        ADD_FAILURE() << "the display did not write " << ::testing::PrintToString(text)
+                      << " within 10 s";
+        hang_up();
         return false;
     }
     tcflag_t local_modes() const {
@@ -75,10 +98,22 @@ class PseudoTerminal {
     }
 
   private:
+    // Returns once the reader has closed the terminal's side.
+    void hang_up() {
+        hang_up_asked_ = true;
+        while (true) {
+            {
+                const std::lock_guard lock(terminal_mutex_);
+                if (terminal_ < 0) return;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
     int terminal_ = -1, program_ = -1;
     std::thread reader_;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
+    std::atomic<bool> stop_{false}, hang_up_asked_{false};
+    std::mutex terminal_mutex_, output_mutex_;
     std::string output_;
 };
 
@@ -89,10 +124,10 @@ TEST(TerminalDisplay, RunsTheDemoOnAPseudoTerminalAndLeavesTheFarewell) {
     // The answer to the start-up queries is waiting already: primary device attributes, no sixels.
     terminal.type("\x1b[?62;22c");
     std::thread keys([&] {
-        ASSERT_TRUE(terminal.wait_for("SPEED"));
+        if (!terminal.wait_for("SPEED")) return;
         terminal.type("x");  // beeps
         terminal.type("5");
-        ASSERT_TRUE(terminal.wait_for("\x1b[?1049h"));
+        if (!terminal.wait_for("\x1b[?1049h")) return;
         std::this_thread::sleep_for(300ms);
         terminal.type("\x1b");
     });
@@ -134,9 +169,9 @@ TEST(TerminalDisplay, KeepsTheUsersLinesInTheScrollbackAndAddsNoneOfItsOwn) {
         PseudoTerminal terminal(80, 25);
         terminal.type(std::string(test.cursor_answer) + "\x1b[?62;22c");
         std::thread keys([&] {
-            ASSERT_TRUE(terminal.wait_for("SPEED"));
+            if (!terminal.wait_for("SPEED")) return;
             terminal.type("5");
-            ASSERT_TRUE(terminal.wait_for("\x1b[?1049h"));
+            if (!terminal.wait_for("\x1b[?1049h")) return;
             terminal.type("\x1b");
         });
         {

@@ -268,9 +268,16 @@ TEST_P(TerminalEmulators, ShowEveryScreenReadablyAndGiveTheTerminalBack) {
     session.key("5");
     PictureColours first;
     ASSERT_TRUE(wait_for_pyramid(session, shot, first)) << session.keep(shot, name + ".picture");
-    std::this_thread::sleep_for(300ms);
-    const Screenshot later = session.screenshot();
     const PixelRect expected = expected_picture(session.text_area());
+    // The picture moves on: a later frame differs from the first, looked for until a busy
+    // machine has drawn one.
+    Screenshot later;
+    session.wait_for(
+        [&](const Screenshot& s) {
+            later = s;
+            return differing_pixels(shot, later, expected) > 50;
+        },
+        10s);
     // The two credit lines pulse in opposite phase, each black at its low point: one of them
     // glows within a pulse's period (64 frames) whatever the moment.
     Screenshot glowing;

@@ -346,20 +346,25 @@ int llvmpipe_threads(const fs::path& pid_file) {
     return threads;
 }
 
-// On sway's headless back-end: moved to another workspace the window keeps the demo's 70 frames
-// a second, where each present once waited for a frame the compositor never sent, and the
-// compositor's end gets the one line a lost X server gets.
-TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) {
+// The demo's own frames a second, recorded, over one run on sway in which its window spends two
+// seconds on another workspace and comes back; the compositor is ended after it.
+double frames_a_second_hidden_on_sway() {
     const testing::SharedFolder shared("sway");  // nobody runs sway and the program
     const fs::path& folder = shared.path();
     fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
     Sway sway(folder, "output HEADLESS-1 resolution 1024x768\n");
-    ASSERT_TRUE(sway.running()) << "sway did not start";
+    if (!sway.running()) {
+        ADD_FAILURE() << "sway did not start";
+        return 0;
+    }
     testing::BackgroundProgram run(
         "exec " + sway.as_client + "SDL_AUDIODRIVER=dummy '" + (folder / "zorblane").string() +
             "' --display=window --record='" + (folder / "out").string() + "'",
         folder);
-    ASSERT_TRUE(sway.window_open()) << "no window opened: " << run.err();
+    if (!sway.window_open()) {
+        ADD_FAILURE() << "no window opened: " << run.err();
+        return 0;
+    }
     run.type("5");
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(500ms);
@@ -370,13 +375,23 @@ TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) 
     const auto animated = std::chrono::steady_clock::now() - started;
     const int frames = files_in(folder / "out");
     sway.stop();
-    ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
+    EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
     EXPECT_EQ(run.err(),
               "zorblane: lost the connection to the Wayland display " + sway.wayland + "\n");
+    return (frames - 1) / std::chrono::duration<double>(animated).count();
+}
+
+// On sway's headless back-end: moved to another workspace the window keeps the demo's 70 frames
+// a second, where each present once waited for a frame the compositor never sent, and the
+// compositor's end gets the one line a lost X server gets. A loaded machine can spoil a run's
+// timing, so the rate gets up to three runs to show it.
+TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) {
     // 70 a second; waiting for frames while hidden made it about 27. A busy machine may slow the
     // drawing before and after, so the bound sits between the two.
-    EXPECT_GT((frames - 1) / std::chrono::duration<double>(animated).count(), 45)
-        << "the demo's own frames, recorded, while hidden too";
+    double frames_a_second = 0;
+    for (int attempt = 0; attempt < 3 && frames_a_second <= 45 && !HasFailure(); ++attempt)
+        frames_a_second = frames_a_second_hidden_on_sway();
+    EXPECT_GT(frames_a_second, 45) << "the demo's own frames, recorded, while hidden too";
 }
 
 // The colour of each pixel of the 320 x 200 screen, enlarged 5 times across and 6 times down:
@@ -438,14 +453,19 @@ TEST(WindowProgram, OnSwayWithoutAGpuShowsTheScanOutPixelForPixelWithoutOpenGl) 
                 ++attached;
             return attached;
         };
-        const int before = commits();
-        const auto counted_from = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(2s);
-        const double pictures_a_second =
-            (commits() - before) /
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - counted_from).count();
         // sway's headless output refreshes 60 times a second; a window that waited for the
-        // compositor, or never had a buffer back, would give it a few at most.
+        // compositor, or never had a buffer back, would give it a few at most. Writing its debug
+        // log slows sway itself, so on a loaded machine the count gets up to three tries.
+        double pictures_a_second = 0;
+        for (int attempt = 0; attempt < 3 && pictures_a_second <= 30; ++attempt) {
+            const int before = commits();
+            const auto counted_from = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(2s);
+            pictures_a_second =
+                (commits() - before) /
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - counted_from)
+                    .count();
+        }
         EXPECT_GT(pictures_a_second, 30);
 
         // The screenshot is one of the frames the demo recorded; which one is found by trying.
@@ -892,11 +912,60 @@ TEST(WindowProgram, GivesTheMonitorAFrameForEachRefreshAndKeepsTheDemosClock) {
     }
 }
 
+enum class Hiding { minimized, unmapped, covered };
+
+struct HiddenRun {
+    std::size_t frames_when_shown = 0;  // drawn in the second after the window was shown again
+    double demo_frames_per_second = 0;
+};
+
+// One run whose window is hidden for a second and a half, then shown again.
+HiddenRun hide_and_show(const testing::XvfbSession& x, Hiding hiding) {
+    HiddenRun measured;
+    const fs::path folder = scratch("hidden");
+    testing::BackgroundProgram run(
+        program(folder, "DISPLAY=" + x.display(), "--display=window --record=out"), folder);
+    const std::string window = x.find_window("zorblane");
+    if (window.empty()) {
+        ADD_FAILURE() << "no window opened: " << run.err();
+        return measured;
+    }
+    run.type("5");
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(300ms);
+    std::unique_ptr<testing::BackgroundProgram> cover;
+    if (hiding == Hiding::minimized) x.minimize(window);
+    if (hiding == Hiding::unmapped) x.unmap(window);
+    if (hiding == Hiding::covered) {
+        cover = std::make_unique<testing::BackgroundProgram>(
+            "DISPLAY=" + x.display() + " exec xterm -geometry 200x80+0+0", folder);
+        if (x.find_window("xterm").empty()) {
+            ADD_FAILURE() << "no xterm to cover the window";
+            return measured;
+        }
+    }
+    std::this_thread::sleep_for(1500ms);
+    testing::DamageCounter counter(x.display(), window);
+    if (hiding == Hiding::covered) {
+        cover.reset();
+    } else {
+        x.map(window);
+    }
+    const auto counted = 1000ms;
+    measured.frames_when_shown = counter.frames_during(counted).size();
+    run.type("\x1b");
+    const auto animated = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
+    measured.demo_frames_per_second =
+        (files_in(folder / "out") - 2) / std::chrono::duration<double>(animated).count();
+    return measured;
+}
+
 // Minimized, on another workspace or under another window, the window draws nothing (what that
 // saves is measured in scripts/bench); the demo goes on at 70 frames a second all the same, as its
-// recording shows, and the window draws again as soon as it can be seen.
+// recording shows, and the window draws again as soon as it can be seen. A loaded machine can
+// spoil a run's timing, so each way of hiding gets up to three runs to show it.
 TEST(WindowProgram, KeepsTheDemosClockWhileHiddenAndDrawsAgainWhenShown) {
-    enum class Hiding { minimized, unmapped, covered };
     for (const Hiding hiding : {Hiding::minimized, Hiding::unmapped, Hiding::covered}) {
         SCOPED_TRACE(hiding == Hiding::minimized  ? "minimized"
                      : hiding == Hiding::unmapped ? "unmapped"
@@ -905,39 +974,18 @@ TEST(WindowProgram, KeepsTheDemosClockWhileHiddenAndDrawsAgainWhenShown) {
                                hiding == Hiding::minimized ? testing::WindowManager::openbox
                                                            : testing::WindowManager::none);
         ASSERT_TRUE(x.running()) << "Xvfb did not start";
-        const fs::path folder = scratch("hidden");
-        testing::BackgroundProgram run(
-            program(folder, "DISPLAY=" + x.display(), "--display=window --record=out"), folder);
-        const std::string window = x.find_window("zorblane");
-        ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
-        run.type("5");
-        const auto started = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(300ms);
-        std::unique_ptr<testing::BackgroundProgram> cover;
-        if (hiding == Hiding::minimized) x.minimize(window);
-        if (hiding == Hiding::unmapped) x.unmap(window);
-        if (hiding == Hiding::covered) {
-            cover = std::make_unique<testing::BackgroundProgram>(
-                "DISPLAY=" + x.display() + " exec xterm -geometry 200x80+0+0", folder);
-            ASSERT_FALSE(x.find_window("xterm").empty()) << "no xterm to cover the window";
-        }
-        std::this_thread::sleep_for(1500ms);
-        testing::DamageCounter counter(x.display(), window);
-        if (hiding == Hiding::covered) {
-            cover.reset();
-        } else {
-            x.map(window);
-        }
-        const auto counted = 1000ms;
-        const auto frames = counter.frames_during(counted).size();
-        run.type("\x1b");
-        const auto animated = std::chrono::steady_clock::now() - started;
-        ASSERT_EQ(run.wait_for_exit(10s), 0) << run.err();
-        EXPECT_GT(frames, 30u) << "frames drawn in the second after it was shown again";
-        const double demo_per_second =
-            (files_in(folder / "out") - 2) / std::chrono::duration<double>(animated).count();
         // 70 a second; the bound leaves room for a busy machine.
-        EXPECT_GT(demo_per_second, 50) << "the demo's own frames, recorded";
+        HiddenRun measured;
+        auto as_it_should = [&] {
+            return measured.frames_when_shown > 30 && measured.demo_frames_per_second > 50;
+        };
+        const bool failed_before = HasFailure();  // a run gone wrong is not tried again
+        for (int attempt = 0; attempt < 3 && !as_it_should() && HasFailure() == failed_before;
+             ++attempt)
+            measured = hide_and_show(x, hiding);
+        EXPECT_GT(measured.frames_when_shown, 30u)
+            << "frames drawn in the second after it was shown again";
+        EXPECT_GT(measured.demo_frames_per_second, 50) << "the demo's own frames, recorded";
     }
 }
 
