@@ -19,7 +19,7 @@ extern char** environ;
 namespace zorblane {
 namespace {
 
-// A pipe whose two ends are closed on exec; this process's end does not block.
+// A pipe whose two ends are closed on exec.
 struct Pipe {
     int read = -1, write = -1;
 };
@@ -66,6 +66,7 @@ ChildStartError::ChildStartError(Step step, int error)
       step_(step) {}
 
 ChildProcess ChildProcess::spawn(const ChildStart& start) {
+    if (start.arguments.empty()) throw ChildStartError(ChildStartError::Step::program, EINVAL);
     int error = 0;
     Pipe input, output;
     if (start.input == ChildStream::pipe) input = make_pipe(error);
