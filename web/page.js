@@ -6,7 +6,7 @@
 'use strict';
 
 var zorblanePage = (function () {
-  var bellHertz = 904;
+  var bellHertz = 904;  // the PC speaker's bell, as src/screen/speaker_bell.h has it
   var bellSeconds = 1 / 3;
   var bellGain = 0.12;  // the window's speaker plays at 4000 of 32767
 

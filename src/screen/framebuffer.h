@@ -24,7 +24,6 @@ class Framebuffer {
     void set(int x, int y, std::uint8_t attribute) {
         if (contains(x, y)) pixels_[index(x, y)] = attribute;
     }
-    void set_unchecked(int x, int y, std::uint8_t attribute) { pixels_[index(x, y)] = attribute; }
 
     void fill(std::uint8_t attribute);
     void fill_rows(int first_row, int row_count, std::uint8_t attribute);

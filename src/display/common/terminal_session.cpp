@@ -20,8 +20,6 @@
 #include "display/common/ending_signals.h"
 #include "display/common/process_group.h"
 
-#include "display/common/ending_signals.h"
-
 namespace zorblane {
 namespace {
 
@@ -361,12 +359,6 @@ std::optional<TerminalSize> TerminalSession::size() const {
         return std::nullopt;
     }
     return TerminalSize{window.ws_col, window.ws_row, window.ws_xpixel, window.ws_ypixel};
-}
-
-std::optional<int> TerminalSession::output_queued() const {
-    int queued = 0;
-    if (!output_terminal_ || ioctl(output_fd_, TIOCOUTQ, &queued) != 0) return std::nullopt;
-    return queued;
 }
 
 }  // namespace zorblane

@@ -60,7 +60,6 @@ class TerminalSession {
 
     bool input_is_terminal() const { return raw_input_; }
     bool output_is_terminal() const { return output_terminal_; }
-    int output_fd() const { return output_fd_; }
 
     // Writes everything, waiting while the terminal is slow (up to the deadline, if one is
     // given, and up to the restore's once an ending signal is held); failed once the terminal
@@ -69,9 +68,6 @@ class TerminalSession {
     // Reads what is waiting, without waiting (or up to timeout_ms for the first byte).
     ReadResult read(std::string& into, int timeout_ms = 0);
     std::optional<TerminalSize> size() const;
-    // Bytes written that the terminal (or whatever stands between, such as sshd) has not taken
-    // yet, where the system says.
-    std::optional<int> output_queued() const;
 
     // What the restore must undo besides termios; kept in step by the display.
     void set_alternate_screen(bool active);

@@ -3,9 +3,7 @@
 // in memory for the error that names what went wrong.
 #include "display/recording/video_recorder.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,8 +20,6 @@
 #include <sstream>
 
 #include "display/recording/canvas.h"
-
-extern char** environ;
 
 namespace zorblane {
 namespace {
@@ -166,62 +162,41 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, const VideoContainer& c
     arguments.insert(arguments.end(), {"-f", std::string(container.muxer),
                                        output == Output::file ? "/proc/self/fd/3" : "pipe:1"});
 
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) abandon(std::strerror(errno));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
-    if (output == Output::file) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, file_->descriptor(), 3);
+    // The frames go through a pipe written without blocking, so that a stalled encoder is
+    // noticed.
+    ChildStart start;
+    start.arguments = std::move(arguments);
+    start.input = ChildStream::pipe;
+    start.output = output == Output::file ? ChildStream::null : ChildStream::inherited;
+    start.group = ChildGroup::own;
+    if (output == Output::file) start.descriptors.emplace_back(file_->descriptor(), 3);
+    start.descriptors.emplace_back(messages_, 2);
+    try {
+        encoder_.emplace(ChildProcess::spawn(start));
+    } catch (const ChildStartError& error) {
+        abandon(error.step() == ChildStartError::Step::program
+                    ? "cannot start ffmpeg: " + error.code().message()
+                    : error.code().message());
     }
-    posix_spawn_file_actions_adddup2(&actions, messages_, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int spawned =
-        posix_spawn(&encoder_, ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[0]);
-    if (spawned != 0) {
-        close(ends[1]);
-        encoder_ = -1;
-        abandon(std::string("cannot start ffmpeg: ") + std::strerror(spawned));
-    }
-    pipe_ = ends[1];
-    // Written without blocking, so that a stalled encoder is noticed.
-    fcntl(pipe_, F_SETFL, fcntl(pipe_, F_GETFL) | O_NONBLOCK);
     frame_.resize(canvas_bytes + palette_bytes);
 }
 
 VideoRecorder::~VideoRecorder() {
-    if (pipe_ >= 0) close(pipe_);
-    if (encoder_ > 0) {
-        // Never finished: its file goes (file_ removes it), so ffmpeg need not complete it.
-        kill(-encoder_, SIGKILL);
-        wait_for_encoder();
-    }
+    // Unless it finished, ffmpeg's group is killed: its file goes (file_ removes it), so ffmpeg
+    // need not complete it.
+    encoder_.reset();
     if (messages_ >= 0) close(messages_);
 }
 
-int VideoRecorder::wait_for_encoder() {
-    int status = 0;
-    while (waitpid(encoder_, &status, 0) < 0 && errno == EINTR) {
-    }
-    encoder_ = -1;
-    return status;
+int VideoRecorder::frames_pipe() const {
+    return encoder_ ? encoder_->input() : -1;
 }
 
 // A figure that changes whenever ffmpeg does something: its processor time, and the size of
 // what it has written.
 long long VideoRecorder::encoder_progress() const {
     long long progress = 0;
-    std::ifstream stat("/proc/" + std::to_string(encoder_) + "/stat");
+    std::ifstream stat("/proc/" + std::to_string(encoder_->pid()) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const std::size_t name_end = text.rfind(')');
     if (name_end != text.npos) {
@@ -293,12 +268,7 @@ std::string VideoRecorder::last_messages() const {
 }
 
 void VideoRecorder::fail(const std::string& reason) {
-    if (pipe_ >= 0) close(pipe_);
-    pipe_ = -1;
-    if (encoder_ > 0) {
-        kill(-encoder_, SIGKILL);
-        wait_for_encoder();
-    }
+    encoder_.reset();  // killed unless it has ended
     const std::string detail = last_messages();
     const std::string log_failure = keep_log();
     file_.reset();
@@ -317,7 +287,8 @@ void VideoRecorder::write_frame() {
     int idle_steps = 0;
     long long progress = -1;
     while (written < frame_.size()) {
-        const ssize_t count = ::write(pipe_, frame_.data() + written, frame_.size() - written);
+        const ssize_t count =
+            ::write(frames_pipe(), frame_.data() + written, frame_.size() - written);
         if (count > 0) {
             written += static_cast<std::size_t>(count);
             idle_steps = 0;
@@ -325,7 +296,7 @@ void VideoRecorder::write_frame() {
         }
         if (count < 0 && errno == EINTR) continue;
         if (count < 0 && errno != EAGAIN) fail("ffmpeg stopped taking frames");
-        pollfd request{pipe_, POLLOUT, 0};
+        pollfd request{frames_pipe(), POLLOUT, 0};
         if (::poll(&request, 1, wait_step_milliseconds) != 0) continue;
         const long long now = encoder_progress();
         if (now != progress) {
@@ -339,11 +310,11 @@ void VideoRecorder::write_frame() {
 }
 
 void VideoRecorder::send_until(long frame) {
-    for (; frames_sent_ < frame && pipe_ >= 0; ++frames_sent_) write_frame();
+    for (; frames_sent_ < frame && frames_pipe() >= 0; ++frames_sent_) write_frame();
 }
 
 void VideoRecorder::record(const ScreenView& screen, double seconds) {
-    if (pipe_ < 0) return;
+    if (frames_pipe() < 0) return;
     // The screen shown until now fills the frames up to this one's time.
     const long frame = std::lround(seconds * frames_per_second_);
     if (pending_) send_until(frame);
@@ -361,19 +332,19 @@ void VideoRecorder::record(const ScreenView& screen, double seconds) {
 }
 
 void VideoRecorder::finish(const ScreenView& screen, double seconds) {
-    if (pipe_ < 0) return;
+    if (frames_pipe() < 0) return;
     record(screen, seconds);
     // The final screen stays up for one frame.
     send_until(std::max(frames_sent_, std::lround(seconds * frames_per_second_)) + 1);
-    if (pipe_ < 0) return;
-    close(pipe_);
-    pipe_ = -1;
+    if (frames_pipe() < 0) return;
+    encoder_->close_input();
     int status = 0;
     long long progress = -1;
     for (int idle_steps = 0;;) {
-        const pid_t ended = waitpid(encoder_, &status, WNOHANG);
-        if (ended == encoder_) break;
-        if (ended < 0 && errno != EINTR) break;
+        if (const std::optional<int> ended = encoder_->try_wait()) {
+            status = *ended;
+            break;
+        }
         const timespec step{0, wait_step_milliseconds * 1'000'000L};
         nanosleep(&step, nullptr);
         const long long now = encoder_progress();
@@ -385,7 +356,7 @@ void VideoRecorder::finish(const ScreenView& screen, double seconds) {
                  " s while finishing");
         }
     }
-    encoder_ = -1;
+    encoder_.reset();
     if (WIFSIGNALED(status)) {
         fail(std::string("ffmpeg was killed by ") + strsignal(WTERMSIG(status)));
     }

@@ -12,12 +12,11 @@
 // a while is abandoned. The video is renamed into place only when ffmpeg has finished well.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "display/common/child_process.h"
 #include "display/common/new_file.h"
 #include "display/recording/recorder.h"
 #include "display/recording/recording_format.h"
@@ -42,7 +41,7 @@ class VideoRecorder : public Recorder {
   private:
     void send_until(long frame);
     void write_frame();
-    int wait_for_encoder();
+    int frames_pipe() const;  // where the frames go, while they still do; else -1
     long long encoder_progress() const;
     [[noreturn]] void fail(const std::string& reason);
     std::string messages() const;
@@ -55,8 +54,7 @@ class VideoRecorder : public Recorder {
     std::string name_;  // for messages
     std::optional<NewFile> file_;
     int frames_per_second_;
-    pid_t encoder_ = -1;
-    int pipe_ = -1;
+    std::optional<ChildProcess> encoder_;
     int messages_ = -1;  // ffmpeg's standard error, a file in memory
     FfmpegLog log_;
     Replacing replacing_;

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "display/window/sdl_library.h"
+#include "screen/speaker_bell.h"
 
 namespace zorblane {
 namespace {
 
-constexpr double tone_hertz = 904.0;
-constexpr double tone_seconds = 1.0 / 3.0;
 constexpr Sint16 amplitude = 4000;
 
 }  // namespace
@@ -45,9 +44,9 @@ void PcSpeaker::beep() {
     if (device_ == 0) return;
     // Beeps in quick succession queue up, but never more than a second of them.
     if (sdl.GetQueuedAudioSize(device_) > static_cast<Uint32>(rate_) * sizeof(Sint16)) return;
-    const int samples = static_cast<int>(rate_ * tone_seconds);
+    const int samples = static_cast<int>(rate_ * bell_seconds);
     std::vector<Sint16> wave(static_cast<std::size_t>(samples));
-    const double half_period = rate_ / tone_hertz / 2.0;
+    const double half_period = rate_ / bell_hertz / 2.0;
     for (int i = 0; i < samples; ++i) {
         wave[static_cast<std::size_t>(i)] =
             static_cast<int>(i / half_period) % 2 ? amplitude : -amplitude;

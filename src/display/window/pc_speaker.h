@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The bell as the PC speaker sounded it: a square wave of about 904 Hz for a third of a second,
-// queued on SDL's audio. Without an audio device the bell is silent.
+// The bell as the PC speaker sounded it (screen/speaker_bell.h), queued on SDL's audio. Without an
+// audio device the bell is silent.
 #pragma once
 
 #include <SDL2/SDL_audio.h>

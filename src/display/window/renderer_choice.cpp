@@ -2,15 +2,12 @@
 // Telling OpenGL on the processor from OpenGL on a GPU.
 #include "display/window/renderer_choice.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
-#include <csignal>
+#include <chrono>
+#include <string>
 #include <string_view>
 
+#include "display/common/child_process.h"
 #include "display/window/sdl_library.h"
 
 namespace zorblane {
@@ -52,31 +49,20 @@ OpenGl probe_in_this_process(const SdlLibrary& sdl) {
 
 OpenGl opengl_in_a_window(const SdlLibrary& sdl) {
     // In a child process, which then ends without tidying up: Mesa, once loaded for the question,
-    // would keep its threads and tens of megabytes for the rest of the run.
-    int ends[2];
-    if (pipe(ends) != 0) return OpenGl::gpu;
-    const pid_t child = fork();
-    if (child < 0) {
-        close(ends[0]);
-        close(ends[1]);
+    // would keep its threads and tens of megabytes for the rest of the run. Its error output is
+    // /dev/null, since Mesa speaks up while it looks for a driver.
+    std::string answers;
+    try {
+        ChildProcess child = ChildProcess::fork_answering([&sdl] {
+            return std::string(
+                1, static_cast<char>('0' + static_cast<int>(probe_in_this_process(sdl))));
+        });
+        // A server that does not answer in that time would stall the window's own start as well.
+        child.read_until(answers, ChildProcess::Clock::now() + std::chrono::seconds(5), 1);
+    } catch (const ChildStartError&) {
         return OpenGl::gpu;
     }
-    if (child == 0) {
-        close(ends[0]);
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) dup2(quiet, 2);  // Mesa speaks up while it looks for a driver
-        const char answer = static_cast<char>('0' + static_cast<int>(probe_in_this_process(sdl)));
-        [[maybe_unused]] const ssize_t written = write(ends[1], &answer, 1);
-        _exit(0);
-    }
-    close(ends[1]);
-    char answer = '0';
-    pollfd descriptor{ends[0], POLLIN, 0};
-    // A server that does not answer in that time would stall the window's own start as well.
-    if (poll(&descriptor, 1, 5000) != 1 || read(ends[0], &answer, 1) != 1) answer = '0';
-    close(ends[0]);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    const char answer = answers.empty() ? '0' : answers[0];
     switch (answer) {
         case '0' + static_cast<int>(OpenGl::processor):
             return OpenGl::processor;

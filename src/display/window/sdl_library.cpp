@@ -25,64 +25,15 @@ const SdlLibrary* load_sdl(std::string& error) {
         if (!handle) {
             // What to install, as the message of a missing ffmpeg says too; dlerror names the
             // file, which a user cannot install.
-            failure = std::string("SDL2 is not installed (Debian package libsdl2-2.0-0): ") +
-                      dlerror();
+            failure =
+                std::string("SDL2 is not installed (Debian package libsdl2-2.0-0): ") + dlerror();
             return false;
         }
         SdlLibrary& l = library;
-        const bool all =
-            resolve(handle, "SDL_SetHint", l.SetHint) &&
-            resolve(handle, "SDL_InitSubSystem", l.InitSubSystem) &&
-            resolve(handle, "SDL_QuitSubSystem", l.QuitSubSystem) &&
-            resolve(handle, "SDL_GetError", l.GetError) &&
-            resolve(handle, "SDL_GetDesktopDisplayMode", l.GetDesktopDisplayMode) &&
-            resolve(handle, "SDL_GetWindowDisplayMode", l.GetWindowDisplayMode) &&
-            resolve(handle, "SDL_CreateWindow", l.CreateWindow) &&
-            resolve(handle, "SDL_DestroyWindow", l.DestroyWindow) &&
-            resolve(handle, "SDL_GetWindowFlags", l.GetWindowFlags) &&
-            resolve(handle, "SDL_SetWindowFullscreen", l.SetWindowFullscreen) &&
-            resolve(handle, "SDL_CreateRenderer", l.CreateRenderer) &&
-            resolve(handle, "SDL_DestroyRenderer", l.DestroyRenderer) &&
-            resolve(handle, "SDL_GetRendererOutputSize", l.GetRendererOutputSize) &&
-            resolve(handle, "SDL_SetRenderDrawColor", l.SetRenderDrawColor) &&
-            resolve(handle, "SDL_RenderClear", l.RenderClear) &&
-            resolve(handle, "SDL_RenderCopy", l.RenderCopy) &&
-            resolve(handle, "SDL_RenderPresent", l.RenderPresent) &&
-            resolve(handle, "SDL_CreateTexture", l.CreateTexture) &&
-            resolve(handle, "SDL_DestroyTexture", l.DestroyTexture) &&
-            resolve(handle, "SDL_LockTexture", l.LockTexture) &&
-            resolve(handle, "SDL_UnlockTexture", l.UnlockTexture) &&
-            resolve(handle, "SDL_PollEvent", l.PollEvent) &&
-            resolve(handle, "SDL_WaitEventTimeout", l.WaitEventTimeout) &&
-            resolve(handle, "SDL_StartTextInput", l.StartTextInput) &&
-            resolve(handle, "SDL_GetPerformanceCounter", l.GetPerformanceCounter) &&
-            resolve(handle, "SDL_GetPerformanceFrequency", l.GetPerformanceFrequency) &&
-            resolve(handle, "SDL_OpenAudioDevice", l.OpenAudioDevice) &&
-            resolve(handle, "SDL_CloseAudioDevice", l.CloseAudioDevice) &&
-            resolve(handle, "SDL_PauseAudioDevice", l.PauseAudioDevice) &&
-            resolve(handle, "SDL_GetQueuedAudioSize", l.GetQueuedAudioSize) &&
-            resolve(handle, "SDL_QueueAudio", l.QueueAudio) &&
-            resolve(handle, "SDL_GetCurrentVideoDriver", l.GetCurrentVideoDriver) &&
-            resolve(handle, "SDL_GetWindowWMInfo", l.GetWindowWMInfo) &&
-            resolve(handle, "SDL_EventState", l.EventState) &&
-            resolve(handle, "SDL_LogSetOutputFunction", l.LogSetOutputFunction) &&
-            resolve(handle, "SDL_SetWindowTitle", l.SetWindowTitle) &&
-            resolve(handle, "SDL_SetWindowIcon", l.SetWindowIcon) &&
-            resolve(handle, "SDL_CreateRGBSurfaceWithFormatFrom",
-                    l.CreateRGBSurfaceWithFormatFrom) &&
-            resolve(handle, "SDL_FreeSurface", l.FreeSurface) &&
-            resolve(handle, "SDL_GetWindowDisplayIndex", l.GetWindowDisplayIndex) &&
-            resolve(handle, "SDL_GetDisplayBounds", l.GetDisplayBounds) &&
-            resolve(handle, "SDL_GetDisplayUsableBounds", l.GetDisplayUsableBounds) &&
-            resolve(handle, "SDL_GetWindowPosition", l.GetWindowPosition) &&
-            resolve(handle, "SDL_SetWindowPosition", l.SetWindowPosition) &&
-            resolve(handle, "SDL_GetWindowSize", l.GetWindowSize) &&
-            resolve(handle, "SDL_GetWindowSizeInPixels", l.GetWindowSizeInPixels) &&
-            resolve(handle, "SDL_SetWindowSize", l.SetWindowSize) &&
-            resolve(handle, "SDL_GetTicks64", l.GetTicks64) &&
-            resolve(handle, "SDL_GL_CreateContext", l.GL_CreateContext) &&
-            resolve(handle, "SDL_GL_DeleteContext", l.GL_DeleteContext) &&
-            resolve(handle, "SDL_GL_GetProcAddress", l.GL_GetProcAddress);
+        bool all = true;
+#define SDL_SYMBOL(name) all = all && resolve(handle, "SDL_" #name, l.name);
+#include "display/window/sdl_symbols.h"
+#undef SDL_SYMBOL
         if (!all) failure = "libSDL2-2.0.so.0 lacks a function this program needs";
         return all;
     }();

@@ -10,63 +10,17 @@
 #include <string>
 
 // SDL_syswm.h brings in Xlib.h and its macros (None, Status, True, ...): only x11_connection.cpp
-// includes it.
+// and wayland_connection.cpp include it. Its one function is declared here as it declares it,
+// which the compiler holds against SDL's own where both are seen.
 struct SDL_SysWMinfo;
+extern "C" DECLSPEC SDL_bool SDLCALL SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
 
 namespace zorblane {
 
 struct SdlLibrary {
-    decltype(&SDL_SetHint) SetHint;
-    decltype(&SDL_InitSubSystem) InitSubSystem;
-    decltype(&SDL_QuitSubSystem) QuitSubSystem;
-    decltype(&SDL_GetError) GetError;
-    decltype(&SDL_GetDesktopDisplayMode) GetDesktopDisplayMode;
-    decltype(&SDL_GetWindowDisplayMode) GetWindowDisplayMode;
-    decltype(&SDL_CreateWindow) CreateWindow;
-    decltype(&SDL_DestroyWindow) DestroyWindow;
-    decltype(&SDL_GetWindowFlags) GetWindowFlags;
-    decltype(&SDL_SetWindowFullscreen) SetWindowFullscreen;
-    decltype(&SDL_CreateRenderer) CreateRenderer;
-    decltype(&SDL_DestroyRenderer) DestroyRenderer;
-    decltype(&SDL_GetRendererOutputSize) GetRendererOutputSize;
-    decltype(&SDL_SetRenderDrawColor) SetRenderDrawColor;
-    decltype(&SDL_RenderClear) RenderClear;
-    decltype(&SDL_RenderCopy) RenderCopy;
-    decltype(&SDL_RenderPresent) RenderPresent;
-    decltype(&SDL_CreateTexture) CreateTexture;
-    decltype(&SDL_DestroyTexture) DestroyTexture;
-    decltype(&SDL_LockTexture) LockTexture;
-    decltype(&SDL_UnlockTexture) UnlockTexture;
-    decltype(&SDL_PollEvent) PollEvent;
-    decltype(&SDL_WaitEventTimeout) WaitEventTimeout;
-    decltype(&SDL_StartTextInput) StartTextInput;
-    decltype(&SDL_GetPerformanceCounter) GetPerformanceCounter;
-    decltype(&SDL_GetPerformanceFrequency) GetPerformanceFrequency;
-    decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
-    decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
-    decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
-    decltype(&SDL_GetQueuedAudioSize) GetQueuedAudioSize;
-    decltype(&SDL_QueueAudio) QueueAudio;
-    decltype(&SDL_GetCurrentVideoDriver) GetCurrentVideoDriver;
-    SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*);
-    decltype(&SDL_EventState) EventState;
-    decltype(&SDL_LogSetOutputFunction) LogSetOutputFunction;
-    decltype(&SDL_SetWindowTitle) SetWindowTitle;
-    decltype(&SDL_SetWindowIcon) SetWindowIcon;
-    decltype(&SDL_CreateRGBSurfaceWithFormatFrom) CreateRGBSurfaceWithFormatFrom;
-    decltype(&SDL_FreeSurface) FreeSurface;
-    decltype(&SDL_GetWindowDisplayIndex) GetWindowDisplayIndex;
-    decltype(&SDL_GetDisplayBounds) GetDisplayBounds;
-    decltype(&SDL_GetDisplayUsableBounds) GetDisplayUsableBounds;
-    decltype(&SDL_GetWindowPosition) GetWindowPosition;
-    decltype(&SDL_SetWindowPosition) SetWindowPosition;
-    decltype(&SDL_GetWindowSize) GetWindowSize;
-    decltype(&SDL_GetWindowSizeInPixels) GetWindowSizeInPixels;
-    decltype(&SDL_SetWindowSize) SetWindowSize;
-    decltype(&SDL_GetTicks64) GetTicks64;
-    decltype(&SDL_GL_CreateContext) GL_CreateContext;
-    decltype(&SDL_GL_DeleteContext) GL_DeleteContext;
-    decltype(&SDL_GL_GetProcAddress) GL_GetProcAddress;
+#define SDL_SYMBOL(name) decltype(&SDL_##name) name;
+#include "display/window/sdl_symbols.h"
+#undef SDL_SYMBOL
 };
 
 // The library, loaded on first use; nullptr (with the reason in error) when it cannot be.

@@ -15,10 +15,6 @@ namespace {
 
 constexpr char escape = 0x1B;
 
-std::string extended(int scan_code) {
-    return extended_key(scan_code);
-}
-
 // Modifier parameter m of xterm-style sequences: m - 1 has Shift 1, Alt 2, Ctrl 4.
 KeyModifiers modifiers_from(int parameter) {
     const int bits = parameter > 1 ? parameter - 1 : 0;
@@ -100,7 +96,7 @@ std::optional<std::string> key_of(const ControlSequence& sequence) {
     if (auto text = letter_key(sequence.final_byte, modifiers)) return text;
     switch (sequence.final_byte) {
         case 'Z':
-            return extended(15);  // Shift+Tab
+            return extended_key(15);  // Shift+Tab
         case 'u':
             return kitty_key(sequence.parameter(0, 0), modifiers);
         case '~': {

@@ -2,21 +2,11 @@
 // Asking tmux where the program's pane is, and wrapping bytes for its passthrough.
 #include "display/terminal/tmux/tmux_pane.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <tuple>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace zorblane {
 
@@ -96,89 +86,43 @@ std::optional<TmuxPane> read_tmux_pane(std::string_view answer) {
 
 namespace {
 
-// Starts tmux with these arguments (no shell; its input and error output /dev/null); the pid
-// and the read end of its output, or pid -1.
-std::pair<pid_t, int> spawn_tmux(std::vector<std::string> arguments) {
-    int pipe_ends[2];
-    if (pipe2(pipe_ends, O_CLOEXEC) != 0) return {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // The child starts with no signal blocked and the usual actions for those the terminal
-    // session catches or ignores.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, usual;
-    sigemptyset(&none);
-    sigemptyset(&usual);
-    for (const int signal_number : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN,
-                                    SIGTTOU, SIGCHLD, SIGWINCH, SIGCONT})
-        sigaddset(&usual, signal_number);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &usual);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+// No answer of ours is longer.
+constexpr std::size_t longest_answer = 4096;
+
+// Starts tmux with these arguments (no shell; its input and error output /dev/null; no signal
+// blocked and the usual actions for those the terminal session catches or ignores). Throws
+// ChildStartError.
+ChildProcess spawn_tmux(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "tmux");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    const int spawned = posix_spawnp(&child, "tmux", &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(pipe_ends[1]);
-    if (spawned != 0) {
-        close(pipe_ends[0]);
-        return {-1, -1};
-    }
-    return {child, pipe_ends[0]};
+    ChildStart start;
+    start.arguments = std::move(arguments);
+    start.input = ChildStream::null;
+    start.output = ChildStream::pipe;
+    start.errors = ChildStream::null;
+    start.signals = ChildSignals::usual;
+    return ChildProcess::spawn(start);
 }
 
-// Reaps the child, killed first unless it has finished; whether it exited with status 0.
-bool reap(pid_t child, bool finished) {
-    if (!finished) kill(child, SIGKILL);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Reads what is there; true once the output has ended.
-bool read_some(int output, std::string& answer) {
-    char buffer[1024];
-    for (;;) {
-        const ssize_t got = read(output, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got == 0) return true;
-        if (got < 0) return false;  // nothing more for now
-        answer.append(buffer, static_cast<std::size_t>(got));
-        if (answer.size() > 4096) return true;  // no answer of ours is that long
-    }
+// Whether what tmux printed is all it had to say.
+bool complete(ChildOutput output) {
+    return output != ChildOutput::incomplete;
 }
 
 // Runs tmux, waiting at most timeout; what it printed, or nothing when it could not be run,
-// failed or took longer.
+// failed or took longer (also when it closed its output but went on running).
 std::optional<std::string> run_tmux(std::vector<std::string> arguments,
                                     std::chrono::milliseconds timeout) {
-    const auto [child, output] = spawn_tmux(std::move(arguments));
-    if (child < 0) return std::nullopt;
-    std::string answer;
-    bool complete = false;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!complete) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd ready{output, POLLIN, 0};
-        const int polled = poll(&ready, 1, static_cast<int>(left.count()) + 1);
-        if (polled < 0 && errno == EINTR) continue;
-        if (polled <= 0) break;
-        complete = read_some(output, answer);
+    try {
+        ChildProcess tmux = spawn_tmux(std::move(arguments));
+        const auto deadline = ChildProcess::Clock::now() + timeout;
+        std::string answer;
+        if (!complete(tmux.read_until(answer, deadline, longest_answer + 1))) return std::nullopt;
+        const std::optional<int> status = tmux.wait_until(deadline);
+        if (!status || !exited_well(*status)) return std::nullopt;
+        return answer;
+    } catch (const ChildStartError&) {
+        return std::nullopt;
     }
-    close(output);
-    if (!reap(child, complete)) return std::nullopt;
-    return answer;
 }
 
 // The pane's id, as tmux sets it: % and digits, nothing else goes on tmux's command line.
@@ -209,31 +153,32 @@ bool redraw_tmux_client(std::chrono::milliseconds timeout) {
     return run_tmux({"refresh-client"}, timeout).has_value();
 }
 
-TmuxPaneWatch::~TmuxPaneWatch() {
-    if (child_ < 0) return;
-    close(output_);
-    reap(child_, false);
-}
+TmuxPaneWatch::~TmuxPaneWatch() = default;
 
 void TmuxPaneWatch::start() {
-    if (child_ >= 0) return;
+    if (tmux_) return;
     const std::optional<std::string> pane_id = own_pane_id();
     if (!pane_id) return;
-    std::tie(child_, output_) = spawn_tmux(pane_question(*pane_id));
-    if (child_ < 0) return;
-    fcntl(output_, F_SETFL, fcntl(output_, F_GETFL) | O_NONBLOCK);
+    try {
+        tmux_.emplace(spawn_tmux(pane_question(*pane_id)));
+    } catch (const ChildStartError&) {
+        return;
+    }
     answer_.clear();
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    output_ended_ = false;
+    deadline_ = ChildProcess::Clock::now() + std::chrono::seconds(1);
 }
 
 std::optional<TmuxPane> TmuxPaneWatch::take() {
-    if (child_ < 0) return std::nullopt;
-    const bool complete = read_some(output_, answer_);
-    const bool late = std::chrono::steady_clock::now() >= deadline_;
-    if (!complete && !late) return std::nullopt;
-    close(output_);
-    const bool succeeded = reap(std::exchange(child_, -1), complete);
-    if (!succeeded) return std::nullopt;
+    if (!tmux_) return std::nullopt;
+    if (!output_ended_)
+        output_ended_ = complete(tmux_->read_available(answer_, longest_answer + 1));
+    const bool late = ChildProcess::Clock::now() >= deadline_;
+    // The output ends as tmux exits; the moment after, it may not have been reaped yet.
+    const std::optional<int> status = output_ended_ ? tmux_->try_wait() : std::nullopt;
+    if (!status && !late) return std::nullopt;
+    tmux_.reset();  // killed unless it has ended
+    if (!status || !exited_well(*status)) return std::nullopt;
     return read_tmux_pane(answer_);
 }
 

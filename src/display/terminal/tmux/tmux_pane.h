@@ -3,12 +3,12 @@
 // to the terminal outside (allow-passthrough) and where on that terminal the pane stands.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "display/common/child_process.h"
 
 namespace zorblane {
 
@@ -52,17 +52,17 @@ class TmuxPaneWatch {
     TmuxPaneWatch(const TmuxPaneWatch&) = delete;
     TmuxPaneWatch& operator=(const TmuxPaneWatch&) = delete;
 
-    bool asking() const { return child_ >= 0; }
+    bool asking() const { return tmux_.has_value(); }
     void start();  // asks, unless a question is under way already
     // tmux's answer once it has come, after which the watch asks nothing until started again;
-    // nothing while it has not come, or when tmux failed or took a second or more.
+    // nothing while it has not come, or when tmux failed or took a second or more. Never waits.
     std::optional<TmuxPane> take();
 
   private:
-    pid_t child_ = -1;
-    int output_ = -1;
+    std::optional<ChildProcess> tmux_;
     std::string answer_;
-    std::chrono::steady_clock::time_point deadline_;
+    bool output_ended_ = false;
+    ChildProcess::Clock::time_point deadline_;
 };
 
 // What goes through tmux to the terminal outside: the bytes in tmux's passthrough string, each

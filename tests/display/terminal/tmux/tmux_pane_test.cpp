@@ -1,13 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Reading tmux's word on the program's pane: answers as tmux 3.3 gives them to the pane's
 // format, written by hand for the layouts that decide where (and whether) a picture may go;
-// asking the real tmux is the emulator tests'.
+// asking the real tmux is the emulator tests'. How long the question may take is tried on a
+// stand-in tmux first on PATH, a script that answers, fails or holds on far past the deadline.
 #include "display/terminal/tmux/tmux_pane.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/scratch_files.h"
+
 namespace zorblane {
 namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 struct PaneCase {
     const char* name;
@@ -77,6 +88,95 @@ TEST(TmuxPassthrough, DoublesEveryEscapeInsideTmuxsString) {
     EXPECT_EQ(tmux_passthrough("\x1b[5;10H\x1bPq#1!200~\x1b\\"),
               "\x1bPtmux;\x1b\x1b[5;10H\x1b\x1bPq#1!200~\x1b\x1b\\\x1b\\");
     EXPECT_EQ(tmux_passthrough(""), "\x1bPtmux;\x1b\\");
+}
+
+// A tmux of the test's own first on PATH, and TMUX_PANE set, for as long as it lives.
+class StandInTmux {
+  public:
+    StandInTmux(const std::string& name, const std::string& script)
+        : path_(std::getenv("PATH")),
+          pane_(std::getenv("TMUX_PANE") ? std::getenv("TMUX_PANE") : "") {
+        const fs::path folder = testing::fresh_folder("tmux_pane", name);
+        std::ofstream(folder / "tmux") << "#!/bin/sh\n" << script << "\n";
+        fs::permissions(folder / "tmux", fs::perms::owner_all);
+        ::setenv("PATH", (folder.string() + ":" + path_).c_str(), 1);
+        ::setenv("TMUX_PANE", "%7", 1);
+    }
+    ~StandInTmux() {
+        ::setenv("PATH", path_.c_str(), 1);
+        if (pane_.empty())
+            ::unsetenv("TMUX_PANE");
+        else
+            ::setenv("TMUX_PANE", pane_.c_str(), 1);
+    }
+
+  private:
+    std::string path_, pane_;
+};
+
+constexpr const char* answer_line = "echo '1 1 1 1 0 on bottom 0 0 80 25 80 25 80 26 /dev/pts/1'";
+// Far more than the question's deadline, far less than the stand-in's life.
+constexpr auto well_past_the_deadline = 10s;
+
+struct StandInCase {
+    const char* name;
+    const char* script;  // after the answer
+    bool answered;
+};
+
+void PrintTo(const StandInCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class TmuxAsked : public ::testing::TestWithParam<StandInCase> {};
+
+TEST_P(TmuxAsked, AnswersWithinTheDeadlineOrNotAtAll) {
+    const StandInCase& test = GetParam();
+    const StandInTmux tmux(test.name, std::string(answer_line) + "\n" + test.script);
+    const auto started = std::chrono::steady_clock::now();
+    const std::optional<TmuxPane> pane = ask_tmux_pane(100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, well_past_the_deadline);
+    EXPECT_EQ(pane.has_value(), test.answered);
+    if (pane) {
+        EXPECT_TRUE(pane->pictures) << pane->why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIns, TmuxAsked,
+    ::testing::Values(
+        // The pane is named, and the question is the one the format asks.
+        StandInCase{"AnswersForThePaneNamed",
+                    "[ \"$1 $2 $3 $4\" = 'display-message -p -t %7' ] || exit 1", true},
+        StandInCase{"Fails", "exit 1", false},
+        StandInCase{"KeepsItsOutputOpen", "exec sleep 30", false},
+        StandInCase{"ClosesItsOutputThenRunsOn", "exec >&-; exec sleep 30", false}),
+    [](const ::testing::TestParamInfo<StandInCase>& info) { return std::string(info.param.name); });
+
+// The watch's answer, taken as a display would at its frames; nothing once it gave up.
+std::optional<TmuxPane> watched_answer() {
+    TmuxPaneWatch watch;
+    watch.start();
+    EXPECT_TRUE(watch.asking());
+    const auto deadline = std::chrono::steady_clock::now() + well_past_the_deadline;
+    while (watch.asking() && std::chrono::steady_clock::now() < deadline) {
+        if (std::optional<TmuxPane> pane = watch.take()) return pane;
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_FALSE(watch.asking()) << "the watch never gave up";
+    return std::nullopt;
+}
+
+TEST(TmuxPaneWatch, TakesTheAnswerOnceItHasCome) {
+    const StandInTmux tmux("watch_answered", answer_line);
+    const std::optional<TmuxPane> pane = watched_answer();
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->pictures);
+}
+
+TEST(TmuxPaneWatch, GivesUpOnATmuxThatHoldsOn) {
+    const StandInTmux tmux("watch_held", std::string(answer_line) + "\nexec >&-; exec sleep 30");
+    EXPECT_FALSE(watched_answer());
 }
 
 }  // namespace
