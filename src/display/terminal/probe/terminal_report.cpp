@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "display/terminal/input/key_decoder.h"
+#include "display/terminal/probe/terminal_kind.h"
+#include "display/terminal/probe/terminal_probe.h"
 
 namespace zorblane {
 namespace {
@@ -171,6 +173,10 @@ std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions&
     }
 
     out += "chosen:\n";
+    const TerminalIdentity terminal = identify_terminal(answers, environment);
+    line(out, "terminal",
+         describe(terminal) +
+             (*terminal.known_by ? std::string(" (") + terminal.known_by + ")" : std::string()));
     std::string why;
     TerminalGraphics graphics = best_graphics(features, &why);
     if (options.graphics != TerminalGraphics::automatic) {
