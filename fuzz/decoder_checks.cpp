@@ -11,7 +11,7 @@
 
 #include "display/terminal/input/key_decoder.h"
 #include "display/terminal/picture/picture_layout.h"
-#include "display/terminal/probe/terminal_features.h"
+#include "display/terminal/probe/terminal_probe.h"
 
 namespace zorblane {
 namespace {

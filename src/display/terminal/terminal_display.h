@@ -21,6 +21,7 @@
 #include "display/terminal/picture/terminal_picture.h"
 #include "display/terminal/probe/cell_size.h"
 #include "display/terminal/probe/terminal_features.h"
+#include "display/terminal/probe/terminal_probe.h"
 #include "display/terminal/probe/terminal_options.h"
 #include "display/terminal/text/locale_characters.h"
 #include "display/terminal/text/text_screen.h"

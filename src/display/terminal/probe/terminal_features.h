@@ -1,45 +1,23 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What a terminal can do, from its answers to start-up queries and, where a terminal cannot be
-// asked, from its environment: sixels, kitty graphics and keyboard, synchronized output, cell
-// size and colour depth.
+// asked, from its environment and its kind: sixels, kitty graphics and keyboard, synchronized
+// output, cell size, colour depth and block symbols.
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "display/common/terminal_session.h"
-#include "display/terminal/input/key_decoder.h"
+#include "display/terminal/input/terminal_answers.h"
 #include "display/terminal/picture/picture_layout.h"
 #include "display/terminal/picture/sixel_picture.h"
-#include "display/terminal/probe/terminal_options.h"
-#include "display/terminal/probe/terminfo_colours.h"
-#include "display/terminal/text/locale_characters.h"
+#include "display/terminal/picture/symbol_picture.h"
+#include "display/terminal/picture/terminal_picture.h"
+#include "display/terminal/probe/terminal_environment.h"
 #include "display/terminal/text/terminal_cells.h"
 #include "display/terminal/tmux/tmux_pane.h"
 
 namespace zorblane {
-
-// Whether tmux, when the program runs inside it, is asked where the pane is: it runs tmux, which
-// only a picture needs.
-enum class TmuxQuestion { asked, not_asked };
-
-// The environment variables that tell of a terminal, and what TERM's terminfo entry says of
-// colours.
-struct TerminalEnvironment {
-    std::string term, colorterm, term_program, vte_version, xterm_version, kitty_window_id, tmux,
-        sty, konsole_version;
-    std::string codeset;  // the locale's character set; empty: UTF-8
-    TerminfoColours terminfo;
-    // Inside tmux (and not GNU screen inside it): what tmux says of the pane.
-    std::optional<TmuxPane> tmux_pane;
-    static TerminalEnvironment from_process(TmuxQuestion tmux_question);
-
-    // Inside tmux or GNU screen, which set TERM=screen* or tmux* and keep the outer terminal's
-    // variables: those say nothing of what the multiplexer passes on.
-    bool multiplexer() const;
-};
 
 // The largest cell, in pixels, believed from a terminal's answer.
 inline constexpr int max_cell_pixels = 512;
@@ -87,39 +65,8 @@ CellMeasure measure_cell(const TerminalAnswers& answers, const TerminalSize& siz
 // The best way the terminal shows the picture, and why in a few words.
 TerminalGraphics best_graphics(const TerminalFeatures& features, std::string* why = nullptr);
 
-// The queries sent at start-up, ending with primary device attributes, which every terminal
-// answers, so the wait normally ends as soon as that answer is in.
-std::string terminal_queries(const TerminalEnvironment& environment);
-
-// The queries some terminals would show as text or act on (the kitty graphics query, the
-// largest sixel image), sent in a second round only where the first round's answers show the
-// terminal understands them; empty when none is needed.
-std::string follow_up_queries(const TerminalAnswers& answers,
-                              const TerminalEnvironment& environment);
-
 // Features from the answers collected so far (none at all for a terminal that did not answer).
 TerminalFeatures features_from(const TerminalAnswers& answers,
                                const TerminalEnvironment& environment);
-
-// What the start-up queries go through: the terminal, or for tests and fuzzing a terminal
-// played from a script on a clock of its own.
-class ProbeChannel {
-  public:
-    using Clock = KeyDecoder::Clock;
-    virtual ~ProbeChannel() = default;
-    virtual bool write(std::string_view bytes) = 0;
-    // Bytes that came by the deadline (none if nothing did); false once the input has ended.
-    virtual bool read(std::string& into, Clock::time_point deadline) = 0;
-    virtual Clock::time_point now() const = 0;
-};
-
-// Sends the queries and waits up to timeout for the answers; keys typed meanwhile stay in the
-// decoder for the program to read. answered, if given, gets the bytes read.
-TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
-                                const TerminalEnvironment& environment,
-                                std::chrono::milliseconds timeout);
-TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
-                                const TerminalEnvironment& environment,
-                                std::chrono::milliseconds timeout, std::string* answered = nullptr);
 
 }  // namespace zorblane

@@ -6,6 +6,8 @@
 
 #include "display/terminal/input/key_decoder.h"
 #include "display/terminal/picture/picture_protocols.h"
+#include "display/terminal/probe/terminal_kind.h"
+#include "display/terminal/probe/terminal_probe.h"
 
 namespace zorblane {
 namespace {
@@ -159,6 +161,10 @@ std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions&
     }
 
     out += "chosen:\n";
+    const TerminalIdentity terminal = identify_terminal(answers, environment);
+    line(out, "terminal",
+         describe(terminal) +
+             (*terminal.known_by ? std::string(" (") + terminal.known_by + ")" : std::string()));
     std::string why;
     TerminalGraphics graphics = best_graphics(features, &why);
     if (options.graphics != TerminalGraphics::automatic) {

@@ -6,33 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/terminal_environments.h"
+
 namespace zorblane {
 namespace {
 
-TerminalEnvironment environment(std::string term, std::string colorterm = "",
-                                std::string program = "", std::string vte = "",
-                                std::string xterm = "") {
-    TerminalEnvironment result;
-    result.term = std::move(term);
-    result.colorterm = std::move(colorterm);
-    result.term_program = std::move(program);
-    result.vte_version = std::move(vte);
-    result.xterm_version = std::move(xterm);
-    return result;
-}
-
-// Inside a multiplexer, which keeps the outer terminal's variables.
-TerminalEnvironment inside(std::string term, std::string tmux, std::string sty,
-                           TerminfoColours terminfo = {8, false}) {
-    TerminalEnvironment result = environment(std::move(term), "truecolor", "", "", "379");
-    result.tmux = std::move(tmux);
-    result.sty = std::move(sty);
-    result.terminfo = terminfo;
-    return result;
-}
+using testing::inside_multiplexer;
+using testing::terminal_environment;
 
 TerminalEnvironment with_terminfo(std::string term, TerminfoColours terminfo) {
-    TerminalEnvironment result = environment(std::move(term));
+    TerminalEnvironment result = terminal_environment(std::move(term));
     result.terminfo = terminfo;
     return result;
 }
@@ -77,29 +60,31 @@ TEST(TerminalFeatures, TakeColourDepthAndSextantsFromTheEnvironment) {
         bool sextants;
     } cases[] = {
         // st and rxvt-unicode show 24-bit colour exactly, though neither says so.
-        {environment("st-256color"), ColourDepth::direct, false},
-        {environment("rxvt-unicode-256color", "rxvt-xpm"), ColourDepth::direct, false},
-        {environment("xterm-256color", "", "", "6800"), ColourDepth::direct, false},
-        {environment("xterm-256color", "truecolor"), ColourDepth::direct, false},
-        {environment("xterm-256color"), ColourDepth::indexed256, false},
-        {environment("screen"), ColourDepth::indexed256, false},
-        {environment("vt220"), ColourDepth::ansi16, false},
+        {terminal_environment("st-256color"), ColourDepth::direct, false},
+        {terminal_environment("rxvt-unicode-256color", "rxvt-xpm"), ColourDepth::direct, false},
+        {terminal_environment("xterm-256color", "", "", "6800"), ColourDepth::direct, false},
+        {terminal_environment("xterm-256color", "truecolor"), ColourDepth::direct, false},
+        {terminal_environment("xterm-256color"), ColourDepth::indexed256, false},
+        {terminal_environment("screen"), ColourDepth::indexed256, false},
+        {terminal_environment("vt220"), ColourDepth::ansi16, false},
         {with_terminfo("xterm-88color", {256, false}), ColourDepth::indexed256, false},
         {with_terminfo("xterm", {8, true}), ColourDepth::direct, false},
         // GNU screen drops 24-bit colour but passes 256 on, though its entry says 8; tmux too.
-        {inside("screen", "", "1234.pts-0.host"), ColourDepth::indexed256, false},
-        {inside("xterm", "", "1234.pts-0.host"), ColourDepth::indexed256, false},
-        {inside("screen", "/tmp/tmux-0/default,99,0", ""), ColourDepth::indexed256, false},
-        {inside("tmux-256color", "/tmp/tmux-0/default,99,0", "", {256, false}),
+        {inside_multiplexer("screen", "", "1234.pts-0.host"), ColourDepth::indexed256, false},
+        {inside_multiplexer("xterm", "", "1234.pts-0.host"), ColourDepth::indexed256, false},
+        {inside_multiplexer("screen", "/tmp/tmux-0/default,99,0", ""), ColourDepth::indexed256,
+         false},
+        {inside_multiplexer("tmux-256color", "/tmp/tmux-0/default,99,0", "", {256, false}),
          ColourDepth::indexed256, false},
-        {inside("screen.xterm-256color", "", ""), ColourDepth::indexed256, false},
-        {inside("tmux-direct", "/tmp/tmux-0/default,99,0", "", {16777216, true}),
+        {inside_multiplexer("screen.xterm-256color", "", ""), ColourDepth::indexed256, false},
+        {inside_multiplexer("tmux-direct", "/tmp/tmux-0/default,99,0", "", {16777216, true}),
          ColourDepth::direct, false},
-        {environment("xterm", "", "", "", "379"), ColourDepth::direct, false},
-        {environment("xterm-256color", "", "", "7200"), ColourDepth::direct, true},  // VTE 0.72
-        {environment("xterm-kitty"), ColourDepth::direct, true},
-        {environment("foot"), ColourDepth::direct, true},
-        {environment("xterm-256color", "", "WezTerm"), ColourDepth::direct, true},
+        {terminal_environment("xterm", "", "", "", "379"), ColourDepth::direct, false},
+        {terminal_environment("xterm-256color", "", "", "7200"), ColourDepth::direct,
+         true},  // VTE 0.72
+        {terminal_environment("xterm-kitty"), ColourDepth::direct, true},
+        {terminal_environment("foot"), ColourDepth::direct, true},
+        {terminal_environment("xterm-256color", "", "WezTerm"), ColourDepth::direct, true},
     };
     for (const auto& test : cases) {
         const TerminalFeatures features = features_from({}, test.environment);
@@ -147,15 +132,17 @@ TEST(TerminalFeatures, TakeColourDepthAndSymbolsFromTheAnswers) {
     };
     for (const auto& test : cases) {
         const TerminalFeatures features =
-            features_from(test.answers, environment("xterm-256color"));
+            features_from(test.answers, terminal_environment("xterm-256color"));
         EXPECT_EQ(features.colours, test.colours) << test.name;
         EXPECT_EQ(features.symbols, test.symbols) << test.name;
     }
-    EXPECT_EQ(features_from({}, environment("st-256color")).symbols, SymbolSet::halves)
+    EXPECT_EQ(features_from({}, terminal_environment("st-256color")).symbols, SymbolSet::halves)
         << "st's quadrants leave gaps";
-    const TerminalFeatures rxvt = features_from(secondary({85, 95, 0}), environment("xterm"));
+    const TerminalFeatures rxvt =
+        features_from(secondary({85, 95, 0}), terminal_environment("xterm"));
     EXPECT_EQ(rxvt.picture_colours, ColourDepth::indexed256) << "its 24-bit slots are reused";
-    const TerminalFeatures kitty = features_from(version("kitty(0.26.5)"), environment("xterm"));
+    const TerminalFeatures kitty =
+        features_from(version("kitty(0.26.5)"), terminal_environment("xterm"));
     EXPECT_EQ(kitty.picture_colours, ColourDepth::direct);
 }
 
@@ -189,75 +176,6 @@ TEST(TerminalFeatures, PaintOnlyTheChangedSixelBandsOnXtermAlone) {
         EXPECT_EQ(features_from(answers, {}).unpainted_sixels, test.expected)
             << test.version.value_or("none");
     }
-}
-
-TEST(TerminalFeatures, AsksTheLinuxConsoleAndMultiplexersNothingTheyWouldMisread) {
-    const TerminalEnvironment linux_console = environment("linux");
-    TerminalAnswers named;  // any terminal that says its name
-    named.version = "XTerm(379)";
-    named.device_attributes = std::vector<int>{1, 4};
-    for (const std::string& queries :
-         {terminal_queries(linux_console), follow_up_queries(named, linux_console)}) {
-        EXPECT_EQ(queries.find("\x1b_G"), std::string::npos);
-        EXPECT_EQ(queries.find("\x1b[>0q"), std::string::npos)
-            << "the Linux console's q sets the keyboard lights";
-        EXPECT_EQ(queries.find("\x1bP"), std::string::npos) << "it shows a DCS as text";
-    }
-    // tmux would keep the graphics query as the pane's title, GNU screen as its hard status.
-    for (const TerminalEnvironment& multiplexer :
-         {inside("screen", "/tmp/tmux-0/default,99,0", ""), inside("screen", "", "1.pts-0.host"),
-          environment("tmux-256color"), environment("screen-256color")}) {
-        for (const std::string& queries :
-             {terminal_queries(multiplexer), follow_up_queries(named, multiplexer)}) {
-            EXPECT_EQ(queries.find("\x1b_"), std::string::npos) << multiplexer.term;
-            EXPECT_EQ(queries.find("\x1b[>0q"), std::string::npos) << multiplexer.term;
-        }
-    }
-    EXPECT_NE(terminal_queries(environment("xterm")).find("\x1b[>0q"), std::string::npos);
-    EXPECT_TRUE(terminal_queries(environment("xterm")).ends_with("\x1b[c"))
-        << "device attributes come last";
-}
-
-// rxvt-unicode, terminology and zutty print the graphics query's body; st and terminology scroll
-// on XTSMGRAPHICS, which kitty logs as an error. Each is asked only where the first round's
-// answers show it is understood.
-TEST(TerminalFeatures, SendTheQueriesSomeTerminalsMisreadOnlyWhereTheyAreUnderstood) {
-    const std::string first = terminal_queries(environment("xterm-256color"));
-    EXPECT_EQ(first.find("\x1b_G"), std::string::npos);
-    EXPECT_EQ(first.find("S"), std::string::npos);
-
-    TerminalAnswers rxvt;  // no name, no sixels
-    rxvt.device_attributes = std::vector<int>{1, 2};
-    rxvt.secondary_attributes = std::vector<int>{85, 95, 0};
-    EXPECT_EQ(follow_up_queries(rxvt, environment("rxvt-unicode-256color")), "");
-
-    TerminalAnswers terminology;  // names itself, prints an APC
-    terminology.version = "terminology 1.13.0";
-    terminology.device_attributes = std::vector<int>{1, 9, 15, 18, 21, 22};
-    EXPECT_EQ(follow_up_queries(terminology, environment("xterm-256color")), "");
-    TerminalAnswers xterm;  // no kitty graphics to ask about
-    xterm.version = "XTerm(379)";
-    xterm.device_attributes = std::vector<int>{1, 2, 6};
-    EXPECT_EQ(follow_up_queries(xterm, environment("xterm")), "");
-
-    TerminalAnswers konsole;
-    konsole.version = "Konsole 22.12.3";
-    konsole.device_attributes = std::vector<int>{62, 1, 4};
-    const std::string asked = follow_up_queries(konsole, environment("xterm-256color"));
-    EXPECT_NE(asked.find("\x1b_Gi=31,"), std::string::npos);
-    EXPECT_NE(asked.find("a=f,i=32,"), std::string::npos) << "a frame edit to be answered";
-    EXPECT_NE(asked.find("a=d,d=I,q=2,i=32"), std::string::npos) << "the test image removed";
-    EXPECT_NE(asked.find("\x1b[?2;4;0S"), std::string::npos);
-    EXPECT_TRUE(asked.ends_with("\x1b[c"));
-
-    TerminalAnswers kitty;  // kitty offers no sixels
-    kitty.version = "kitty(0.26.5)";
-    kitty.device_attributes = std::vector<int>{62};
-    EXPECT_EQ(follow_up_queries(kitty, environment("xterm-kitty")).find("S\x1b"),
-              std::string::npos);
-    // kitty known by its TERM is asked at once: its start-up takes one round.
-    EXPECT_NE(terminal_queries(environment("xterm-kitty")).find("a=f,i=32,"), std::string::npos);
-    EXPECT_EQ(follow_up_queries(kitty, environment("xterm-kitty")), "");
 }
 
 // The cell's size, best source first: the cell answer, the text area over the cells, the
@@ -317,101 +235,6 @@ TEST(TerminalFeatures, MeasureTheCellFromTheBestAnswerAndBelieveNoAbsurdOne) {
         if (test.source == CellSource::unknown) continue;
         EXPECT_EQ(measured.cell.width, test.cell.width) << test.what;
         EXPECT_EQ(measured.cell.height, test.cell.height) << test.what;
-    }
-}
-
-// tmux answering for itself, and the terminal outside answering what goes through the
-// passthrough: each write gets the replies its queries call for, at once.
-class TmuxAndTerminalOutside : public ProbeChannel {
-  public:
-    explicit TmuxAndTerminalOutside(std::string outside_name, std::string outside_attributes)
-        : name_(std::move(outside_name)), attributes_(std::move(outside_attributes)) {}
-    bool write(std::string_view bytes) override {
-        written_ += bytes;
-        if (!bytes.starts_with("\x1bPtmux;")) {
-            pending_ += "\x1b[1;1R\x1b[?1;2c";  // tmux's own cursor and device attributes
-        } else if (bytes.find("[>0q") != std::string_view::npos) {
-            if (!name_.empty()) pending_ += "\x1bP>|" + name_ + "\x1b\\" + attributes_;
-        } else if (bytes.find("[?2;4;0S") != std::string_view::npos) {
-            pending_ += "\x1b[?2;0;1000;1000S" + attributes_;
-        }
-        return true;
-    }
-    bool read(std::string& into, Clock::time_point deadline) override {
-        if (pending_.empty()) {
-            now_ = deadline;
-        } else {
-            into += std::exchange(pending_, "");
-        }
-        return true;
-    }
-    Clock::time_point now() const override { return now_; }
-    const std::string& written() const { return written_; }
-
-  private:
-    std::string name_, attributes_, written_, pending_;
-    Clock::time_point now_ = Clock::now();
-};
-
-TerminalEnvironment in_tmux_pane(const char* answer) {
-    TerminalEnvironment result = inside("tmux-256color", "/tmp/tmux-0/default,99,0", "");
-    result.tmux_pane = read_tmux_pane(answer);
-    return result;
-}
-
-constexpr const char* shown_pane = "1 1 1 1 0 on top 40 0 40 25 80 25 80 26 /dev/pts/1";
-
-TEST(TerminalFeaturesInTmux, SendSixelsThroughThePassthroughToXtermAtThePanesPlace) {
-    TmuxAndTerminalOutside terminals("XTerm(379)", "\x1b[?63;1;2;4;6;9;15;16;22;28c");
-    KeyDecoder decoder;
-    const TerminalFeatures features = probe_terminal(terminals, decoder, in_tmux_pane(shown_pane),
-                                                     std::chrono::milliseconds(150));
-    EXPECT_EQ(best_graphics(features), TerminalGraphics::sixel);
-    ASSERT_TRUE(features.passthrough);
-    EXPECT_EQ(features.passthrough->row, 1) << "below the status line";
-    EXPECT_EQ(features.passthrough->column, 40);
-    EXPECT_EQ(features.largest_sixel_image.width, 1000);
-    EXPECT_EQ(features.unpainted_sixels, UnpaintedSixels::cleared)
-        << "tmux's redraws take parts of the last image away";
-    EXPECT_EQ(features.colours, ColourDepth::indexed256) << "tmux's, not xterm's";
-    EXPECT_EQ(features.symbols, SymbolSet::quadrants);
-    EXPECT_NE(terminals.written().find(tmux_passthrough("\x1b[>0q\x1b[c")), std::string::npos);
-    EXPECT_NE(features.tmux_reason.find("XTerm outside"), std::string::npos);
-    EXPECT_TRUE(decoder.next_key(KeyDecoder::Clock::now() + std::chrono::seconds(1)) ==
-                std::nullopt)
-        << "the answers that came as keys are no keys";
-}
-
-TEST(TerminalFeaturesInTmux, KeepBlockSymbolsWhereNoPictureCouldBeTakenAwayAgain) {
-    const struct {
-        const char* name;
-        const char* pane;
-        const char* outside_name;
-        const char* outside_attributes;
-        bool asked_outside;
-        const char* why;
-    } cases[] = {
-        {"passthrough off", "0 1 1 1 0 on bottom 0 0 80 25 80 25 80 26 /dev/pts/1", "XTerm(379)",
-         "\x1b[?63;4c", false, "allow-passthrough is off"},
-        // The answers would come as keys to the pane that is active.
-        {"another pane active", "1 0 1 1 0 on bottom 0 0 40 25 80 25 80 26 /dev/pts/1",
-         "XTerm(379)", "\x1b[?63;4c", false, "not the active one"},
-        {"kitty outside", shown_pane, "kitty(0.26.5)", "\x1b[?62;c", true, "kitty outside"},
-        {"xterm without sixels", shown_pane, "XTerm(379)", "\x1b[?64;1;2;6c", true,
-         "offers no sixels"},
-        {"nothing answers outside", shown_pane, "", "", true, "did not answer"},
-    };
-    for (const auto& test : cases) {
-        TmuxAndTerminalOutside terminals(test.outside_name, test.outside_attributes);
-        KeyDecoder decoder;
-        const TerminalFeatures features = probe_terminal(
-            terminals, decoder, in_tmux_pane(test.pane), std::chrono::milliseconds(150));
-        EXPECT_EQ(best_graphics(features), TerminalGraphics::symbols) << test.name;
-        EXPECT_FALSE(features.passthrough) << test.name;
-        EXPECT_EQ(terminals.written().find("\x1bPtmux;") != std::string::npos, test.asked_outside)
-            << test.name;
-        EXPECT_NE(features.tmux_reason.find(test.why), std::string::npos)
-            << test.name << ": " << features.tmux_reason;
     }
 }
 

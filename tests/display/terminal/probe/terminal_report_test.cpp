@@ -33,7 +33,7 @@ TEST(TerminalReport, ShowsTheAnswersAndWhatIsChosenFromThem) {
     expect_lines(
         describe_terminal(konsole(), {}),
         {"as sent: \\eP>|Konsole 22.12.3\\e\\\\\\e_Gi=31;OK\\e\\\\\\e[?62;1;4c",
-         "name and version (XTVERSION): Konsole 22.12.3",
+         "name and version (XTVERSION): Konsole 22.12.3", "terminal: Konsole 22.12.3 (XTVERSION)",
          "kitty graphics: OK, frame edits unanswered",
          "picture: sixels (its device attributes offer sixels; it ignores kitty frame edits)",
          "colours: 24-bit (COLORTERM says so)", "cell: 9 x 18 pixels (the terminal's cell size)",
@@ -79,7 +79,7 @@ TEST(TerminalReport, SaysWhatWasFoundOfTmuxAndTheTerminalOutside) {
     shown.tmux_reason = "the pane is not the active one";
     tmux.features = shown;
     expect_lines(describe_terminal(tmux, {}),
-                 {"picture: block symbols (it answered to no graphics)",
+                 {"terminal: tmux (TMUX)", "picture: block symbols (it answered to no graphics)",
                   "through tmux: the pane is not the active one"});
     shown.sixels = true;
     shown.tmux_reason = "sixels through the passthrough to XTerm outside";

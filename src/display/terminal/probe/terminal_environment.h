@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The environment variables that tell of the terminal, read once at start-up, and whether tmux is
+// asked where the program's pane is.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "display/terminal/probe/terminfo_colours.h"
+#include "display/terminal/tmux/tmux_pane.h"
+
+namespace zorblane {
+
+// Whether tmux, when the program runs inside it, is asked where the pane is: it runs tmux, which
+// only a picture needs.
+enum class TmuxQuestion { asked, not_asked };
+
+// The environment variables that tell of a terminal, and what TERM's terminfo entry says of
+// colours.
+struct TerminalEnvironment {
+    std::string term, colorterm, term_program, vte_version, xterm_version, kitty_window_id, tmux,
+        sty, konsole_version;
+    std::string codeset;  // the locale's character set; empty: UTF-8
+    TerminfoColours terminfo;
+    // Inside tmux (and not GNU screen inside it): what tmux says of the pane.
+    std::optional<TmuxPane> tmux_pane;
+    static TerminalEnvironment from_process(TmuxQuestion tmux_question);
+
+    // Inside tmux or GNU screen, which set TERM=screen* or tmux* and keep the outer terminal's
+    // variables: those say nothing of what the multiplexer passes on.
+    bool multiplexer() const;
+};
+
+}  // namespace zorblane

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Telling the terminal's kind from its answers and variables, and what each kind does.
+#include "display/terminal/probe/terminal_kind.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace zorblane {
+namespace {
+
+// Why no picture goes through tmux's passthrough to the terminal outside.
+constexpr const char* sixels_go_through = nullptr;
+constexpr const char* images_stay =
+    ": its images stay under tmux's redraws, and tmux passes nothing from a pane it does not "
+    "show, so one could not be taken away";
+constexpr const char* only_to_xterm =
+    ": sixels go through only to xterm, which takes them away where tmux redraws";
+
+// Why the block symbols are those.
+constexpr const char* every_font = "the block symbols every Unicode font has";
+constexpr const char* drawn_themselves = "kitty, foot and WezTerm draw them themselves";
+constexpr const char* drawn_by_vte = "VTE 0.70 and later draws them itself";
+constexpr const char* gaps_in_st = "st's quadrants leave gaps between cells";
+constexpr const char* outside_unknown =
+    "inside tmux or GNU screen: the terminal outside is unknown";
+
+using enum TerminalKind;
+using enum Queries;
+using enum KittyGraphicsQuery;
+using enum UnpaintedSixels;
+using enum ColourClaim;
+using enum ColourDepth;
+using enum SymbolSet;
+using enum Characters;
+
+// The kinds' table: one row a kind, or a few where a version changes what it does (VTE's
+// since, 3600 for 0.36; newest first). Read a row as: the kind is sent all the start-up queries or
+// the plain ones; asked about kitty graphics or not; keeps or clears what a sixel image leaves
+// unpainted; inside tmux, as the terminal outside, gets sixels through the passthrough or not,
+// and why; says this of colours; gets the block-symbol picture in at most these colours; draws
+// these block symbols best, and why; decodes UTF-8 alone or what the locale says. The reasons
+// are those --terminal-report shows.
+//
+// The rules that are not about the kind come around the table in a fixed order
+// (terminal_features.cpp and terminal_probe.cpp): TERM's terminfo entry saying RGB comes before any
+// row; a multiplexer's 256 before the answers and COLORTERM; a terminal's exact 24-bit after them;
+// a locale that is not UTF-8 before the symbols, unless the row decodes UTF-8 alone.
+//
+// To add a terminal: a TerminalKind, what tells it in identify_terminal (by_name for its
+// XTVERSION name, by_attributes, by_term or by_variables, as reliable as it is), a row here and
+// a terminal of it in terminal_kind_test.cpp's row_fixtures.
+// clang-format off
+constexpr TerminalTraits table[] = {
+    // kind         since name                 sent   kitty      sixels   tmux passthrough
+    //                    colours       picture     symbols, why                  characters
+    {unknown,       0,    "unknown",           all,   not_asked, cleared, only_to_xterm,
+                          none,         direct,     {quadrants, every_font},      locale},
+    {xterm,         0,    "XTerm",             all,   not_asked, kept,    sixels_go_through,
+                          exact_24_bit, direct,     {quadrants, every_font},      locale},
+    {kitty,         0,    "kitty",             all,   asked,     cleared, images_stay,
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only},
+    {wezterm,       0,    "WezTerm",           all,   asked,     cleared, only_to_xterm,
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only},
+    {foot,          0,    "foot",              all,   not_asked, cleared, only_to_xterm,
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only},
+    // Takes kitty images but ignores frame edits, which its answers show.
+    {konsole,       0,    "Konsole",           all,   asked,     cleared, only_to_xterm,
+                          exact_24_bit, direct,     {quadrants, every_font},      locale},
+    {ghostty,       0,    "ghostty",           all,   asked,     cleared, only_to_xterm,
+                          none,         direct,     {quadrants, every_font},      locale},
+    // Prints an APC's contents: not asked about kitty graphics though it names itself.
+    {terminology,   0,    "terminology",       all,   not_asked, cleared, only_to_xterm,
+                          none,         direct,     {quadrants, every_font},      locale},
+    {vte,           7000, "VTE",               all,   not_asked, cleared, only_to_xterm,
+                          exact_24_bit, direct,     {sextants, drawn_by_vte},     locale},
+    {vte,           3600, "VTE",               all,   not_asked, cleared, only_to_xterm,
+                          exact_24_bit, direct,     {quadrants, every_font},      locale},
+    {vte,           0,    "VTE",               all,   not_asked, cleared, only_to_xterm,
+                          none,         direct,     {quadrants, every_font},      locale},
+    // Keeps a few slots for 24-bit colours and reuses them, recolouring cells drawn before, as
+    // the picture's red pulses.
+    {rxvt_unicode,  0,    "rxvt-unicode",      all,   not_asked, cleared, only_to_xterm,
+                          exact_24_bit, indexed256, {quadrants, every_font},      locale},
+    // Its quadrants leave gaps between cells with its usual fonts; its halves tile.
+    {st,            0,    "st",                all,   not_asked, cleared, only_to_xterm,
+                          exact_24_bit, direct,     {halves, gaps_in_st},         locale},
+    {zutty,         0,    "zutty",             all,   not_asked, cleared, only_to_xterm,
+                          exact_24_bit, direct,     {quadrants, every_font},      locale},
+    // Shows a DCS's contents as text; its q sets the keyboard lights.
+    {linux_console, 0,    "the Linux console", plain, not_asked, cleared, only_to_xterm,
+                          none,         direct,     {quadrants, every_font},      locale},
+    // Answer for themselves, which says nothing of the terminal outside; tmux would keep the
+    // kitty graphics query as the pane's title, GNU screen as its hard status.
+    {tmux,          0,    "tmux",              plain, not_asked, cleared, only_to_xterm,
+                          passes_256,   direct,     {quadrants, outside_unknown}, locale},
+    {gnu_screen,    0,    "GNU screen",        plain, not_asked, cleared, only_to_xterm,
+                          passes_256,   direct,     {quadrants, outside_unknown}, locale},
+};
+// clang-format on
+
+bool contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The secondary device attributes' kind and version, or -1: VTE says 65 and its version as
+// 7006 for 0.70.6, rxvt-unicode 85.
+int secondary(const TerminalAnswers& answers, std::size_t index) {
+    if (!answers.secondary_attributes || answers.secondary_attributes->size() <= index) return -1;
+    return (*answers.secondary_attributes)[index];
+}
+
+TerminalIdentity vte_of(int version, const char* known_by) {
+    version = std::max(version, 0);
+    const std::string text = std::to_string(version / 10000) + "." +
+                             std::to_string(version / 100 % 100) + "." +
+                             std::to_string(version % 100);
+    return {TerminalKind::vte, text, version, known_by};
+}
+
+std::optional<TerminalIdentity> by_multiplexer(const TerminalEnvironment& environment) {
+    // GNU screen inside tmux is what the program talks to.
+    if (!environment.sty.empty()) return TerminalIdentity{gnu_screen, "", 0, "STY"};
+    if (!environment.tmux.empty()) return TerminalIdentity{tmux, "", 0, "TMUX"};
+    if (environment.term.starts_with("tmux")) return TerminalIdentity{tmux, "", 0, "TERM"};
+    if (environment.term.starts_with("screen")) return TerminalIdentity{gnu_screen, "", 0, "TERM"};
+    return std::nullopt;
+}
+
+std::optional<TerminalIdentity> by_name(const TerminalAnswers& answers) {
+    const std::string name = xtversion_name(answers);
+    constexpr struct {
+        const char* name;
+        TerminalKind kind;
+    } names[] = {
+        {"XTerm", xterm},     {"kitty", kitty},     {"WezTerm", wezterm},        {"foot", foot},
+        {"Konsole", konsole}, {"ghostty", ghostty}, {"terminology", terminology}};
+    for (const auto& known : names) {
+        if (name != known.name) continue;
+        // What follows the name: "(0.26.5)" or " 22.12.3".
+        std::string version = answers.version->substr(name.size());
+        if (!version.empty()) version.erase(0, 1);
+        if (version.ends_with(')')) version.pop_back();
+        return TerminalIdentity{known.kind, version, 0, "XTVERSION"};
+    }
+    return std::nullopt;
+}
+
+std::optional<TerminalIdentity> by_attributes(const TerminalAnswers& answers) {
+    if (secondary(answers, 0) == 65)
+        return vte_of(secondary(answers, 1), "secondary device attributes");
+    if (secondary(answers, 0) == 85)
+        return TerminalIdentity{rxvt_unicode, "", 0, "secondary device attributes"};
+    // zutty says nothing of itself but these two answers.
+    if (answers.secondary_attributes == std::vector<int>{64, 0, 0} &&
+        answers.device_attributes == std::vector<int>{1, 9, 15, 21, 22} && !answers.version)
+        return TerminalIdentity{zutty, "", 0, "device attributes"};
+    return std::nullopt;
+}
+
+std::optional<TerminalIdentity> by_term(const std::string& term) {
+    if (contains(term, "kitty")) return TerminalIdentity{kitty, "", 0, "TERM"};
+    if (contains(term, "wezterm")) return TerminalIdentity{wezterm, "", 0, "TERM"};
+    if (term == "foot" || contains(term, "foot-")) return TerminalIdentity{foot, "", 0, "TERM"};
+    if (term.starts_with("rxvt-unicode")) return TerminalIdentity{rxvt_unicode, "", 0, "TERM"};
+    if (term == "st" || term.starts_with("st-")) return TerminalIdentity{st, "", 0, "TERM"};
+    if (term == "linux") return TerminalIdentity{linux_console, "", 0, "TERM"};
+    return std::nullopt;
+}
+
+// XTERM_VERSION tells no kind: xterm's sixel rule must not reach a terminal started from it
+// that does not answer its name. It counts for colours alone, in the rules.
+std::optional<TerminalIdentity> by_variables(const TerminalEnvironment& environment) {
+    if (!environment.kitty_window_id.empty())
+        return TerminalIdentity{kitty, "", 0, "KITTY_WINDOW_ID"};
+    if (environment.term_program == "WezTerm")
+        return TerminalIdentity{wezterm, "", 0, "TERM_PROGRAM"};
+    if (!environment.vte_version.empty())
+        return vte_of(std::atoi(environment.vte_version.c_str()), "VTE_VERSION");
+    if (!environment.konsole_version.empty())
+        return TerminalIdentity{konsole, "", 0, "KONSOLE_VERSION"};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string xtversion_name(const TerminalAnswers& answers) {
+    if (!answers.version) return "";
+    const std::string& version = *answers.version;
+    return version.substr(0, version.find_first_of("( "));
+}
+
+TerminalIdentity identify_terminal(const TerminalAnswers& answers,
+                                   const TerminalEnvironment& environment) {
+    for (auto found : {by_multiplexer(environment), by_name(answers), by_attributes(answers),
+                       by_term(environment.term), by_variables(environment)}) {
+        if (found) return *found;
+    }
+    return {};
+}
+
+TerminalIdentity identify_terminal(const TerminalEnvironment& environment) {
+    return identify_terminal(TerminalAnswers{}, environment);
+}
+
+std::span<const TerminalTraits> terminal_table() {
+    return table;
+}
+
+const TerminalTraits& traits_of(const TerminalIdentity& identity) {
+    for (const TerminalTraits& row : table) {
+        if (row.kind == identity.kind && identity.version_number >= row.since) return row;
+    }
+    return table[0];
+}
+
+std::string describe(const TerminalIdentity& identity) {
+    const std::string name = traits_of(identity).name;
+    return identity.version.empty() ? name : name + " " + identity.version;
+}
+
+}  // namespace zorblane

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Asking the terminal what it can do.
+#include "display/terminal/probe/terminal_probe.h"
+
+#include <algorithm>
+
+#include "display/terminal/input/terminal_answers.h"
+#include "display/terminal/probe/terminal_kind.h"
+#include "display/terminal/tmux/tmux_pane.h"
+
+namespace zorblane {
+namespace {
+
+bool has(const std::optional<std::vector<int>>& values, int value) {
+    return values && std::find(values->begin(), values->end(), value) != values->end();
+}
+
+// The graphics query, and a frame edit of a test image with an answer asked for, then deleted:
+// Konsole takes kitty images but ignores frame edits.
+std::string kitty_graphics_queries() {
+    const std::string query = std::to_string(kitty_query_image);
+    const std::string test = std::to_string(kitty_frame_edit_image);
+    return "\x1b_Gi=" + query + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\" + "\x1b_Ga=t,q=2,i=" + test +
+           ",s=1,v=1,t=d,f=24;AAAA\x1b\\" + "\x1b_Ga=f,i=" + test +
+           ",r=1,s=1,v=1,t=d,f=24;AAAA\x1b\\" + "\x1b_Ga=d,d=I,q=2,i=" + test + "\x1b\\";
+}
+
+}  // namespace
+
+std::string terminal_queries(const TerminalEnvironment& environment) {
+    std::string queries =
+        "\x1b[?u"       // kitty keyboard flags
+        "\x1b[?2026$p"  // synchronized output
+        "\x1b[16t"      // cell size in pixels
+        "\x1b[14t";     // text area size in pixels
+    // Only the environment is known yet: a terminal whose variables or TERM name one that takes
+    // kitty graphics is asked at once, so that its start-up takes one round.
+    const TerminalTraits& traits = traits_of(identify_terminal(environment));
+    if (traits.queries == Queries::all) {
+        queries += "\x1b[>0q";  // the terminal's name and version (XTVERSION)
+        queries += "\x1b[>c";   // secondary device attributes: the kind of terminal, its version
+        // A 24-bit colour set and read back (DECRQSS): a terminal that keeps it says so.
+        queries += "\x1b[38;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
+        if (traits.kitty_graphics == KittyGraphicsQuery::asked) queries += kitty_graphics_queries();
+    }
+    // Where the cursor stands: the lines above it are the user's, kept in the scrollback.
+    return queries + "\x1b[6n\x1b[c";
+}
+
+std::string follow_up_queries(const TerminalAnswers& answers,
+                              const TerminalEnvironment& environment) {
+    std::string queries;
+    // A terminal the first round's answers (its XTVERSION name) show to take kitty graphics is
+    // asked now, unless its environment had it asked already or was sent plain queries alone.
+    const TerminalTraits& before = traits_of(identify_terminal(environment));
+    const TerminalTraits& after = traits_of(identify_terminal(answers, environment));
+    if (before.queries == Queries::all && before.kitty_graphics == KittyGraphicsQuery::not_asked &&
+        after.kitty_graphics == KittyGraphicsQuery::asked)
+        queries += kitty_graphics_queries();
+    // st and terminology take XTSMGRAPHICS for scrolling, kitty logs it as an error: asked only
+    // of terminals that offer sixels.
+    if (has(answers.device_attributes, 4)) queries += "\x1b[?2;4;0S";
+    return queries.empty() ? queries : queries + "\x1b[c";
+}
+
+namespace {
+
+// Inside tmux with passthrough allowed, the terminal outside is asked its name and device
+// attributes through the passthrough; its answers come back to the pane as typed keys (tmux 3.3
+// takes them for keys once it has its own answers), which is why only the pane that gets the
+// keys, the active one, asks. Sixels go through only to xterm: tmux's redraws of the pane (its
+// window left, its text screen back) write cells over the picture, and xterm takes a sixel
+// image away where cells are written. kitty keeps an image under new cells, and tmux 3.3 drops
+// the passthrough of a pane it does not show, so an image left there could not be deleted.
+template <typename AwaitRound>
+void ask_through_tmux(ProbeChannel& channel, const TmuxPane& pane, int rounds,
+                      AwaitRound& await_round, TerminalFeatures& features,
+                      const KeyDecoder& decoder) {
+    if (!pane.pictures || !pane.active) {
+        features.tmux_reason = pane.pictures ? "the pane is not the active one" : pane.why;
+        return;
+    }
+    if (!channel.write(tmux_passthrough("\x1b[>0q\x1b[c")) || !await_round(++rounds)) {
+        features.tmux_reason = "the terminal outside did not answer through the passthrough";
+        return;
+    }
+    const TerminalAnswers& outside = decoder.answers();
+    const std::string name = xtversion_name(outside);
+    const std::string named = name.empty() ? "the terminal outside" : name + " outside";
+    // Told by its answers alone: the variables inside tmux are the outer terminal's at the time
+    // tmux started, not necessarily this client's.
+    if (const char* refused = traits_of(identify_terminal(outside, {})).through_tmux) {
+        features.tmux_reason = named + refused;
+        return;
+    }
+    if (!has(outside.device_attributes, 4)) {
+        features.tmux_reason = named + " offers no sixels";
+        return;
+    }
+    if (channel.write(tmux_passthrough("\x1b[?2;4;0S\x1b[c"))) await_round(++rounds);
+    if (outside.sixel_width > 0 && outside.sixel_height > 0)
+        features.largest_sixel_image = {*outside.sixel_width, *outside.sixel_height};
+    features.sixels = true;
+    // Whole images: a redraw by tmux may have taken any part of the last one away.
+    features.unpainted_sixels = UnpaintedSixels::cleared;
+    features.passthrough = pane;
+    features.tmux_reason = "sixels through the passthrough to " + named + "; " + pane.why;
+}
+
+class SessionChannel : public ProbeChannel {
+  public:
+    SessionChannel(TerminalSession& session, std::string* answered)
+        : session_(session), answered_(answered) {}
+    bool write(std::string_view bytes) override {
+        return session_.write(bytes) == WriteResult::written;
+    }
+    bool read(std::string& into, Clock::time_point deadline) override {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const std::size_t before = into.size();
+        const bool open =
+            session_.read(into, static_cast<int>(std::max<long long>(left.count(), 0) + 1)) !=
+            ReadResult::ended;
+        if (answered_) answered_->append(into, before);
+        return open;
+    }
+    Clock::time_point now() const override { return Clock::now(); }
+
+  private:
+    TerminalSession& session_;
+    std::string* answered_;
+};
+
+}  // namespace
+
+TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
+                                const TerminalEnvironment& environment,
+                                std::chrono::milliseconds timeout) {
+    const auto deadline = channel.now() + timeout;
+    // An answer split over reads (a slow link) is completed, not turned into keys.
+    decoder.hold_sequences_until(deadline);
+    // Reads answers until the round's device attributes are in; false when none came in time.
+    auto await_round = [&](int round) {
+        while (decoder.answers().device_attributes_answers < round) {
+            if (channel.now() >= deadline) return false;
+            std::string bytes;
+            if (!channel.read(bytes, deadline)) return false;
+            decoder.feed(bytes, channel.now());
+        }
+        return true;
+    };
+    decoder.expect_cursor_position();
+    int rounds = 0;
+    if (channel.write(terminal_queries(environment)) && await_round(++rounds)) {
+        const std::string more = follow_up_queries(decoder.answers(), environment);
+        if (!more.empty() && channel.write(more)) await_round(++rounds);
+    }
+    decoder.expect_cursor_position(false);  // a later Shift+F3 is a key
+    // What tmux answered for itself; the terminal outside is asked next.
+    const TerminalAnswers own = decoder.answers();
+    TerminalFeatures features = features_from(own, environment);
+    if (environment.tmux_pane && own.device_attributes_answers == rounds)
+        ask_through_tmux(channel, *environment.tmux_pane, rounds, await_round, features, decoder);
+    else if (environment.tmux_pane)
+        features.tmux_reason = "tmux did not answer in time";
+    else if (!environment.tmux.empty() && environment.sty.empty())
+        features.tmux_reason = "tmux could not be asked where the pane is";
+    return features;
+}
+
+TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
+                                const TerminalEnvironment& environment,
+                                std::chrono::milliseconds timeout, std::string* answered) {
+    if (!session.input_is_terminal() || !session.output_is_terminal())
+        return features_from(decoder.answers(), environment);
+    SessionChannel channel(session, answered);
+    return probe_terminal(channel, decoder, environment, timeout);
+}
+
+}  // namespace zorblane
