@@ -16,7 +16,6 @@
 namespace zorblane {
 namespace {
 
-constexpr std::chrono::milliseconds probe_timeout{150};
 // The most of a terminal the program paints, and the largest picture it draws: a terminal that
 // reports an absurd size (65535 x 65535) must not cost gigabytes. Beyond any real screen (a 4K
 // screen with a 6-pixel font is 640 x 216 cells), and 2880 x 2160 fills a 4K screen's height.
@@ -24,7 +23,6 @@ constexpr int max_columns = 1024, max_rows = 512;
 constexpr PixelSize largest_picture{2880, 2160};
 // How long after a query its answer may still come, over a slow link.
 constexpr std::chrono::seconds answer_wait{5};
-constexpr std::chrono::milliseconds tmux_answer_wait{100};
 
 }  // namespace
 
@@ -36,7 +34,7 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
       text_(ColourDepth::direct, characters_) {
     if (!session_.input_is_terminal()) byte_keys_.emplace(input_fd);
     const TerminalEnvironment environment = TerminalEnvironment::from_process(TmuxQuestion::asked);
-    features_ = probe_terminal(session_, decoder_, environment, probe_timeout);
+    features_ = probe_terminal(session_, decoder_, environment, start_up_answer_wait);
     graphics_ = options.graphics == TerminalGraphics::automatic ? best_graphics(features_)
                                                                 : options.graphics;
     if (features_.passthrough && graphics_ == TerminalGraphics::sixel)

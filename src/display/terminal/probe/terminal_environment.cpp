@@ -10,8 +10,6 @@
 namespace zorblane {
 namespace {
 
-constexpr std::chrono::milliseconds tmux_answer_wait{100};
-
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";

@@ -36,6 +36,9 @@ class ProbeChannel {
     virtual Clock::time_point now() const = 0;
 };
 
+// How long the start-up answers are waited for, by the display and the report alike.
+inline constexpr std::chrono::milliseconds start_up_answer_wait{150};
+
 // Sends the queries and waits up to timeout for the answers; keys typed meanwhile stay in the
 // decoder for the program to read.
 TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,

@@ -12,8 +12,6 @@
 namespace zorblane {
 namespace {
 
-constexpr std::chrono::milliseconds report_timeout{150};
-
 // Control characters made visible: ESC as \e, the rest as \xNN.
 std::string visible(const std::string& bytes) {
     std::string text;
@@ -215,8 +213,8 @@ std::string report_terminal(const TerminalOptions& options) {
         probe.terminal = session.input_is_terminal() && session.output_is_terminal();
         probe.size = session.size().value_or(TerminalSize{});
         KeyDecoder decoder;
-        probe.features =
-            probe_terminal(session, decoder, probe.environment, report_timeout, &probe.answered);
+        probe.features = probe_terminal(session, decoder, probe.environment, start_up_answer_wait,
+                                        &probe.answered);
         probe.answers = decoder.answers();
         session.restore();
     }

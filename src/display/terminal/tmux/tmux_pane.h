@@ -38,6 +38,9 @@ std::optional<TmuxPane> read_tmux_pane(std::string_view answer);
 // answer in time.
 std::optional<TmuxPane> ask_tmux_pane(std::chrono::milliseconds timeout);
 
+// tmux answers in a few milliseconds.
+inline constexpr std::chrono::milliseconds tmux_answer_wait{100};
+
 // Has tmux draw its client's terminal anew (refresh-client): every cell written again, which
 // takes away a picture left where the pane no longer is. False when tmux could not be run or
 // failed.
