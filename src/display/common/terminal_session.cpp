@@ -58,6 +58,10 @@ long long monotonic_ms() {
 // poll says there is room and in small pieces, so that even then it cannot hang for long.
 bool write_until(const char* text, std::size_t left, long long deadline_ms) {
     while (left > 0) {
+        // Continued in the background after a stop the program could not see (SIGSTOP): the
+        // rest would land on the shell's screen. It is given up; everything is drawn anew once
+        // the program has the terminal again.
+        if (state.resumed && !owns_terminal(state.output_fd)) return true;
         // An ending signal held (it cut a waiting write short) while the terminal takes nothing:
         // the wait gets a deadline.
         if (deadline_ms < 0 && HeldEndingSignals::received() != 0)
@@ -187,11 +191,12 @@ void install(int signal_number, void (*handler)(int)) {
 }
 
 // A descriptor of the same terminal with O_NONBLOCK on it alone: setting the flag on the
-// descriptor the program was given would change it for the shell that shares it.
-int non_blocking_twin(int fd) {
+// descriptor the program was given would change it for the shell that shares it. access:
+// O_RDONLY or O_WRONLY.
+int non_blocking_twin(int fd, int access) {
     char path[256];
     if (ttyname_r(fd, path, sizeof path) != 0) return -1;
-    const int twin = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int twin = ::open(path, access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (twin < 0) return -1;
     struct stat given {
     }, opened{};
@@ -217,12 +222,16 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, RestoreSequences s
     state.output_fd = output_fd;
     state.write_fd = output_fd;
     if (output_terminal_) {
-        if (const int twin = non_blocking_twin(output_fd); twin >= 0) {
+        if (const int twin = non_blocking_twin(output_fd, O_WRONLY); twin >= 0) {
             state.write_fd = twin;
             state.own_write_fd = true;
         }
     }
     state.write_sequences = sequences == RestoreSequences::write;
+    // Reads never wait once poll has said a byte is there: the shell may have taken it meanwhile
+    // (it reads the terminal while the program is stopped), and a blocking read would then wait
+    // for the next key.
+    if (isatty(input_fd)) read_fd_ = non_blocking_twin(input_fd, O_RDONLY);
     termios settings;
     if (isatty(input_fd) && tcgetattr(input_fd, &settings) == 0) {
         state.saved = settings;
@@ -251,6 +260,7 @@ TerminalSession::~TerminalSession() {
     ::signal(SIGCONT, SIG_DFL);
     ::signal(SIGWINCH, SIG_DFL);
     if (state.own_write_fd) ::close(state.write_fd);
+    if (read_fd_ >= 0) ::close(read_fd_);
     state = SignalState{};
     session_open = false;
 }
@@ -344,7 +354,7 @@ ReadResult TerminalSession::read(std::string& into, int timeout_ms) {
     if (ready <= 0) return ReadResult::nothing;
     if (request.revents & POLLNVAL) return ReadResult::ended;
     char buffer[4096];
-    const ssize_t count = ::read(input_fd_, buffer, sizeof buffer);
+    const ssize_t count = ::read(read_fd_ >= 0 ? read_fd_ : input_fd_, buffer, sizeof buffer);
     if (count > 0) {
         into.append(buffer, static_cast<std::size_t>(count));
         return ReadResult::data;

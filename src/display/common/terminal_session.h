@@ -93,6 +93,7 @@ class TerminalSession {
 
   private:
     int input_fd_;
+    int read_fd_ = -1;  // a non-blocking descriptor of the input's terminal, where one opens
     int output_fd_;
     bool raw_input_ = false;
     bool output_terminal_ = false;
