@@ -288,7 +288,11 @@ TEST(TerminalProgram, StopsGivingTheTerminalBackAndDrawsAgainOnlyInTheForeground
         tmux.wait_for([&](const auto&) { return tmux.output().size() > stopped_output + 2000; }));
 
     tmux.press("Escape");
-    ASSERT_TRUE(tmux.wait_for_text(farewell));
+    // The farewell shows before the program has given the terminal back, and what is typed
+    // until then is the program's: the shell's prompt below it says the program has ended.
+    ASSERT_TRUE(tmux.wait_for([](const std::vector<std::string>& screen) {
+        return screen.size() > 1 && screen[0] == farewell && screen[1].starts_with("$");
+    }));
     tmux.run("echo exit=$?; stty -g > after");
     ASSERT_TRUE(tmux.wait_for_text("exit=0"));
     expect_terminal_given_back(tmux);
