@@ -6,6 +6,7 @@
 
 #include "display/terminal/input/terminal_answers.h"
 #include "display/terminal/probe/terminal_kind.h"
+#include "display/terminal/text/terminal_sequences.h"
 #include "display/terminal/tmux/tmux_pane.h"
 
 namespace zorblane {
@@ -29,10 +30,10 @@ std::string kitty_graphics_queries() {
 
 std::string terminal_queries(const TerminalEnvironment& environment) {
     std::string queries =
-        "\x1b[?u"       // kitty keyboard flags
-        "\x1b[?2026$p"  // synchronized output
-        "\x1b[16t"      // cell size in pixels
-        "\x1b[14t";     // text area size in pixels
+        "\x1b[?u"        // kitty keyboard flags
+        "\x1b[?2026$p";  // synchronized output
+    queries += sequences::cell_size_query;
+    queries += sequences::text_area_query;
     // Only the environment is known yet: a terminal whose variables or TERM name one that takes
     // kitty graphics is asked at once, so that its start-up takes one round.
     const TerminalTraits& traits = traits_of(identify_terminal(environment));
@@ -44,7 +45,9 @@ std::string terminal_queries(const TerminalEnvironment& environment) {
         if (traits.kitty_graphics == KittyGraphicsQuery::asked) queries += kitty_graphics_queries();
     }
     // Where the cursor stands: the lines above it are the user's, kept in the scrollback.
-    return queries + "\x1b[6n\x1b[c";
+    queries += "\x1b[6n";
+    queries += sequences::device_attributes_query;
+    return queries;
 }
 
 std::string follow_up_queries(const TerminalAnswers& answers,
@@ -60,7 +63,8 @@ std::string follow_up_queries(const TerminalAnswers& answers,
     // st and terminology take XTSMGRAPHICS for scrolling, kitty logs it as an error: asked only
     // of terminals that offer sixels.
     if (has(answers.device_attributes, 4)) queries += "\x1b[?2;4;0S";
-    return queries.empty() ? queries : queries + "\x1b[c";
+    if (!queries.empty()) queries += sequences::device_attributes_query;
+    return queries;
 }
 
 namespace {
@@ -80,7 +84,9 @@ void ask_through_tmux(ProbeChannel& channel, const TmuxPane& pane, int rounds,
         features.tmux_reason = pane.pictures ? "the pane is not the active one" : pane.why;
         return;
     }
-    if (!channel.write(tmux_passthrough("\x1b[>0q\x1b[c")) || !await_round(++rounds)) {
+    if (!channel.write(
+            tmux_passthrough("\x1b[>0q" + std::string(sequences::device_attributes_query))) ||
+        !await_round(++rounds)) {
         features.tmux_reason = "the terminal outside did not answer through the passthrough";
         return;
     }
@@ -97,7 +103,9 @@ void ask_through_tmux(ProbeChannel& channel, const TmuxPane& pane, int rounds,
         features.tmux_reason = named + " offers no sixels";
         return;
     }
-    if (channel.write(tmux_passthrough("\x1b[?2;4;0S\x1b[c"))) await_round(++rounds);
+    if (channel.write(
+            tmux_passthrough("\x1b[?2;4;0S" + std::string(sequences::device_attributes_query))))
+        await_round(++rounds);
     if (outside.sixel_width > 0 && outside.sixel_height > 0)
         features.largest_sixel_image = {*outside.sixel_width, *outside.sixel_height};
     features.sixels = true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The control sequences the program sends a terminal, each written in one place. Rows and
-// columns are counted from 0 here and from 1 on the wire.
+// The control sequences the terminal back-end sends from more than one place, each written here
+// once. Rows and columns are counted from 0 here and from 1 on the wire. (The session's restore,
+// below the back-end, writes its own few, from a signal handler.)
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 
 #include "display/common/text_lines.h"
 #include "display/terminal/text/cell_writer.h"
+#include "display/terminal/text/terminal_sequences.h"
 #include "screen/code_page_437.h"
 
 namespace zorblane {
@@ -144,7 +145,7 @@ void append_text_row(const ScreenView& screen, int row, ColourDepth depth,
         }
         characters.append(cell.character, out);
     }
-    if (set) out += "\x1b[0m";
+    if (set) out += sequences::reset_colours;
 }
 
 std::string text_screen_as_lines(const ScreenView& screen, ColourDepth depth,
