@@ -38,8 +38,4 @@ TerminalEnvironment TerminalEnvironment::from_process(TmuxQuestion tmux_question
     return environment;
 }
 
-bool TerminalEnvironment::multiplexer() const {
-    return !tmux.empty() || !sty.empty() || term.starts_with("screen") || term.starts_with("tmux");
-}
-
 }  // namespace zorblane

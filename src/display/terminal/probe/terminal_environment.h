@@ -25,10 +25,6 @@ struct TerminalEnvironment {
     // Inside tmux (and not GNU screen inside it): what tmux says of the pane.
     std::optional<TmuxPane> tmux_pane;
     static TerminalEnvironment from_process(TmuxQuestion tmux_question);
-
-    // Inside tmux or GNU screen, which set TERM=screen* or tmux* and keep the outer terminal's
-    // variables: those say nothing of what the multiplexer passes on.
-    bool multiplexer() const;
 };
 
 }  // namespace zorblane

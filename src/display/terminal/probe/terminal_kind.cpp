@@ -119,6 +119,8 @@ TerminalIdentity vte_of(int version, const char* known_by) {
     return {TerminalKind::vte, text, version, known_by};
 }
 
+// tmux and GNU screen set TERM=tmux* or screen* and keep the outer terminal's variables, which
+// say nothing of what the multiplexer passes on.
 std::optional<TerminalIdentity> by_multiplexer(const TerminalEnvironment& environment) {
     // GNU screen inside tmux is what the program talks to.
     if (!environment.sty.empty()) return TerminalIdentity{gnu_screen, "", 0, "STY"};

@@ -35,27 +35,5 @@ TEST(TerminalEnvironment, ReadsTheTerminalsVariablesFromTheProcess) {
     EXPECT_EQ(TerminalEnvironment::from_process(TmuxQuestion::not_asked).term, "");
 }
 
-TEST(TerminalEnvironment, KnowsAMultiplexerByItsVariablesOrItsTerm) {
-    const struct {
-        const char* name;
-        std::string term, tmux, sty;
-        bool multiplexer;
-    } cases[] = {
-        {"tmux's variable", "xterm-256color", "/tmp/tmux-0/default,99,0", "", true},
-        {"GNU screen's variable", "xterm-256color", "", "1.pts-0.host", true},
-        {"tmux's TERM, over ssh", "tmux-256color", "", "", true},
-        {"GNU screen's TERM, over ssh", "screen.xterm-256color", "", "", true},
-        {"a terminal's TERM", "xterm-256color", "", "", false},
-        {"st, whose TERM starts with an s", "st-256color", "", "", false},
-    };
-    for (const auto& test : cases) {
-        TerminalEnvironment environment;
-        environment.term = test.term;
-        environment.tmux = test.tmux;
-        environment.sty = test.sty;
-        EXPECT_EQ(environment.multiplexer(), test.multiplexer) << test.name;
-    }
-}
-
 }  // namespace
 }  // namespace zorblane

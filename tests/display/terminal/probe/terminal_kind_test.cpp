@@ -262,5 +262,29 @@ TEST(TerminalKind, TableRowsAreWhatTheProbeChoosesForTheirTerminals) {
     }
 }
 
+TEST(TerminalKind, IsAMultiplexerByItsVariablesOrItsTermAlone) {
+    const struct {
+        const char* name;
+        std::string term, tmux, sty;
+        bool multiplexer;
+    } cases[] = {
+        {"tmux's variable", "xterm-256color", "/tmp/tmux-0/default,99,0", "", true},
+        {"GNU screen's variable", "xterm-256color", "", "1.pts-0.host", true},
+        {"tmux's TERM, over ssh", "tmux-256color", "", "", true},
+        {"GNU screen's TERM, over ssh", "screen.xterm-256color", "", "", true},
+        {"a terminal's TERM", "xterm-256color", "", "", false},
+        {"st, whose TERM starts with an s", "st-256color", "", "", false},
+    };
+    for (const auto& test : cases) {
+        TerminalEnvironment environment;
+        environment.term = test.term;
+        environment.tmux = test.tmux;
+        environment.sty = test.sty;
+        const TerminalKind kind = identify_terminal(environment).kind;
+        EXPECT_EQ(kind == TerminalKind::tmux || kind == TerminalKind::gnu_screen, test.multiplexer)
+            << test.name;
+    }
+}
+
 }  // namespace
 }  // namespace zorblane
