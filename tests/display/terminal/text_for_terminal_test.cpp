@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "screen/vga_adapter.h"
+#include "support/scoped_variables.h"
 #include "support/scratch_files.h"
 
 namespace zorblane {
@@ -22,19 +23,19 @@ TEST(TextForTerminal, TakesItsColoursFromTheEnvironmentAndRunsNoTmux) {
     const fs::path folder = testing::fresh_folder("text_for_terminal", "runs_no_tmux");
     std::ofstream(folder / "tmux") << "#!/bin/sh\ntouch '" << (folder / "ran").string() << "'\n";
     fs::permissions(folder / "tmux", fs::perms::owner_all);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
-    ::setenv("TMUX", "/tmp/tmux-0/default,99,0", 1);
-    ::setenv("TMUX_PANE", "%1", 1);
-    ::setenv("TERM", "tmux-256color", 1);
-
-    VgaAdapter adapter;
-    adapter.set_color(14);
-    adapter.print_line(" THANX");
-    const std::string lines = text_for_terminal(adapter.view());
-
-    ::setenv("PATH", path.c_str(), 1);
-    for (const char* name : {"TMUX", "TMUX_PANE", "TERM"}) ::unsetenv(name);
+    const char* path = std::getenv("PATH");
+    std::string lines;
+    {
+        const testing::ScopedVariables inside_tmux{
+            {"PATH", folder.string() + ":" + (path ? path : "")},
+            {"TMUX", "/tmp/tmux-0/default,99,0"},
+            {"TMUX_PANE", "%1"},
+            {"TERM", "tmux-256color"}};
+        VgaAdapter adapter;
+        adapter.set_color(14);
+        adapter.print_line(" THANX");
+        lines = text_for_terminal(adapter.view());
+    }
     EXPECT_FALSE(fs::exists(folder / "ran")) << "tmux was run to print the lines";
     EXPECT_NE(lines.find("THANX"), std::string::npos) << lines;
     EXPECT_NE(lines.find("38;5;"), std::string::npos) << "tmux's 256 colours: " << lines;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/scoped_variables.h"
 #include "support/scratch_files.h"
 
 namespace zorblane {
@@ -94,24 +95,18 @@ TEST(TmuxPassthrough, DoublesEveryEscapeInsideTmuxsString) {
 class StandInTmux {
   public:
     StandInTmux(const std::string& name, const std::string& script)
-        : path_(std::getenv("PATH")),
-          pane_(std::getenv("TMUX_PANE") ? std::getenv("TMUX_PANE") : "") {
+        : variables_{{"PATH", stand_in_folder(name, script).string() + ":" + std::getenv("PATH")},
+                     {"TMUX_PANE", "%7"}} {}
+
+  private:
+    static fs::path stand_in_folder(const std::string& name, const std::string& script) {
         const fs::path folder = testing::fresh_folder("tmux_pane", name);
         std::ofstream(folder / "tmux") << "#!/bin/sh\n" << script << "\n";
         fs::permissions(folder / "tmux", fs::perms::owner_all);
-        ::setenv("PATH", (folder.string() + ":" + path_).c_str(), 1);
-        ::setenv("TMUX_PANE", "%7", 1);
-    }
-    ~StandInTmux() {
-        ::setenv("PATH", path_.c_str(), 1);
-        if (pane_.empty())
-            ::unsetenv("TMUX_PANE");
-        else
-            ::setenv("TMUX_PANE", pane_.c_str(), 1);
+        return folder;
     }
 
-  private:
-    std::string path_, pane_;
+    testing::ScopedVariables variables_;
 };
 
 constexpr const char* answer_line = "echo '1 1 1 1 0 on bottom 0 0 80 25 80 25 80 26 /dev/pts/1'";
