@@ -2,20 +2,13 @@
 // Choosing SDL's video driver.
 #include "display/window/video_drivers.h"
 
-#include <cstdlib>
+#include "display/common/environment_variable.h"
 
 namespace zorblane {
-namespace {
-
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-}  // namespace
 
 VideoEnvironment VideoEnvironment::from_process() {
-    return {variable("DISPLAY"), variable("WAYLAND_DISPLAY"), variable("SDL_VIDEODRIVER")};
+    return {environment_variable("DISPLAY"), environment_variable("WAYLAND_DISPLAY"),
+            environment_variable("SDL_VIDEODRIVER")};
 }
 
 std::string video_drivers_to_try(const VideoEnvironment& environment, WindowChoice choice) {

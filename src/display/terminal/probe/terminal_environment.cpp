@@ -3,30 +3,22 @@
 #include "display/terminal/probe/terminal_environment.h"
 
 #include <chrono>
-#include <cstdlib>
 
+#include "display/common/environment_variable.h"
 #include "display/terminal/text/locale_characters.h"
 
 namespace zorblane {
-namespace {
-
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-}  // namespace
 
 TerminalEnvironment TerminalEnvironment::from_process(TmuxQuestion tmux_question) {
-    TerminalEnvironment environment{variable("TERM"),
-                                    variable("COLORTERM"),
-                                    variable("TERM_PROGRAM"),
-                                    variable("VTE_VERSION"),
-                                    variable("XTERM_VERSION"),
-                                    variable("KITTY_WINDOW_ID"),
-                                    variable("TMUX"),
-                                    variable("STY"),
-                                    variable("KONSOLE_VERSION"),
+    TerminalEnvironment environment{environment_variable("TERM"),
+                                    environment_variable("COLORTERM"),
+                                    environment_variable("TERM_PROGRAM"),
+                                    environment_variable("VTE_VERSION"),
+                                    environment_variable("XTERM_VERSION"),
+                                    environment_variable("KITTY_WINDOW_ID"),
+                                    environment_variable("TMUX"),
+                                    environment_variable("STY"),
+                                    environment_variable("KONSOLE_VERSION"),
                                     LocaleCharacters::process_codeset(),
                                     {},
                                     std::nullopt};
