@@ -22,6 +22,7 @@
 #include "demo/icon_picture.h"
 #include "demo/sequence.h"
 #include "display/common/ending_signals.h"
+#include "display/common/environment_variable.h"
 #include "display/common/standard_output.h"
 #include "display/headless/headless_display.h"
 #include "display/recording/recorder.h"
@@ -58,10 +59,14 @@ bool records_to_standard_output(const Options& options) {
 // scales it; a 64-pixel icon scaled to 16 or 24 loses its one-pixel lines to the black.
 constexpr int window_icon_sizes[] = {16, 24, 32, 48, 64};
 
+// The words for a standard output that is no terminal, and for why it may be none.
+constexpr std::string_view output_is_no_terminal = "standard output is not a terminal";
+constexpr std::string_view ssh_needs_t = " (ssh needs -t for one)";
+
 // Why the terminal gets plain lines: one line, so that "Illegal function call" is no mystery.
 std::string plain_lines_reason(const char* term) {
     const std::string ending = ": the text screens as plain lines, without the graphics modes";
-    if (!isatty(1)) return "standard output is not a terminal (ssh needs -t for one)" + ending;
+    if (!isatty(1)) return std::string(output_is_no_terminal) + std::string(ssh_needs_t) + ending;
     if (!term || !*term) return "TERM is not set" + ending;
     return "TERM=" + std::string(term) + " cannot move the cursor" + ending;
 }
@@ -95,11 +100,24 @@ std::unique_ptr<Display> open_display(const Options& options) {
     }
     if (choice == DisplayChoice::automatic) {
         choice = isatty(1) ? DisplayChoice::terminal : DisplayChoice::headless;
-        // zorblane | cat: a terminal is at hand, but standard output goes elsewhere.
-        if (choice == DisplayChoice::headless && options.record.empty() && (isatty(0) || isatty(2)))
-            report(
-                "standard output is not a terminal: running headless, nothing is shown "
-                "(--record=PATH keeps the screens, --display=window opens a window)");
+        if (choice == DisplayChoice::headless && options.record.empty()) {
+            // zorblane | cat: a terminal is at hand, but standard output goes elsewhere.
+            const bool terminal_at_hand = isatty(0) || isatty(2);
+            // ssh host zorblane: ssh without -t gives pipes alone, and the person who typed it
+            // would see nothing and not know why. With no terminal anywhere and no ssh
+            // connection, a script or a service started it, chose what it gets, and keeps its
+            // standard error for real errors; ssh -t host 'zorblane | cat' has a terminal.
+            const bool ssh_without_terminal =
+                !terminal_at_hand && !environment_variable("SSH_CONNECTION").empty();
+            if (terminal_at_hand) {
+                report(std::string(output_is_no_terminal) +
+                       ": running headless, nothing is shown (--record=PATH keeps the screens, "
+                       "--display=window opens a window)");
+            } else if (ssh_without_terminal) {
+                report(std::string(output_is_no_terminal) + std::string(ssh_needs_t) +
+                       ": running headless, nothing is shown (--record=PATH keeps the screens)");
+            }
+        }
     }
     if (choice == DisplayChoice::headless) {
         return std::make_unique<HeadlessDisplay>(pace, records_to_standard_output(options)

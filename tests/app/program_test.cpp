@@ -93,6 +93,37 @@ TEST(Program, ReportsTheMissingGraphicsModeAndExitsWithZero) {
     EXPECT_EQ(result.err, "");
 }
 
+// ssh host zorblane, without -t: standard input, output and error are pipes and there is no
+// graphical session. Over ssh a person typed it and is told why nothing shows; started so
+// without ssh, by a script, it keeps its standard error clean.
+TEST(Program, SaysOverSshWithoutATerminalThatNothingIsShown) {
+    const struct {
+        const char* name;
+        const char* variables;
+        const char* arguments;
+        const char* error;
+    } cases[] = {
+        {"over_ssh", "SSH_CONNECTION='192.0.2.1 50000 192.0.2.2 22'", "",
+         "zorblane: standard output is not a terminal (ssh needs -t for one): running headless, "
+         "nothing is shown (--record=PATH keeps the screens)\n"},
+        {"from_a_script", "", "", ""},
+        {"over_ssh_recording", "SSH_CONNECTION='192.0.2.1 50000 192.0.2.2 22'", " --record=frames",
+         ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const fs::path folder = scratch(std::string("no_terminal_") + test.name);
+        std::ofstream(folder / "keys", std::ios::binary) << "5\033";
+        const std::string command =
+            "cd '" + folder.string() + "' && { cat keys | (env -u DISPLAY -u WAYLAND_DISPLAY " +
+            "-u SSH_CONNECTION " + test.variables + " '" ZORBLANE_BINARY "'" + test.arguments +
+            "; echo $? > status) | cat > stdout; } 2>&1 | cat > stderr";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(testing::file_contents(folder / "status"), "0\n");
+        EXPECT_EQ(testing::file_contents(folder / "stderr"), test.error);
+    }
+}
+
 std::string probe_video(const fs::path& video) {
     const fs::path probe = video.string() + ".probe";
     const std::string command =

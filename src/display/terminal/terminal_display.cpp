@@ -16,11 +16,10 @@
 namespace zorblane {
 namespace {
 
-// The most of a terminal the program paints, and the largest picture it draws: a terminal that
-// reports an absurd size (65535 x 65535) must not cost gigabytes. Beyond any real screen (a 4K
-// screen with a 6-pixel font is 640 x 216 cells), and 2880 x 2160 fills a 4K screen's height.
+// The most of a terminal the program paints: a terminal that reports an absurd size (65535 x
+// 65535) must not cost gigabytes. Beyond any real screen (a 4K screen with a 6-pixel font is
+// 640 x 216 cells); the largest picture drawn is picture_layout's.
 constexpr int max_columns = 1024, max_rows = 512;
-constexpr PixelSize largest_picture{2880, 2160};
 
 }  // namespace
 
@@ -262,8 +261,7 @@ void TerminalDisplay::open_picture() {
 
 void TerminalDisplay::start_picture() {
     picture_->invalidate();
-    layout_ = lay_out_picture(size_.columns, size_.rows, cell_.cell(), picture_->margins(),
-                              largest_picture);
+    layout_ = lay_out_picture(size_.columns, size_.rows, cell_.cell(), picture_->margins());
 }
 
 void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out) {

@@ -449,5 +449,35 @@ TEST(TerminalProgram, WritesPlainLinesAndReportsTheMissingGraphicsOnADumbTermina
     expect_terminal_given_back(tmux);
 }
 
+// Inside mosh, whose server answers for itself (TERM=xterm there, no COLORTERM), the program is
+// told apart by those answers and sends 24-bit colours, which mosh passes on: tmux, mosh's
+// client's terminal here, keeps them as sent. The farewell goes with mosh's client, which
+// leaves its alternate screen once the program, its command, has ended.
+TEST(TerminalProgram, SendsTwentyFourBitColoursInsideMosh) {
+    TmuxSession tmux(80, 25);
+    // mosh-server picks a free port (-p 0) and says it with its key; it would take the pane's
+    // TMUX for its own terminal's, and gives up 30 s after its client went (a failed test's).
+    tmux.run("cd '" + tmux.folder().string() +
+             "' && env -u TMUX -u TMUX_PANE LANG=C.UTF-8 MOSH_SERVER_NETWORK_TMOUT=30 mosh-server "
+             "new -p 0 -- " +
+             std::string(ZORBLANE_BINARY) +
+             " --display=terminal > server 2> server.log && "
+             "LANG=C.UTF-8 MOSH_KEY=$(awk '/^MOSH CONNECT/ { print $4 }' server) mosh-client "
+             "127.0.0.1 $(awk '/^MOSH CONNECT/ { print $3 }' server); echo mosh=$?");
+    ASSERT_TRUE(tmux.wait_for_text("Please input SPEED", 20s)) << row_with(tmux, "mosh");
+    EXPECT_NE(row_with(tmux, "Coded by").find("\x1b[38;2;85;85;255m"), std::string::npos)
+        << "light blue: " << row_with(tmux, "Coded by");
+    EXPECT_NE(row_with(tmux, "Please input").find("\x1b[38;2;170;170;170m"), std::string::npos)
+        << "light grey: " << row_with(tmux, "Please input");
+    tmux.type("5");
+    ASSERT_TRUE(tmux.wait_for([&](const auto&) {
+        for (const std::string& row : tmux.screen_with_colours())
+            if (has_blocks(row) && row.find("38;2;85;85;255m") != std::string::npos) return true;
+        return false;
+    })) << "the picture in 24-bit colours";
+    tmux.press("Escape");
+    EXPECT_TRUE(tmux.wait_for_text("mosh=0", 20s));
+}
+
 }  // namespace
 }  // namespace zorblane

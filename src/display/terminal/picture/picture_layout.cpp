@@ -46,4 +46,9 @@ PictureLayout lay_out_picture(int screen_columns, int screen_rows, CellPixels ce
     return layout;
 }
 
+bool fits_within(const PictureLayout& layout, PixelSize largest) {
+    if (largest.width <= 0 || largest.height <= 0) return true;
+    return layout.pixel_width <= largest.width && layout.pixel_height <= largest.height;
+}
+
 }  // namespace zorblane

@@ -34,8 +34,17 @@ struct PictureMargins {
     int pixel_row_bands = 1;  // its height a whole number of bands of this many pixel rows
 };
 
+// The largest picture the terminal display draws, whatever the terminal's size: one that reports
+// an absurd size (65535 x 65535) must not cost gigabytes. 2880 x 2160 fills a 4K screen's height.
+inline constexpr PixelSize largest_drawn_picture{2880, 2160};
+
 // The layout within the margins, never larger than largest either (the display's own limit).
 PictureLayout lay_out_picture(int screen_columns, int screen_rows, CellPixels cell,
-                              const PictureMargins& margins, PixelSize largest);
+                              const PictureMargins& margins,
+                              PixelSize largest = largest_drawn_picture);
+
+// Whether the layout's rectangle is within largest (0 x 0: no limit). A layout is at least one
+// cell, so a limit smaller than a cell is the one it exceeds.
+bool fits_within(const PictureLayout& layout, PixelSize largest);
 
 }  // namespace zorblane

@@ -39,6 +39,8 @@ std::vector<bool> changed_rows(const ScreenView& before, const ScreenView& now) 
 Rendering SixelPicture::render(const ScreenView& screen, const PictureLayout& layout, int,
                                std::string& out) {
     if (last_ && same_picture(last_->view(), screen) && layout == layout_) return Rendering::done;
+    // The terminal would show nothing of a larger image: a limit smaller than a cell.
+    if (!fits_within(layout, largest_)) return Rendering::impossible;
     out += sequences::cursor_to(layout.top, layout.left);
     // Enlarging repeats pixels, which the encoder does itself; a picture smaller than the screen
     // is resampled first, so that thin lines survive.

@@ -31,6 +31,8 @@ class SixelPicture : public TerminalPicture {
     // with 17-pixel cells: 833 rows).
     PictureMargins margins() const override { return {1, largest_, 6}; }
     DrawingCost cost() const override { return DrawingCost::encoded_image; }
+    // Impossible where the layout exceeds the terminal's largest image (a limit smaller than a
+    // cell): the terminal would show nothing of it.
     Rendering render(const ScreenView& screen, const PictureLayout& layout, int terminal_columns,
                      std::string& out) override;
     void invalidate() override { last_.reset(); }

@@ -91,6 +91,10 @@ constexpr TerminalTraits table[] = {
     // Shows a DCS's contents as text; its q sets the keyboard lights.
     {linux_console, 0,    "the Linux console", plain, not_asked, cleared, only_to_xterm,
                           none,         direct,     {quadrants, every_font},      locale},
+    // Answers for itself as a VT220 and keeps the screen itself, passing on 24-bit colours as
+    // they were set; its server and client refuse any locale but UTF-8.
+    {mosh,          0,    "mosh",              all,   not_asked, cleared, only_to_xterm,
+                          exact_24_bit, direct,     {quadrants, every_font},      utf8_only},
     // Answer for themselves, which says nothing of the terminal outside; tmux would keep the
     // kitty graphics query as the pane's title, GNU screen as its hard status.
     {tmux,          0,    "tmux",              plain, not_asked, cleared, only_to_xterm,
@@ -158,6 +162,11 @@ std::optional<TerminalIdentity> by_attributes(const TerminalAnswers& answers) {
     if (answers.secondary_attributes == std::vector<int>{64, 0, 0} &&
         answers.device_attributes == std::vector<int>{1, 9, 15, 21, 22} && !answers.version)
         return TerminalIdentity{zutty, "", 0, "device attributes"};
+    // mosh's server answers for itself, the same whatever terminal its client runs in, and sets
+    // no variable of its own: a VT220 of firmware 10 with no extension at all.
+    if (answers.secondary_attributes == std::vector<int>{1, 10, 0} &&
+        answers.device_attributes == std::vector<int>{} && !answers.version)
+        return TerminalIdentity{mosh, "", 0, "device attributes"};
     return std::nullopt;
 }
 

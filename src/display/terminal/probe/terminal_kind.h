@@ -30,6 +30,7 @@ enum class TerminalKind {
     st,
     zutty,
     linux_console,
+    mosh,
     tmux,
     gnu_screen,
 };

@@ -70,6 +70,10 @@ const char* name_of(SymbolSet symbols) {
     return "quadrants (2 x 2)";
 }
 
+std::string dimensions(PixelSize size) {
+    return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
 void line(std::string& out, const std::string& label, const std::string& value) {
     out += "  " + label + ": " + value + "\n";
 }
@@ -217,6 +221,31 @@ std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions&
         graphics = options.graphics;
         why = "--terminal-graphics";
     }
+    // Sixels as the display lays them out: within the largest image the terminal shows, or,
+    // where that is smaller than a cell, block symbols instead.
+    std::string largest = "not said";
+    if (features.largest_sixel_image.width > 0) {
+        largest = dimensions(features.largest_sixel_image) + " pixels";
+        if (graphics == TerminalGraphics::sixel) {
+            const PictureMargins margins =
+                SixelPicture(features.unpainted_sixels, features.largest_sixel_image).margins();
+            const PictureLayout layout =
+                lay_out_picture(probe.size.columns, probe.size.rows, features.cell, margins);
+            PictureMargins unlimited = margins;
+            unlimited.largest = {};
+            const PictureLayout room =
+                lay_out_picture(probe.size.columns, probe.size.rows, features.cell, unlimited);
+            if (!fits_within(layout, features.largest_sixel_image)) {
+                graphics = TerminalGraphics::symbols;
+                why = "the largest sixel image is smaller than a cell";
+                largest += ", smaller than a cell: block symbols instead";
+            } else if (!(layout == room)) {
+                largest += ", the picture kept to " +
+                           dimensions({layout.pixel_width, layout.pixel_height}) + " of " +
+                           dimensions({room.pixel_width, room.pixel_height}) + " pixels";
+            }
+        }
+    }
     std::string picture = std::string(picture_protocol(graphics).report_name) + " (" + why + ")";
     if (graphics == TerminalGraphics::kitty)
         picture += features.kitty_frame_edits ? ", frame edits" : ", whole images";
@@ -243,11 +272,7 @@ std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions&
              ? std::to_string(features.cell.width) + " x " + std::to_string(features.cell.height) +
                    " pixels (" + cell_source_name(cell.source) + ")"
              : std::string("unknown, taken as twice as tall as wide"));
-    line(out, "largest sixel image",
-         features.largest_sixel_image.width > 0
-             ? std::to_string(features.largest_sixel_image.width) + " x " +
-                   std::to_string(features.largest_sixel_image.height) + " pixels"
-             : std::string("not said"));
+    line(out, "largest sixel image", largest);
     line(out, "synchronized output", features.synchronized_output ? "used" : "not used");
     describe_link(out, features, probe.link);
     line(out, "keys", features.kitty_keyboard ? "kitty keyboard protocol" : "legacy encoding");

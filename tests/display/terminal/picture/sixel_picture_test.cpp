@@ -62,6 +62,31 @@ TEST(SixelPicture, DecodesBackToThePicture) {
     std::free(palette);
 }
 
+// xterm shows nothing of a sixel image beyond its largest (1000 x 1000 unless set otherwise):
+// the picture laid out in a large window stays within it, and where even one cell would not,
+// nothing is written and the display falls back to block symbols.
+TEST(SixelPicture, StaysWithinTheLargestImageOrIsImpossible) {
+    VgaAdapter adapter;
+    adapter.set_screen_mode(13);
+    adapter.draw_line(0, 0, 319, 199, 15);
+    SixelPicture picture(UnpaintedSixels::kept, {1000, 1000});
+    const PictureLayout layout = lay_out_picture(192, 73, {9, 18}, picture.margins());
+    std::string out;
+    ASSERT_EQ(picture.render(adapter.view(), layout, 192, out), Rendering::done);
+    std::smatch raster;
+    ASSERT_TRUE(std::regex_search(out, raster, std::regex("\"1;1;([0-9]+);([0-9]+)")));
+    EXPECT_LE(std::stoi(raster[1]), 1000);
+    EXPECT_LE(std::stoi(raster[2]), 1000);
+    EXPECT_GT(std::stoi(raster[1]), 900) << "as large as the limit lets it be";
+
+    SixelPicture tiny(UnpaintedSixels::cleared, {4, 4});
+    std::string nothing;
+    EXPECT_EQ(
+        tiny.render(adapter.view(), lay_out_picture(80, 25, {10, 20}, tiny.margins()), 80, nothing),
+        Rendering::impossible);
+    EXPECT_EQ(nothing, "");
+}
+
 // The bands of six rows the sixels paint, from their data: a band is painted when anything
 // stands between its band separators besides the colour registers' definitions.
 std::set<int> painted_bands(const std::string& out, int& bands) {

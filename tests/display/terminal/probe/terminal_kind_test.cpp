@@ -33,6 +33,14 @@ TerminalAnswers zutty_answers() {
     return answers;
 }
 
+// mosh 1.4.0's server, whatever terminal its client runs in: ESC[?62c and ESC[>1;10;0c, no
+// XTVERSION, no colour read back, no cell size.
+TerminalAnswers mosh_answers() {
+    TerminalAnswers answers = secondary({1, 10, 0});
+    answers.device_attributes = std::vector<int>{};
+    return answers;
+}
+
 TerminalEnvironment term(std::string value) {
     TerminalEnvironment environment;
     environment.term = std::move(value);
@@ -106,6 +114,8 @@ TEST(TerminalKind, IsToldByTheAnswersTermOrTheVariablesWhicheverSaysFirst) {
         {"zutty by its two attributes", zutty_answers(), term("xterm"), zutty, "",
          "device attributes"},
         {"the Linux console by its TERM", {}, term("linux"), linux_console, "", "TERM"},
+        {"mosh by its two attributes", mosh_answers(), term("xterm-256color"), mosh, "",
+         "device attributes"},
         {"tmux by TMUX",
          {},
          with(&Environment::tmux, "/tmp/tmux-0/default,99,0"),
@@ -156,6 +166,16 @@ TEST(TerminalKind, IsToldByTheAnswersTermOrTheVariablesWhicheverSaysFirst) {
              return answers;
          }(),
          term("xterm"), unknown, "", ""},
+        // A VT220 that offers sixels, or names itself, is not mosh's server.
+        {"mosh's secondary attributes with sixels offered", secondary({1, 10, 0}), term("xterm"),
+         unknown, "", ""},
+        {"mosh's attributes with a name said",
+         [] {
+             TerminalAnswers answers = mosh_answers();
+             answers.version = "XTerm(379)";
+             return answers;
+         }(),
+         term("xterm"), xterm, "379", "XTVERSION"},
     };
     for (const auto& test : cases) {
         const TerminalIdentity identity = identify_terminal(test.answers, test.environment);
@@ -199,6 +219,7 @@ std::vector<RowFixture> row_fixtures() {
         {"st", {}, term("st")},
         {"zutty", zutty_answers(), term("xterm")},
         {"the Linux console", {}, term("linux")},
+        {"mosh", mosh_answers(), term("xterm")},
         {"tmux", {}, with(&TerminalEnvironment::tmux, "/tmp/tmux-0/default,99,0", "tmux")},
         {"GNU screen", {}, with(&TerminalEnvironment::sty, "1.pts-0.host", "screen")},
     };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/terminal/probe/terminal_kind.h"
 #include "support/terminal_environments.h"
 
 namespace zorblane {
@@ -183,6 +184,47 @@ TEST(TerminalProbe, WaitsForEachRoundByTheLinksOwnRoundTrip) {
     EXPECT_FALSE(features.answered);
     EXPECT_EQ(features.round_trip, std::nullopt);
     EXPECT_EQ(silent.now() - silent.start, ProbeChannel::Clock::duration(start_up_answer_limit));
+}
+
+// A terminal that answers every round at once with the same bytes.
+class AnsweringTerminal : public ProbeChannel {
+  public:
+    explicit AnsweringTerminal(std::string answer) : answer_(std::move(answer)) {}
+    bool write(std::string_view) override {
+        pending_ += answer_;
+        return true;
+    }
+    bool read(std::string& into, Clock::time_point deadline) override {
+        if (pending_.empty()) now_ = deadline;
+        into += std::exchange(pending_, "");
+        return true;
+    }
+    Clock::time_point now() const override { return now_; }
+
+  private:
+    std::string answer_, pending_;
+    Clock::time_point now_ = Clock::now();
+};
+
+// mosh 1.4.0's server as it answered in a real session: DA2, the cursor and DA1 alone, whatever
+// the terminal its client runs in. It passes 24-bit colours on as set, though TERM there is
+// xterm or xterm-256color, and takes nothing but UTF-8.
+TEST(TerminalProbe, GivesMoshTheColoursItPassesOn) {
+    for (const char* term : {"xterm", "xterm-256color"}) {
+        SCOPED_TRACE(term);
+        AnsweringTerminal mosh("\x1b[>1;10;0c\x1b[2;1R\x1b[?62c");
+        KeyDecoder decoder;
+        TerminalEnvironment environment = terminal_environment(term);
+        environment.codeset = "ANSI_X3.4-1968";
+        const TerminalFeatures features =
+            probe_terminal(mosh, decoder, environment, std::chrono::milliseconds(150));
+        EXPECT_EQ(identify_terminal(decoder.answers(), environment).kind, TerminalKind::mosh);
+        EXPECT_EQ(features.colours, ColourDepth::direct) << features.colours_reason;
+        EXPECT_EQ(features.picture_colours, ColourDepth::direct);
+        EXPECT_TRUE(features.utf8);
+        EXPECT_EQ(best_graphics(features), TerminalGraphics::symbols);
+        EXPECT_EQ(features.cursor_row, 2);
+    }
 }
 
 // tmux answering for itself, and the terminal outside answering what goes through the

@@ -89,6 +89,39 @@ TEST(TerminalReport, SaysWhatWasFoundOfTmuxAndTheTerminalOutside) {
                   "through tmux: sixels through the passthrough to XTerm outside"});
 }
 
+// xterm -ti vt340 in a window larger than its largest sixel image: the report says what the
+// display draws, the picture kept within the image, or block symbols where a cell is larger.
+TEST(TerminalReport, SaysHowTheLargestSixelImageLimitsThePicture) {
+    TerminalProbe xterm;
+    xterm.terminal = true;
+    xterm.environment.term = "xterm";
+    xterm.answers.version = "XTerm(379)";
+    xterm.answers.device_attributes = std::vector<int>{1, 2, 4};
+    xterm.answers.cell_width = 9;
+    xterm.answers.cell_height = 18;
+    xterm.answers.sixel_width = 1000;
+    xterm.answers.sixel_height = 1000;
+    xterm.size = {192, 73, 1728, 1314};
+    expect_lines(
+        describe_terminal(xterm, {}),
+        {"picture: sixels (its device attributes offer sixels)",
+         "largest sixel image: 1000 x 1000 pixels, the picture kept to 999 x 756 of 1728 x "
+         "1296 pixels"});
+    xterm.size = {80, 25, 720, 450};
+    expect_lines(describe_terminal(xterm, {}), {"largest sixel image: 1000 x 1000 pixels"});
+
+    xterm.answers.sixel_width = 4;
+    xterm.answers.sixel_height = 4;
+    TerminalOptions forced;
+    forced.graphics = TerminalGraphics::sixel;
+    for (const TerminalOptions& options : {TerminalOptions{}, forced}) {
+        expect_lines(describe_terminal(xterm, options),
+                     {"picture: block symbols (the largest sixel image is smaller than a cell)",
+                      "largest sixel image: 4 x 4 pixels, smaller than a cell: block symbols "
+                      "instead"});
+    }
+}
+
 }  // namespace
 }  // namespace zorblane
 
