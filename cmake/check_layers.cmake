@@ -16,10 +16,11 @@ endforeach()
 
 # The terminal back-end's rooms, each with the rooms it may include besides its own.
 set(terminal_room_input "")
+set(terminal_room_link "")
 set(terminal_room_text "")
 set(terminal_room_picture "text")
 set(terminal_room_tmux "picture|text")
-set(terminal_room_probe "input|picture|text|tmux")
+set(terminal_room_probe "input|link|picture|text|tmux")
 
 set(faults "")
 foreach(source ${sources})

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/terminal/input/key_decoder.h"
+#include "display/terminal/link/link_estimate.h"
 #include "display/terminal/picture/picture_layout.h"
 #include "display/terminal/probe/terminal_probe.h"
 
@@ -201,7 +202,8 @@ void check_probe(const std::uint8_t* data, std::size_t size) {
     ScriptedTerminal terminal(reads_of(data + 1, size - 1), start);
     KeyDecoder probed;
     const TerminalFeatures features = probe_terminal(terminal, probed, environment, timeout);
-    require(terminal.now() <= start + timeout, "the probe ends by its deadline");
+    require(terminal.now() <= start + 2 * timeout + 2 * round_wait(timeout),
+            "the probe ends by its deadlines: the first rounds' limit and the later rounds' waits");
     require(terminal.written().find(terminal_queries(environment)) == 0,
             "the probe asks its queries first");
     check_features(features);

@@ -21,8 +21,6 @@ namespace {
 // screen with a 6-pixel font is 640 x 216 cells), and 2880 x 2160 fills a 4K screen's height.
 constexpr int max_columns = 1024, max_rows = 512;
 constexpr PixelSize largest_picture{2880, 2160};
-// How long after a query its answer may still come, over a slow link.
-constexpr std::chrono::seconds answer_wait{5};
 
 }  // namespace
 
@@ -34,7 +32,7 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
       text_(ColourDepth::direct, characters_) {
     if (!session_.input_is_terminal()) byte_keys_.emplace(input_fd);
     const TerminalEnvironment environment = TerminalEnvironment::from_process(TmuxQuestion::asked);
-    features_ = probe_terminal(session_, decoder_, environment, start_up_answer_wait);
+    features_ = probe_terminal(session_, decoder_, environment, start_up_answer_limit);
     graphics_ = options.graphics == TerminalGraphics::automatic ? best_graphics(features_)
                                                                 : options.graphics;
     if (features_.passthrough && graphics_ == TerminalGraphics::sixel)
@@ -52,7 +50,11 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     picture_setting_.kitty_updates =
         features_.kitty_frame_edits ? KittyUpdates::frame_edits : KittyUpdates::whole_images;
     open_picture();
-    if (features_.answered) pacing_.emplace(decoder_.answers().device_attributes_answers);
+    if (features_.answered && features_.round_trip) {
+        LinkEstimate link;
+        link.add_round_trip(*features_.round_trip, KeyDecoder::Clock::now());
+        pacing_.emplace(decoder_.answers_awaited(), link);
+    }
     push_modes();
     refresh_size();
     // The cell size comes from the terminal's answers if it gave them, asked again on every
@@ -78,9 +80,14 @@ void TerminalDisplay::push_modes() {
     }
 }
 
+void TerminalDisplay::take_answers() {
+    if (pacing_)
+        pacing_->take_answers(decoder_.answers().device_attributes_answers, decoder_.answer_time());
+}
+
 void TerminalDisplay::read_answers_until(KeyDecoder::Clock::time_point until) {
     if (!pacing_ || input_ended_ || output_failed_) return;
-    while (pacing_->unanswered(decoder_.answers().device_attributes_answers) > 0) {
+    for (take_answers(); pacing_->unanswered() > 0; take_answers()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::microseconds>(until - KeyDecoder::Clock::now());
         if (left.count() <= 0) return;
@@ -100,6 +107,11 @@ void TerminalDisplay::read_answer_soon() {
     // input queue, where a shell would read it if the program were stopped (SIGSTOP cannot be
     // caught). A far one's answer is read with the keys.
     read_answers_until(KeyDecoder::Clock::now() + std::chrono::milliseconds(2));
+}
+
+KeyDecoder::Clock::duration TerminalDisplay::answer_deadline() const {
+    if (pacing_) return pacing_->answer_deadline();
+    return answer_lost_after(features_.round_trip.value_or(KeyDecoder::Clock::duration{}));
 }
 
 void TerminalDisplay::handle_job_control() {
@@ -128,7 +140,7 @@ void TerminalDisplay::refresh_size() {
     size_.rows = std::min(measured.rows, max_rows);
     const std::string_view query = cell_.resized(decoder_.answers(), measured);
     if (!query.empty() && session_.write(query) == WriteResult::written)
-        decoder_.expect_answers_until(KeyDecoder::Clock::now() + answer_wait);
+        decoder_.expect_answers_until(KeyDecoder::Clock::now() + answer_deadline());
 }
 
 void TerminalDisplay::send(std::string& out) {
@@ -192,10 +204,17 @@ void TerminalDisplay::present(const ScreenView& screen, Presentation presentatio
         present_picture(screen, out);
     }
     if (picture_drawn_ && pacing_) {
-        // Its answer marks the frame as shown.
-        out += device_attributes_query;
-        decoder_.expect_answers_until(KeyDecoder::Clock::now() + answer_wait);
-        pacing_->sent(out.size(), KeyDecoder::Clock::now());
+        // Its answer marks the frame as shown. Through tmux's passthrough it is the terminal
+        // outside's, which may be far, where tmux would answer at once; only the active pane
+        // gets the outside's answers.
+        if (tmux_ && tmux_->pane() && tmux_->active()) {
+            out += tmux_passthrough(device_attributes_query);
+        } else {
+            out += device_attributes_query;
+        }
+        const auto now = KeyDecoder::Clock::now();
+        decoder_.await_answer(now + pacing_->answer_deadline());
+        pacing_->sent(out.size(), now);
     }
     send(out);
     if (std::exchange(picture_drawn_, false)) read_answer_soon();
@@ -270,7 +289,8 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
         std::string bytes;
         if (!input_ended_ && !byte_keys_ && session_.read(bytes) == ReadResult::data)
             decoder_.feed(bytes, KeyDecoder::Clock::now());
-        if (!pacing_->ready(decoder_.answers().device_attributes_answers, now)) return;
+        take_answers();
+        if (!pacing_->ready(now)) return;
     }
     picture_drawn_ = true;
     if (picture_->render(screen, layout_, size_.columns, out) == Rendering::impossible) {

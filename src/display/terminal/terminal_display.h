@@ -15,8 +15,8 @@
 #include "display/common/stdin_keys.h"
 #include "display/common/terminal_session.h"
 #include "display/terminal/input/key_decoder.h"
+#include "display/terminal/link/picture_pacing.h"
 #include "display/terminal/picture/picture_layout.h"
-#include "display/terminal/picture/picture_pacing.h"
 #include "display/terminal/picture/picture_protocols.h"
 #include "display/terminal/picture/terminal_picture.h"
 #include "display/terminal/probe/cell_size.h"
@@ -59,6 +59,10 @@ class TerminalDisplay : public Display {
     // so that none reaches the shell as typed text.
     void read_due_answers();
     void read_answers_until(KeyDecoder::Clock::time_point until);
+    // The answers read so far, to the pacing.
+    void take_answers();
+    // How long after a query its answer may still come, by the link's round trip.
+    KeyDecoder::Clock::duration answer_deadline() const;
     // Right after a frame: its answer, if it comes at once.
     void read_answer_soon();
     void refresh_size();

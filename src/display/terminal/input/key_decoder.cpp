@@ -123,15 +123,62 @@ void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
     // A terminal sends a sequence in one go: one still unfinished when the next read comes after
     // the escape delay was a lone Escape, an Alt key or garbage, and must not swallow new keys.
     // Answers due, or a long string being dropped, may come in slower pieces.
-    if (pending() && now >= hold_until_) {
-        const bool slow_pieces =
-            dropping_ != Dropping::nothing || (now < expect_until_ && bytes_.size() - head_ > 2);
-        if (now - last_byte_ >= (slow_pieces ? sequence_timeout : escape_delay)) settle_timed_out();
-    }
+    take_due(now);
+    if (pending() && may_settle(now, bytes.front())) settle_timed_out();
     bytes_ += bytes;
     bytes_fed_ += bytes.size();
     last_byte_ = now;
     decode(now);
+}
+
+void KeyDecoder::await_answer(Clock::time_point deadline) {
+    // Deadlines follow one another: an answer due later than a later query's is due by then.
+    if (!due_.empty()) deadline = std::max(deadline, due_.back());
+    due_.push_back(deadline);
+    ++answers_awaited_;
+}
+
+void KeyDecoder::take_due(Clock::time_point now) {
+    // Answers come in order: each one counted answers the oldest query awaited, and one not come
+    // by its deadline is lost.
+    for (; answers_counted_ < answers_.device_attributes_answers; ++answers_counted_) {
+        if (!due_.empty()) due_.pop_front();
+    }
+    while (!due_.empty() && due_.front() <= now) due_.pop_front();
+    if (answers_.cursor_position_due && now >= cursor_due_until_) {
+        answers_.cursor_position_due = false;
+        cursor_due_until_ = Clock::time_point::max();
+    }
+}
+
+bool KeyDecoder::may_settle(Clock::time_point now, std::optional<char> next) const {
+    if (now < hold_until_) return false;
+    const auto waited = now - last_byte_;
+    const std::string_view held = rest();
+    if (dropping_ == Dropping::nothing && held.size() <= 2) {
+        // A lone ESC (or ESC and a byte that begins a sequence) is the Escape key (or an Alt
+        // key) after the escape delay. While an answer is due it may be the answer's beginning,
+        // split from it by the link: it is a key only once a byte that cannot continue an answer
+        // follows it, or no answer is due any more.
+        if (!answers_due(now)) return waited >= escape_delay;
+        // Only the answers due when it came count: frames sent since must not keep a real
+        // Escape waiting.
+        if (escape_hold_ &&
+            (answers_counted_ >= escape_hold_->answers || now >= escape_hold_->until))
+            return waited >= escape_delay;
+        if (!next || waited < escape_delay) return false;
+        const bool answer_begins = held.size() == 1
+                                       ? *next == '[' || *next == 'P' || *next == '_'
+                                       : held[1] == '[' || held[1] == 'P' || held[1] == '_';
+        return !answer_begins;
+    }
+    // A terminal sends a longer sequence in one go: one still unfinished when new bytes come
+    // after the escape delay was garbage, and must not swallow them. Answers due, or a long
+    // string being dropped, may come in slower pieces.
+    const bool slow_pieces =
+        dropping_ != Dropping::nothing || now < expect_until_ || answers_due(now);
+    return waited >= (next && !slow_pieces ? Clock::duration(escape_delay)
+                                           : Clock::duration(sequence_timeout));
 }
 
 std::optional<std::string> KeyDecoder::next_key(Clock::time_point now) {
@@ -143,6 +190,7 @@ std::optional<std::string> KeyDecoder::next_key(Clock::time_point now) {
 }
 
 void KeyDecoder::consume(std::size_t count) {
+    escape_hold_.reset();
     head_ += count;
     bytes_settled_ += count;
     scanned_ = 0;
@@ -156,22 +204,22 @@ void KeyDecoder::consume(std::size_t count) {
 }
 
 void KeyDecoder::decode(Clock::time_point now) {
-    const auto waited = now - last_byte_;
-    const bool may_settle = now >= hold_until_;
     while (true) {
+        take_due(now);
         if (dropping_ != Dropping::nothing) {
             drop_long_sequence();
             if (dropping_ != Dropping::nothing) {
                 // Its end never came: the next bytes are new.
-                if (may_settle && waited >= sequence_timeout) settle_timed_out();
+                if (may_settle(now, std::nullopt)) settle_timed_out();
                 return;
             }
         }
         if (head_ >= bytes_.size()) return;
         if (decode_one() == Parse::incomplete) {
-            const bool escape_or_alt = bytes_.size() - head_ <= 2;
-            if (may_settle &&
-                (waited >= sequence_timeout || (escape_or_alt && waited >= escape_delay))) {
+            if (!escape_hold_ && bytes_.size() - head_ <= 2 && answers_due(now))
+                escape_hold_ =
+                    EscapeHold{answers_counted_ + static_cast<int>(due_.size()), due_.back()};
+            if (may_settle(now, std::nullopt)) {
                 settle_timed_out();
                 continue;
             }
@@ -311,7 +359,11 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
 // A whole control sequence: an answer to a start-up query, or a key; anything else is
 // swallowed (focus reports, the keypad's centre key and the like).
 void KeyDecoder::interpret(const ControlSequence& sequence) {
-    if (read_answer(sequence, answers_)) return;
+    const int answered = answers_.device_attributes_answers;
+    if (read_answer(sequence, answers_)) {
+        if (answers_.device_attributes_answers != answered) answer_time_ = last_byte_;
+        return;
+    }
     if (auto text = key_of(sequence)) key(*text);
 }
 

@@ -43,6 +43,18 @@ class KeyDecoder {
     // sequence longer than an Alt key survives a pause up to the sequence timeout, where
     // otherwise new bytes after the escape delay settle it.
     void expect_answers_until(Clock::time_point until) { expect_until_ = until; }
+    // A query was sent that ends with the primary device attributes query, whose answer may come
+    // until deadline. Until it has come (or the deadline passed) an unfinished sequence waits for
+    // its rest through pauses up to the sequence timeout, and a lone ESC is no Escape key until a
+    // byte follows that cannot continue an answer, so that no answer, late, split or slow,
+    // becomes keys, while a key typed meanwhile is still a key.
+    void await_answer(Clock::time_point deadline);
+    // Whether an awaited answer has neither come nor passed its deadline.
+    bool answers_due(Clock::time_point now) const { return !due_.empty() && due_.back() > now; }
+    // How many answers were awaited in all.
+    int answers_awaited() const { return answers_awaited_; }
+    // When the latest device attributes answer was read.
+    Clock::time_point answer_time() const { return answer_time_; }
     // The next key, if one is complete; settles a lone Escape whose delay has passed.
     std::optional<std::string> next_key(Clock::time_point now);
 
@@ -50,6 +62,11 @@ class KeyDecoder {
     // The next CSI row ; column R is the answer to a cursor position query, not Shift+F3 and
     // the like, which share its form.
     void expect_cursor_position(bool due = true) { answers_.cursor_position_due = due; }
+    // The same until the report comes or the time passes: a late report is no key either.
+    void expect_cursor_position_until(Clock::time_point until) {
+        answers_.cursor_position_due = true;
+        cursor_due_until_ = until;
+    }
     // Whether bytes are held back waiting for the rest of a sequence.
     bool pending() const { return head_ < bytes_.size() || dropping_ != Dropping::nothing; }
     // Bytes fed, and bytes that became keys, answers or swallowed sequences; equal when nothing
@@ -72,6 +89,10 @@ class KeyDecoder {
     Parse decode_string();
     Parse decode_utf8();
     void settle_timed_out();
+    // Whether what is held back may be settled by time now, as next comes or with none.
+    bool may_settle(Clock::time_point now, std::optional<char> next) const;
+    // Takes the answers due as come or lost, and the cursor report as no longer due, by now.
+    void take_due(Clock::time_point now);
     void consume(std::size_t count);
     void key(std::string text) { keys_.push_back(std::move(text)); }
 
@@ -81,6 +102,17 @@ class KeyDecoder {
     Dropping dropping_ = Dropping::nothing;
     Clock::time_point hold_until_{};
     Clock::time_point expect_until_{};
+    std::deque<Clock::time_point> due_;  // the deadlines of answers awaited, oldest first
+    int answers_counted_ = 0;            // device attributes answers taken off due_
+    int answers_awaited_ = 0;
+    // A lone ESC held back while answers are due: until this many are counted, or the time.
+    struct EscapeHold {
+        int answers;
+        Clock::time_point until;
+    };
+    std::optional<EscapeHold> escape_hold_;
+    Clock::time_point answer_time_{};
+    Clock::time_point cursor_due_until_ = Clock::time_point::max();
     std::deque<std::string> keys_;
     TerminalAnswers answers_;
     Clock::time_point last_byte_{};

@@ -4,6 +4,7 @@
 // output, cell size, colour depth and block symbols.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,9 @@ inline constexpr int max_cell_pixels = 512;
 
 struct TerminalFeatures {
     bool answered = false;  // the terminal answered at all
+    // The link's round trip, from the first round of queries to its last answer; through tmux's
+    // passthrough, the terminal outside's. Nothing when no answer came.
+    std::optional<std::chrono::steady_clock::duration> round_trip;
     bool sixels = false;
     bool kitty_graphics = false;
     bool kitty_frame_edits = false;  // confirmed by the terminal's answer to a test edit

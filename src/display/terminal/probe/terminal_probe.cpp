@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "display/terminal/input/terminal_answers.h"
+#include "display/terminal/link/link_estimate.h"
 #include "display/terminal/probe/terminal_kind.h"
 #include "display/terminal/text/terminal_sequences.h"
 #include "display/terminal/tmux/tmux_pane.h"
@@ -69,6 +70,45 @@ std::string follow_up_queries(const TerminalAnswers& answers,
 
 namespace {
 
+using Clock = ProbeChannel::Clock;
+
+// The rounds of queries, each ending with the device attributes query, which every terminal
+// answers in order: a round is complete once that answer is in.
+class ProbeRounds {
+  public:
+    ProbeRounds(ProbeChannel& channel, KeyDecoder& decoder)
+        : channel_(channel), decoder_(decoder) {}
+
+    // Sends a round and waits up to wait for its answer; false when it did not come in time
+    // (it is awaited by the decoder a while longer, so that it never becomes keys).
+    bool ask(std::string_view queries, Clock::duration wait) {
+        const Clock::time_point start = channel_.now();
+        if (!channel_.write(queries)) return false;
+        ++rounds_;
+        decoder_.await_answer(start + std::max<Clock::duration>(wait, late_answer_window));
+        const Clock::time_point deadline = start + wait;
+        // An answer split over reads (a slow link) is completed, not turned into keys.
+        decoder_.hold_sequences_until(deadline);
+        while (decoder_.answers().device_attributes_answers < rounds_) {
+            if (channel_.now() >= deadline) return false;
+            std::string bytes;
+            if (!channel_.read(bytes, deadline)) return false;
+            decoder_.feed(bytes, channel_.now());
+        }
+        round_trip_ = channel_.now() - start;
+        return true;
+    }
+    // How long the last round answered took.
+    Clock::duration round_trip() const { return round_trip_; }
+    int rounds() const { return rounds_; }
+
+  private:
+    ProbeChannel& channel_;
+    KeyDecoder& decoder_;
+    int rounds_ = 0;
+    Clock::duration round_trip_{};
+};
+
 // Inside tmux with passthrough allowed, the terminal outside is asked its name and device
 // attributes through the passthrough; its answers come back to the pane as typed keys (tmux 3.3
 // takes them for keys once it has its own answers), which is why only the pane that gets the
@@ -76,20 +116,21 @@ namespace {
 // window left, its text screen back) write cells over the picture, and xterm takes a sixel
 // image away where cells are written. kitty keeps an image under new cells, and tmux 3.3 drops
 // the passthrough of a pane it does not show, so an image left there could not be deleted.
-template <typename AwaitRound>
-void ask_through_tmux(ProbeChannel& channel, const TmuxPane& pane, int rounds,
-                      AwaitRound& await_round, TerminalFeatures& features,
-                      const KeyDecoder& decoder) {
+// tmux answers its own queries at once, but the terminal outside may be far (tmux over ssh): its
+// first round is waited for as long as a first round, and measures the round trip the picture
+// is paced by.
+void ask_through_tmux(ProbeRounds& rounds, const TmuxPane& pane, Clock::duration limit,
+                      TerminalFeatures& features, KeyDecoder& decoder) {
     if (!pane.pictures || !pane.active) {
         features.tmux_reason = pane.pictures ? "the pane is not the active one" : pane.why;
         return;
     }
-    if (!channel.write(
-            tmux_passthrough("\x1b[>0q" + std::string(sequences::device_attributes_query))) ||
-        !await_round(++rounds)) {
+    if (!rounds.ask(tmux_passthrough("\x1b[>0q" + std::string(sequences::device_attributes_query)),
+                    limit)) {
         features.tmux_reason = "the terminal outside did not answer through the passthrough";
         return;
     }
+    const Clock::duration outside_round_trip = rounds.round_trip();
     const TerminalAnswers& outside = decoder.answers();
     const std::string name = xtversion_name(outside);
     const std::string named = name.empty() ? "the terminal outside" : name + " outside";
@@ -103,72 +144,53 @@ void ask_through_tmux(ProbeChannel& channel, const TmuxPane& pane, int rounds,
         features.tmux_reason = named + " offers no sixels";
         return;
     }
-    if (channel.write(
-            tmux_passthrough("\x1b[?2;4;0S" + std::string(sequences::device_attributes_query))))
-        await_round(++rounds);
+    rounds.ask(tmux_passthrough("\x1b[?2;4;0S" + std::string(sequences::device_attributes_query)),
+               round_wait(outside_round_trip));
     if (outside.sixel_width > 0 && outside.sixel_height > 0)
         features.largest_sixel_image = {*outside.sixel_width, *outside.sixel_height};
     features.sixels = true;
     // Whole images: a redraw by tmux may have taken any part of the last one away.
     features.unpainted_sixels = UnpaintedSixels::cleared;
     features.passthrough = pane;
+    features.round_trip = outside_round_trip;
     features.tmux_reason = "sixels through the passthrough to " + named + "; " + pane.why;
 }
 
-class SessionChannel : public ProbeChannel {
-  public:
-    SessionChannel(TerminalSession& session, std::string* answered)
-        : session_(session), answered_(answered) {}
-    bool write(std::string_view bytes) override {
-        return session_.write(bytes) == WriteResult::written;
-    }
-    bool read(std::string& into, Clock::time_point deadline) override {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        const std::size_t before = into.size();
-        const bool open =
-            session_.read(into, static_cast<int>(std::max<long long>(left.count(), 0) + 1)) !=
-            ReadResult::ended;
-        if (answered_) answered_->append(into, before);
-        return open;
-    }
-    Clock::time_point now() const override { return Clock::now(); }
-
-  private:
-    TerminalSession& session_;
-    std::string* answered_;
-};
-
 }  // namespace
+
+bool SessionChannel::write(std::string_view bytes) {
+    return session_.write(bytes) == WriteResult::written;
+}
+
+bool SessionChannel::read(std::string& into, Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const std::size_t before = into.size();
+    const bool open =
+        session_.read(into, static_cast<int>(std::max<long long>(left.count(), 0) + 1)) !=
+        ReadResult::ended;
+    if (answered_) answered_->append(into, before);
+    return open;
+}
 
 TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
-                                std::chrono::milliseconds timeout) {
-    const auto deadline = channel.now() + timeout;
-    // An answer split over reads (a slow link) is completed, not turned into keys.
-    decoder.hold_sequences_until(deadline);
-    // Reads answers until the round's device attributes are in; false when none came in time.
-    auto await_round = [&](int round) {
-        while (decoder.answers().device_attributes_answers < round) {
-            if (channel.now() >= deadline) return false;
-            std::string bytes;
-            if (!channel.read(bytes, deadline)) return false;
-            decoder.feed(bytes, channel.now());
-        }
-        return true;
-    };
-    decoder.expect_cursor_position();
-    int rounds = 0;
-    if (channel.write(terminal_queries(environment)) && await_round(++rounds)) {
+                                std::chrono::milliseconds limit) {
+    // A late cursor position report is no Shift+F3, nor its digits keys.
+    decoder.expect_cursor_position_until(channel.now() + late_answer_window);
+    ProbeRounds rounds(channel, decoder);
+    std::optional<Clock::duration> round_trip;
+    if (rounds.ask(terminal_queries(environment), limit)) {
+        round_trip = rounds.round_trip();
         const std::string more = follow_up_queries(decoder.answers(), environment);
-        if (!more.empty() && channel.write(more)) await_round(++rounds);
+        if (!more.empty()) rounds.ask(more, round_wait(*round_trip));
     }
-    decoder.expect_cursor_position(false);  // a later Shift+F3 is a key
     // What tmux answered for itself; the terminal outside is asked next.
     const TerminalAnswers own = decoder.answers();
     TerminalFeatures features = features_from(own, environment);
-    if (environment.tmux_pane && own.device_attributes_answers == rounds)
-        ask_through_tmux(channel, *environment.tmux_pane, rounds, await_round, features, decoder);
+    features.round_trip = round_trip;
+    if (environment.tmux_pane && own.device_attributes_answers == rounds.rounds())
+        ask_through_tmux(rounds, *environment.tmux_pane, limit, features, decoder);
     else if (environment.tmux_pane)
         features.tmux_reason = "tmux did not answer in time";
     else if (!environment.tmux.empty() && environment.sty.empty())
@@ -178,11 +200,11 @@ TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
 
 TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
-                                std::chrono::milliseconds timeout, std::string* answered) {
+                                std::chrono::milliseconds limit, std::string* answered) {
     if (!session.input_is_terminal() || !session.output_is_terminal())
         return features_from(decoder.answers(), environment);
     SessionChannel channel(session, answered);
-    return probe_terminal(channel, decoder, environment, timeout);
+    return probe_terminal(channel, decoder, environment, limit);
 }
 
 }  // namespace zorblane

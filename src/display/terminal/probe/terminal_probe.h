@@ -36,18 +36,38 @@ class ProbeChannel {
     virtual Clock::time_point now() const = 0;
 };
 
-// How long the start-up answers are waited for, by the display and the report alike.
-inline constexpr std::chrono::milliseconds start_up_answer_wait{150};
+// The session's terminal as a channel; answered, if given, gets the bytes read.
+class SessionChannel : public ProbeChannel {
+  public:
+    SessionChannel(TerminalSession& session, std::string* answered = nullptr)
+        : session_(session), answered_(answered) {}
+    bool write(std::string_view bytes) override;
+    bool read(std::string& into, Clock::time_point deadline) override;
+    Clock::time_point now() const override { return Clock::now(); }
 
-// Sends the queries and waits up to timeout for the answers; keys typed meanwhile stay in the
-// decoder for the program to read.
+  private:
+    TerminalSession& session_;
+    std::string* answered_;
+};
+
+// How long the first round's answers are waited for, by the display and the report alike: a
+// terminal that answers nothing starts after this, and any other answers well within it over
+// the links people use. Each round ends as soon as its device attributes answer is in (a few
+// milliseconds on a local terminal); the rounds after the first are waited for by the round
+// trip the first one measured.
+inline constexpr std::chrono::milliseconds start_up_answer_limit{1000};
+// Answers later than that are still told from keys until this long after the queries.
+inline constexpr std::chrono::seconds late_answer_window{3};
+
+// Sends the queries and waits up to limit for the first round's answers; keys typed meanwhile
+// stay in the decoder for the program to read, and answers that come later are awaited there.
 TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
-                                std::chrono::milliseconds timeout);
+                                std::chrono::milliseconds limit);
 // The same through the session's terminal; answered, if given, gets the bytes read. Where
 // standard input or output is no terminal nothing is asked.
 TerminalFeatures probe_terminal(TerminalSession& session, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
-                                std::chrono::milliseconds timeout, std::string* answered = nullptr);
+                                std::chrono::milliseconds limit, std::string* answered = nullptr);
 
 }  // namespace zorblane

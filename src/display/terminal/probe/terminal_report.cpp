@@ -6,8 +6,10 @@
 
 #include "display/terminal/input/key_decoder.h"
 #include "display/terminal/picture/picture_protocols.h"
+#include "display/terminal/probe/link_measurement.h"
 #include "display/terminal/probe/terminal_kind.h"
 #include "display/terminal/probe/terminal_probe.h"
+#include "display/terminal/text/terminal_sequences.h"
 
 namespace zorblane {
 namespace {
@@ -93,6 +95,52 @@ const char* cell_source_name(CellSource source) {
             break;
     }
     return "unknown";
+}
+
+std::string milliseconds(std::chrono::steady_clock::duration duration) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms",
+                  std::chrono::duration<double, std::milli>(duration).count());
+    return text;
+}
+
+std::string kilobytes(double bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f KB", bytes / 1000);
+    return text;
+}
+
+// The round trip, the rate the link delivers at and the frames in flight the picture is paced
+// by.
+void describe_link(std::string& out, const TerminalFeatures& features,
+                   const std::optional<PicturePacing>& link) {
+    if (!features.round_trip) {
+        line(out, "round trip", "not measured (no answer): the picture is not paced");
+        return;
+    }
+    line(out, "round trip",
+         milliseconds(*features.round_trip) +
+             (features.passthrough ? " (to the terminal outside tmux)" : ""));
+    const double rate = link ? link->link().delivery_rate() : 0;
+    if (rate <= 0) {
+        line(out, "delivery rate", "not measured");
+        line(out, "frames in flight",
+             "one, or any that add up to " + kilobytes(PicturePacing::first_window) +
+                 ", until the rate is measured");
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f MB/s", rate / 1e6);
+    line(out, "delivery rate", std::string(text) + " (at least: measured over a second)");
+    // Once the pacing has found the rate; while it looks for it, the window is larger.
+    const auto allowance = std::chrono::milliseconds(PicturePacing::queue_allowance);
+    const double window =
+        rate * std::chrono::duration<double>(
+                   link->link().round_trip().value_or(*features.round_trip) + allowance)
+                   .count();
+    line(out, "frames in flight",
+         "as many as fit in " + kilobytes(window) +
+             " (what the link delivers in its round trip and " + milliseconds(allowance) + ")");
 }
 
 }  // namespace
@@ -201,6 +249,7 @@ std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions&
                    std::to_string(features.largest_sixel_image.height) + " pixels"
              : std::string("not said"));
     line(out, "synchronized output", features.synchronized_output ? "used" : "not used");
+    describe_link(out, features, probe.link);
     line(out, "keys", features.kitty_keyboard ? "kitty keyboard protocol" : "legacy encoding");
     return out;
 }
@@ -213,9 +262,16 @@ std::string report_terminal(const TerminalOptions& options) {
         probe.terminal = session.input_is_terminal() && session.output_is_terminal();
         probe.size = session.size().value_or(TerminalSize{});
         KeyDecoder decoder;
-        probe.features = probe_terminal(session, decoder, probe.environment, start_up_answer_wait,
+        probe.features = probe_terminal(session, decoder, probe.environment, start_up_answer_limit,
                                         &probe.answered);
         probe.answers = decoder.answers();
+        if (probe.terminal && probe.features->answered && probe.features->round_trip) {
+            SessionChannel channel(session);
+            const std::string query = probe.features->passthrough
+                                          ? tmux_passthrough(sequences::device_attributes_query)
+                                          : std::string(sequences::device_attributes_query);
+            probe.link = measure_link(channel, decoder, query, *probe.features->round_trip);
+        }
         session.restore();
     }
     return describe_terminal(probe, options);

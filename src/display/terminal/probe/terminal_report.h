@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/common/terminal_session.h"
+#include "display/terminal/link/picture_pacing.h"
 #include "display/terminal/probe/terminal_features.h"
 #include "display/terminal/probe/terminal_options.h"
 
@@ -22,6 +23,9 @@ struct TerminalProbe {
     // What the probe made of the answers, the terminal outside tmux included; worked out from
     // the answers when not given.
     std::optional<TerminalFeatures> features;
+    // The link as pieces paced like frames measured it after the probe; nothing when the
+    // terminal did not answer.
+    std::optional<PicturePacing> link;
 };
 
 // The report of a probe, as lines of plain text.

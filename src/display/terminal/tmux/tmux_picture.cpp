@@ -27,6 +27,7 @@ bool TmuxRoute::usable(const TmuxPane& answer) const {
 
 void TmuxRoute::follow(const std::optional<TmuxPane>& answer) {
     pane_ = answer && usable(*answer) ? answer : std::nullopt;
+    if (answer) active_ = answer->active;
 }
 
 bool TmuxRoute::same_place(const TmuxPane& answer) const {
@@ -42,6 +43,7 @@ std::optional<TmuxPane> TmuxRoute::watch(std::chrono::steady_clock::time_point n
     }
     if (!watch_.asking()) return std::nullopt;
     const std::optional<TmuxPane> answer = watch_.take();
+    if (answer) active_ = answer->active;
     if (!answer || same_place(*answer)) return std::nullopt;
     return answer;
 }

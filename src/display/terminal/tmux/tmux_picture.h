@@ -42,10 +42,14 @@ class TmuxRoute {
     // or shown by another client says nothing.
     static constexpr std::chrono::seconds watch_interval{1};
 
-    explicit TmuxRoute(const TmuxPane& pane) : pane_(pane), client_(pane.client) {}
+    explicit TmuxRoute(const TmuxPane& pane)
+        : pane_(pane), client_(pane.client), active_(pane.active) {}
 
     // The pane pictures go to now; none while they cannot go through.
     const std::optional<TmuxPane>& pane() const { return pane_; }
+    // Whether the pane is the active one, as tmux last told: only that one gets the answers of
+    // the terminal outside, as typed keys.
+    bool active() const { return active_; }
     // Takes tmux's answer (none when it gave none): pictures go to the pane it tells of, if they
     // may go there.
     void follow(const std::optional<TmuxPane>& answer);
@@ -60,6 +64,7 @@ class TmuxRoute {
 
     std::optional<TmuxPane> pane_;
     std::string client_;  // the client's terminal the terminal outside was asked through
+    bool active_;
     TmuxPaneWatch watch_;
     std::chrono::steady_clock::time_point next_watch_{};
 };

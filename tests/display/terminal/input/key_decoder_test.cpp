@@ -7,6 +7,8 @@
 
 #include <random>
 
+#include "screen/pc_keys.h"
+
 namespace zorblane {
 namespace {
 
@@ -295,6 +297,84 @@ TEST(KeyDecoder, CompletesAnAnswerSplitOverSlowReads) {
     unasked.feed("\x1b[?6", start);
     unasked.feed("4", start + KeyDecoder::escape_delay);
     EXPECT_EQ(unasked.next_key(start + KeyDecoder::escape_delay), "4");
+}
+
+// Answers awaited after the start-up rounds gave up on them, as over a link slower than the
+// wait: whenever and however split they come (bytes 45-60 ms apart, as a relay that splits
+// them sends), they are answers, and the keys typed among them stay keys.
+TEST(KeyDecoder, TakesLateAndSplitAnswersAsAnswersAndKeepsTheKeysTypedAmongThem) {
+    const struct {
+        const char* what;
+        std::vector<std::string> pieces;  // 50 ms apart, the first 1 s after the queries
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"a late cursor report, which has F3's form", {"\x1b[1;1R"}, {}},
+        {"device attributes byte by byte", {"\x1b", "[", "?", "6", "4", ";", "4", "c"}, {}},
+        {"a digit typed before, and after", {"7", "\x1b[?6", "4;4c", "5"}, {"7", "5"}},
+        {"the answer's ESC alone, then the rest", {"\x1b", "[?64;4c"}, {}},
+    };
+    for (const auto& test : cases) {
+        KeyDecoder decoder;
+        const auto start = Clock::now();
+        decoder.expect_cursor_position_until(start + 3s);
+        decoder.await_answer(start + 3s);
+        auto now = start + 1s;
+        std::vector<std::string> keys;
+        for (const std::string& piece : test.pieces) {
+            decoder.feed(piece, now);
+            now += 50ms;
+            while (auto key = decoder.next_key(now)) keys.push_back(*key);
+        }
+        while (auto key = decoder.next_key(now + 1s)) keys.push_back(*key);
+        EXPECT_EQ(keys, test.keys) << test.what;
+    }
+    // Once the wait for late answers is over, the same bytes are keys again (Shift+F3 has the
+    // cursor report's form).
+    KeyDecoder after;
+    const auto start = Clock::now();
+    after.expect_cursor_position_until(start + 3s);
+    after.feed("\x1b[1;2R", start + 4s);
+    EXPECT_EQ(after.next_key(start + 4s), function_key(3, {.shift = true}));
+}
+
+// While an answer is due, an ESC alone may be its first byte, split from the rest by the link:
+// it becomes Escape only once a byte follows that cannot continue an answer, another ESC
+// (the next answer), or the answers due when it came are in or lost; frames sent after it do
+// not keep it waiting.
+TEST(KeyDecoder, TakesALoneEscapeWhileAnAnswerIsDueAsEscapeOnlyOnceNoAnswerCanFollow) {
+    const std::string escape(1, '\x1b');
+    const struct {
+        const char* what;
+        std::string after;  // what follows 200 ms later; empty: nothing
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"the rest of the answer", "[?64;4c", {}},
+        {"the next answer", "\x1b[?64;4c", {escape}},
+        {"a digit", "5", {escape, "5"}},
+    };
+    for (const auto& test : cases) {
+        KeyDecoder decoder;
+        const auto start = Clock::now();
+        decoder.await_answer(start + 1s);
+        decoder.feed(escape, start);
+        EXPECT_EQ(decoder.next_key(start + 150ms), std::nullopt) << test.what;
+        decoder.feed(test.after, start + 200ms);
+        std::vector<std::string> keys;
+        while (auto key = decoder.next_key(start + 200ms)) keys.push_back(*key);
+        EXPECT_EQ(keys, test.keys) << test.what;
+    }
+    const auto start = Clock::now();
+    KeyDecoder answered;  // the answer due comes whole: the ESC before it was the key
+    answered.await_answer(start + 1s);
+    answered.feed(escape, start);
+    answered.feed("\x1b[?64;4c", start + 100ms);
+    EXPECT_EQ(answered.next_key(start + 100ms), escape);
+    KeyDecoder lost;  // no answer comes, and frames go on being sent
+    lost.await_answer(start + 1s);
+    lost.feed(escape, start);
+    lost.await_answer(start + 1500ms);
+    EXPECT_EQ(lost.next_key(start + 999ms), std::nullopt);
+    EXPECT_EQ(lost.next_key(start + 1s), escape) << "by the deadline of the answers due then";
 }
 
 TEST(KeyDecoder, CollectsTheAnswersToTheStartUpQueries) {

@@ -116,28 +116,105 @@ TEST(TerminalProbe, SendTheQueriesSomeTerminalsMisreadOnlyWhereTheyAreUnderstood
     }
 }
 
+// xterm -ti vt340 a round trip away, on a clock of its own: each query in a write is answered in
+// order, the answers arriving a round trip after the write; or a terminal that answers nothing.
+class FarTerminal : public ProbeChannel {
+  public:
+    enum class Answering { as_xterm, nothing };
+    FarTerminal(Clock::duration round_trip, Answering answering)
+        : round_trip_(round_trip), answering_(answering) {}
+    bool write(std::string_view bytes) override {
+        if (answering_ == Answering::nothing) return true;
+        static const std::pair<std::string_view, std::string_view> replies[] = {
+            {"\x1b[>0q", "\x1bP>|XTerm(379)\x1b\\"},
+            {"\x1b[6n", "\x1b[5;1R"},
+            {"\x1b[?2;4;0S", "\x1b[?2;0;1000;1000S"},
+            {"\x1b[c", "\x1b[?63;1;2;4;6;9;15;22c"},
+        };
+        std::string answers;
+        for (std::size_t at = 0; at < bytes.size(); ++at)
+            for (const auto& [query, reply] : replies)
+                if (bytes.substr(at).starts_with(query)) answers += reply;
+        pending_.push_back({now_ + round_trip_, answers});
+        return true;
+    }
+    bool read(std::string& into, Clock::time_point deadline) override {
+        if (pending_.empty() || pending_.front().first > deadline) {
+            now_ = deadline;
+            return true;
+        }
+        now_ = std::max(now_, pending_.front().first);
+        into += pending_.front().second;
+        pending_.erase(pending_.begin());
+        return true;
+    }
+    Clock::time_point now() const override { return now_; }
+    const Clock::time_point start = Clock::now();
+
+  private:
+    Clock::duration round_trip_;
+    Answering answering_;
+    std::vector<std::pair<Clock::time_point, std::string>> pending_;
+    Clock::time_point now_ = start;
+};
+
+// Each round ends as soon as its device attributes answer is in, however far the terminal: a
+// local one starts at once, one across the world gets its sixels, and the round trip measured
+// is the link's. A terminal that answers nothing starts after the limit.
+TEST(TerminalProbe, WaitsForEachRoundByTheLinksOwnRoundTrip) {
+    using namespace std::chrono_literals;
+    for (const auto round_trip : {0ms, 3ms, 150ms, 300ms, 800ms}) {
+        SCOPED_TRACE(std::to_string(round_trip.count()) + " ms");
+        FarTerminal terminal(round_trip, FarTerminal::Answering::as_xterm);
+        KeyDecoder decoder;
+        const TerminalFeatures features =
+            probe_terminal(terminal, decoder, terminal_environment("xterm"), start_up_answer_limit);
+        EXPECT_TRUE(features.sixels);
+        EXPECT_EQ(features.largest_sixel_image.width, 1000) << "the second round's answer";
+        EXPECT_EQ(features.cursor_row, 5);
+        EXPECT_EQ(features.round_trip, ProbeChannel::Clock::duration(round_trip));
+        EXPECT_EQ(terminal.now() - terminal.start, 2 * round_trip) << "two rounds, no more";
+        EXPECT_EQ(decoder.next_key(terminal.now() + 1s), std::nullopt);
+    }
+    FarTerminal silent(0ms, FarTerminal::Answering::nothing);
+    KeyDecoder decoder;
+    const TerminalFeatures features =
+        probe_terminal(silent, decoder, terminal_environment("xterm"), start_up_answer_limit);
+    EXPECT_FALSE(features.answered);
+    EXPECT_EQ(features.round_trip, std::nullopt);
+    EXPECT_EQ(silent.now() - silent.start, ProbeChannel::Clock::duration(start_up_answer_limit));
+}
+
 // tmux answering for itself, and the terminal outside answering what goes through the
 // passthrough: each write gets the replies its queries call for, at once.
 class TmuxAndTerminalOutside : public ProbeChannel {
   public:
-    explicit TmuxAndTerminalOutside(std::string outside_name, std::string outside_attributes)
-        : name_(std::move(outside_name)), attributes_(std::move(outside_attributes)) {}
+    // The terminal outside's answers come a round trip after the write; tmux's at once.
+    explicit TmuxAndTerminalOutside(std::string outside_name, std::string outside_attributes,
+                                    Clock::duration outside_round_trip = {})
+        : name_(std::move(outside_name)),
+          attributes_(std::move(outside_attributes)),
+          outside_round_trip_(outside_round_trip) {}
     bool write(std::string_view bytes) override {
         written_ += bytes;
+        const Clock::time_point outside = now_ + outside_round_trip_;
         if (!bytes.starts_with("\x1bPtmux;")) {
-            pending_ += "\x1b[1;1R\x1b[?1;2c";  // tmux's own cursor and device attributes
+            pending_.push_back({now_, "\x1b[1;1R\x1b[?1;2c"});  // tmux's cursor and attributes
         } else if (bytes.find("[>0q") != std::string_view::npos) {
-            if (!name_.empty()) pending_ += "\x1bP>|" + name_ + "\x1b\\" + attributes_;
+            if (!name_.empty())
+                pending_.push_back({outside, "\x1bP>|" + name_ + "\x1b\\" + attributes_});
         } else if (bytes.find("[?2;4;0S") != std::string_view::npos) {
-            pending_ += "\x1b[?2;0;1000;1000S" + attributes_;
+            pending_.push_back({outside, "\x1b[?2;0;1000;1000S" + attributes_});
         }
         return true;
     }
     bool read(std::string& into, Clock::time_point deadline) override {
-        if (pending_.empty()) {
+        if (pending_.empty() || pending_.front().first > deadline) {
             now_ = deadline;
         } else {
-            into += std::exchange(pending_, "");
+            now_ = std::max(now_, pending_.front().first);
+            into += pending_.front().second;
+            pending_.erase(pending_.begin());
         }
         return true;
     }
@@ -145,7 +222,9 @@ class TmuxAndTerminalOutside : public ProbeChannel {
     const std::string& written() const { return written_; }
 
   private:
-    std::string name_, attributes_, written_, pending_;
+    std::string name_, attributes_, written_;
+    Clock::duration outside_round_trip_;
+    std::vector<std::pair<Clock::time_point, std::string>> pending_;
     Clock::time_point now_ = Clock::now();
 };
 
@@ -177,6 +256,19 @@ TEST(TerminalProbeInTmux, SendSixelsThroughThePassthroughToXtermAtThePanesPlace)
     EXPECT_TRUE(decoder.next_key(KeyDecoder::Clock::now() + std::chrono::seconds(1)) ==
                 std::nullopt)
         << "the answers that came as keys are no keys";
+}
+
+// tmux answers at once, the terminal outside a round trip later (tmux over ssh): the outside
+// is waited for as a first round is, and its round trip is the one the picture is paced by.
+TEST(TerminalProbeInTmux, WaitsForTheTerminalOutsideByItsOwnRoundTrip) {
+    const auto outside = std::chrono::milliseconds(300);
+    TmuxAndTerminalOutside terminals("XTerm(379)", "\x1b[?63;1;2;4;6;9;15;16;22;28c", outside);
+    KeyDecoder decoder;
+    const TerminalFeatures features =
+        probe_terminal(terminals, decoder, in_tmux_pane(shown_pane), start_up_answer_limit);
+    EXPECT_TRUE(features.passthrough) << features.tmux_reason;
+    EXPECT_EQ(features.largest_sixel_image.width, 1000);
+    EXPECT_EQ(features.round_trip, ProbeChannel::Clock::duration(outside));
 }
 
 TEST(TerminalProbeInTmux, KeepBlockSymbolsWhereNoPictureCouldBeTakenAwayAgain) {

@@ -91,3 +91,38 @@ TEST(TerminalReport, SaysWhatWasFoundOfTmuxAndTheTerminalOutside) {
 
 }  // namespace
 }  // namespace zorblane
+
+namespace zorblane {
+namespace {
+
+// The link as the report measured it: the round trip, the rate and the frames in flight it
+// allows; a terminal that answered nothing is not paced, and one whose rate could not be
+// measured starts with the first window.
+TEST(TerminalReport, ShowsTheLinksRoundTripRateAndFramesInFlight) {
+    using namespace std::chrono_literals;
+    TerminalProbe far = konsole();
+    far.features = TerminalFeatures{};
+    far.features->answered = true;
+    far.features->round_trip = 150ms;
+    const auto start = PicturePacing::Clock::now();
+    LinkEstimate link;
+    link.add_round_trip(150ms, start);
+    link.add_delivery_rate(1e6, start);
+    far.link.emplace(0, link);
+    expect_lines(
+        describe_terminal(far, {}),
+        {"round trip: 150.0 ms", "delivery rate: 1.00 MB/s (at least: measured over a second)",
+         "frames in flight: as many as fit in 200 KB (what the link delivers in its round "
+         "trip and 50.0 ms)"});
+    far.link.reset();
+    expect_lines(
+        describe_terminal(far, {}),
+        {"delivery rate: not measured",
+         "frames in flight: one, or any that add up to 16 KB, until the rate is measured"});
+    far.features->round_trip.reset();
+    expect_lines(describe_terminal(far, {}),
+                 {"round trip: not measured (no answer): the picture is not paced"});
+}
+
+}  // namespace
+}  // namespace zorblane
