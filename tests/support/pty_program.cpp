@@ -15,16 +15,20 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace zorblane::testing {
 
-PtyProgram::PtyProgram(const std::vector<std::string>& arguments, int columns, int rows) {
+PtyProgram::PtyProgram(const std::vector<std::string>& arguments, int columns, int rows,
+                       const PtyTerminal& terminal) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_xpixel = static_cast<unsigned short>(terminal.pixel_width);
+    size.ws_ypixel = static_cast<unsigned short>(terminal.pixel_height);
     child_ = forkpty(&master_, nullptr, nullptr, &size);
     if (child_ == 0) {
-        setenv("TERM", "xterm-256color", 1);
+        setenv("TERM", terminal.term.c_str(), 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("COLORTERM");
@@ -47,16 +51,28 @@ PtyProgram::~PtyProgram() {
     if (master_ >= 0) close(master_);
 }
 
-void PtyProgram::read_available(int timeout_ms) {
-    if (master_ < 0) {
+bool PtyProgram::read_available(int timeout_ms) {
+    if (master_ < 0 || output_ended_) {
         if (timeout_ms > 0) poll(nullptr, 0, timeout_ms);
-        return;
+        return false;
     }
     pollfd request{master_, POLLIN, 0};
-    if (poll(&request, 1, timeout_ms) <= 0) return;
+    if (poll(&request, 1, timeout_ms) <= 0) return false;
     char buffer[65536];
     const ssize_t count = read(master_, buffer, sizeof buffer);
-    if (count > 0) output_.append(buffer, static_cast<std::size_t>(count));
+    // Linux says EIO once the last holder of the program's side has closed it.
+    if (count == 0 || (count < 0 && errno == EIO)) output_ended_ = true;
+    if (count <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(count));
+    return true;
+}
+
+std::string PtyProgram::take_output(int timeout_ms) {
+    if (read_available(output_.empty() ? timeout_ms : 0)) {
+        while (read_available(0)) {
+        }
+    }
+    return std::exchange(output_, {});
 }
 
 bool PtyProgram::wait_for(const std::string& text, std::chrono::milliseconds timeout) {

@@ -11,9 +11,17 @@
 
 namespace zorblane::testing {
 
+// What the terminal tells the program of itself: its TERM and its window's size in pixels (0
+// where it says none), as a terminal emulator, or ssh from one, sets them.
+struct PtyTerminal {
+    std::string term = "xterm-256color";
+    int pixel_width = 0, pixel_height = 0;
+};
+
 class PtyProgram {
   public:
-    PtyProgram(const std::vector<std::string>& arguments, int columns, int rows);
+    PtyProgram(const std::vector<std::string>& arguments, int columns, int rows,
+               const PtyTerminal& terminal = {});
     ~PtyProgram();
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
@@ -22,6 +30,11 @@ class PtyProgram {
     bool wait_for(const std::string& text,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void write(const std::string& bytes);
+    // What the program wrote since the last call, all of it, read as soon as it is there: at
+    // once, or after up to timeout_ms for the first bytes. Its terminal never fills meanwhile.
+    std::string take_output(int timeout_ms);
+    // Whether the program's side has closed (it ended) and all it wrote has been read.
+    bool output_ended() const { return output_ended_; }
     // The window size in cells and, where given, in pixels.
     void resize(int columns, int rows, int pixel_width = 0, int pixel_height = 0);
     // Closes the terminal's other end, as when a terminal window or an SSH connection goes away.
@@ -37,11 +50,13 @@ class PtyProgram {
     unsigned local_modes() const;
 
   private:
-    void read_available(int timeout_ms);
+    // Reads what is there, waiting up to timeout_ms for it; false when nothing came.
+    bool read_available(int timeout_ms);
 
     int master_ = -1;
     pid_t child_ = -1;
     std::string output_;
+    bool output_ended_ = false;
 };
 
 }  // namespace zorblane::testing
