@@ -303,8 +303,9 @@ std::vector<LinkClock::time_point> animation_arrivals(const FarArrivals& arrival
                                                       FarScript script) {
     std::vector<LinkClock::time_point> times;
     if (!arrivals.animation_start || !arrivals.end_key) return times;
+    const auto from = *arrivals.animation_start + arrivals.warm_up;
     for (const auto time : script == FarScript::demo ? arrivals.frames : arrivals.images) {
-        if (time >= *arrivals.animation_start && time <= *arrivals.end_key) times.push_back(time);
+        if (time >= from && time <= *arrivals.end_key) times.push_back(time);
     }
     return times;
 }
@@ -314,7 +315,8 @@ std::vector<LinkClock::time_point> animation_arrivals(const FarArrivals& arrival
 double FarArrivals::frames_per_second(FarScript script) const {
     const auto times = animation_arrivals(*this, script);
     if (times.empty()) return 0;
-    const double seconds = std::chrono::duration<double>(*end_key - *animation_start).count();
+    const double seconds =
+        std::chrono::duration<double>(*end_key - (*animation_start + warm_up)).count();
     return seconds > 0 ? static_cast<double>(times.size()) / seconds : 0;
 }
 

@@ -60,8 +60,11 @@ struct FarArrivals {
     // The text written outside the alternate screen, control sequences left out.
     std::string text;
 
-    // Over the animation, from the alternate screen's arrival to the key that ends it, counting
-    // frame ends (or, for a player, whole pictures).
+    // The animation's first part, left out of its figures: a far link's first round trips, in
+    // which the pacing finds the link's rate.
+    std::chrono::milliseconds warm_up{0};
+    // Over the animation, from the alternate screen's arrival (and the warm-up) to the key that
+    // ends it, counting frame ends (or, for a player, whole pictures).
     double frames_per_second(FarScript script = FarScript::demo) const;
     std::chrono::milliseconds largest_gap(FarScript script = FarScript::demo) const;
     // Gaps longer than 1.5 times the animation's mean frame period: frames that come in bunches.

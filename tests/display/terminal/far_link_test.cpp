@@ -2,12 +2,13 @@
 // The program over ssh -t from far away, seen where the user sits: it runs on a pseudo-terminal
 // behind a link of a given round trip and rate (support/far_link), with a scripted xterm or
 // kitty at the far end (support/far_terminal) that answers as the real ones do and types 5 at the
-// prompt, then Escape after 1.5 s of animation. Each case of a table of links and emulators
-// checks what the user would notice: a beep or a start or end that nobody typed, answers that
-// were not taken (the report, the picture's kind), frames that arrive too seldom, and a farewell
-// that keeps them waiting after Escape. The bounds are wide margins on what a good link gives
-// (150 ms at 1 MB/s: 60 frames a second and the farewell within 100 ms of the round trip; with
-// no delay 70 frames and 2-20 ms), not speed measurements: scripts/bench measures those.
+// prompt, then Escape after 1.5 s of animation (and first, on a far link, the four round trips
+// in which the pacing finds the link, left out of the figures). Each case of a table of links and
+// emulators checks what the user would notice: a beep or a start or end that nobody typed, answers
+// that were not taken (the report, the picture's kind), frames that arrive too seldom, and a
+// farewell that keeps them waiting after Escape. The bounds are wide margins on what a good link
+// gives (150 ms at 1 MB/s: 60 frames a second and the farewell within 100 ms of the round trip;
+// with no delay 70 frames and 2-20 ms), not speed measurements: scripts/bench measures those.
 #include "support/far_link.h"
 
 #include <gtest/gtest.h>
@@ -69,13 +70,18 @@ LinkRun run_over(FarEmulator emulator, const LinkShape& shape, std::vector<std::
     FarTerminalSetup setup;
     setup.emulator = emulator;
     setup.settle = shape.round_trip + 300ms;
+    // A far link's first round trips find its rate: counted apart, a second's animation after.
+    const auto warm_up = 4 * shape.round_trip;
+    setup.animation = warm_up + 1500ms;
     arguments.insert(arguments.begin(), ZORBLANE_BINARY);
     PtyProgram program(arguments, setup.columns, setup.rows,
                        {testing::term_of(emulator), setup.columns * 8, setup.rows * 16});
     FarTerminal terminal(setup);
     FarLink link(program, shape);
     const auto outcome = link.run(terminal, LinkClock::now() + 40s);
-    return {terminal.arrivals(), outcome, program.wait_for_exit(5s)};
+    FarArrivals arrivals = terminal.arrivals();
+    arrivals.warm_up = warm_up;
+    return {arrivals, outcome, program.wait_for_exit(5s)};
 }
 
 std::string figures(const FarArrivals& arrivals) {
@@ -134,16 +140,16 @@ INSTANTIATE_TEST_SUITE_P(Links, FarLinkAnimation, ::testing::Values(
     LinkCase{"vt340_near", FarEmulator::xterm_vt340, 0ms, unlimited, "auto", Picture::sixels, 50},
     LinkCase{"vt340_50ms", FarEmulator::xterm_vt340, 50ms, unlimited, "auto", Picture::sixels, 50},
     LinkCase{"vt340_150ms_1MBps", FarEmulator::xterm_vt340, 150ms, one_megabyte, "auto",
-             Picture::sixels, 40},
+             Picture::sixels, 45},
     LinkCase{"vt340_300ms_1MBps", FarEmulator::xterm_vt340, 300ms, one_megabyte, "auto",
-             Picture::sixels, 30},
+             Picture::sixels, 35},
     LinkCase{"vt340_150ms_100KBps", FarEmulator::xterm_vt340, 150ms, hundred_kilobytes, "auto",
              Picture::sixels, 2},
     LinkCase{"kitty_near", FarEmulator::kitty, 0ms, unlimited, "auto", Picture::kitty, 50},
     LinkCase{"kitty_150ms_1MBps", FarEmulator::kitty, 150ms, one_megabyte, "auto", Picture::kitty,
-             40},
+             45},
     LinkCase{"kitty_300ms_1MBps", FarEmulator::kitty, 300ms, one_megabyte, "auto", Picture::kitty,
-             30},
+             35},
     LinkCase{"kitty_150ms_100KBps", FarEmulator::kitty, 150ms, hundred_kilobytes, "auto",
              Picture::kitty, 2},
     LinkCase{"xterm_near", FarEmulator::xterm, 0ms, unlimited, "auto", Picture::symbols, 50},

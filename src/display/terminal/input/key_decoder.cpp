@@ -138,6 +138,15 @@ void KeyDecoder::await_answer(Clock::time_point deadline) {
     ++answers_awaited_;
 }
 
+void KeyDecoder::answer_read() {
+    // Answers still coming (over a relay that passes them a byte at a time) keep those due, the
+    // cursor report among them, from being given up while the rest is on its way.
+    const Clock::time_point extended = last_byte_ + answers_flowing;
+    for (Clock::time_point& deadline : due_) deadline = std::max(deadline, extended);
+    if (answers_.cursor_position_due && cursor_due_until_ != Clock::time_point::max())
+        cursor_due_until_ = std::max(cursor_due_until_, extended);
+}
+
 void KeyDecoder::take_due(Clock::time_point now) {
     // Answers come in order: each one counted answers the oldest query awaited, and one not come
     // by its deadline is lost.
@@ -362,6 +371,7 @@ void KeyDecoder::interpret(const ControlSequence& sequence) {
     const int answered = answers_.device_attributes_answers;
     if (read_answer(sequence, answers_)) {
         if (answers_.device_attributes_answers != answered) answer_time_ = last_byte_;
+        answer_read();
         return;
     }
     if (auto text = key_of(sequence)) key(*text);
@@ -398,8 +408,9 @@ KeyDecoder::Parse KeyDecoder::decode_string() {
         }
         const bool st_end = bytes[at] == escape && bytes[at + 1] == '\\';
         if (bell_end || st_end) {
-            if (at <= max_string_length)
-                read_string_answer(kind, bytes.substr(2, at - 2), answers_);
+            if (at <= max_string_length &&
+                read_string_answer(kind, bytes.substr(2, at - 2), answers_))
+                answer_read();
             consume(at + (st_end ? 2 : 1));
             return Parse::complete;
         }

@@ -34,6 +34,9 @@ class KeyDecoder {
     // no key: it is dropped, up to its end.
     static constexpr std::size_t max_string_length = 65536;
     static constexpr std::size_t max_sequence_length = 4096;
+    // While answers are due, each answer read gives them at least this much longer: a relay that
+    // passes answers on a byte at a time takes over a second for the longest.
+    static constexpr std::chrono::seconds answers_flowing{2};
 
     void feed(std::string_view bytes, Clock::time_point now);
     // Until then an unfinished sequence waits for its rest however long the pause between reads:
@@ -91,6 +94,8 @@ class KeyDecoder {
     void settle_timed_out();
     // Whether what is held back may be settled by time now, as next comes or with none.
     bool may_settle(Clock::time_point now, std::optional<char> next) const;
+    // An answer was read: the answers due are given more time.
+    void answer_read();
     // Takes the answers due as come or lost, and the cursor report as no longer due, by now.
     void take_due(Clock::time_point now);
     void consume(std::size_t count);

@@ -299,6 +299,12 @@ TEST(KeyDecoder, CompletesAnAnswerSplitOverSlowReads) {
     EXPECT_EQ(unasked.next_key(start + KeyDecoder::escape_delay), "4");
 }
 
+std::vector<std::string> one_byte_each(std::string_view bytes) {
+    std::vector<std::string> pieces;
+    for (const char byte : bytes) pieces.emplace_back(1, byte);
+    return pieces;
+}
+
 // Answers awaited after the start-up rounds gave up on them, as over a link slower than the
 // wait: whenever and however split they come (bytes 45-60 ms apart, as a relay that splits
 // them sends), they are answers, and the keys typed among them stay keys.
@@ -312,6 +318,10 @@ TEST(KeyDecoder, TakesLateAndSplitAnswersAsAnswersAndKeepsTheKeysTypedAmongThem)
         {"device attributes byte by byte", {"\x1b", "[", "?", "6", "4", ";", "4", "c"}, {}},
         {"a digit typed before, and after", {"7", "\x1b[?6", "4;4c", "5"}, {"7", "5"}},
         {"the answer's ESC alone, then the rest", {"\x1b", "[?64;4c"}, {}},
+        {"answers a byte at a time, still coming when the wait is over",
+         one_byte_each("\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1bP1$r0;38:2::1:2:3m\x1b\\"
+                       "\x1b[5;1R\x1b[?63;1;2;4;6;9;15;22c"),
+         {}},
     };
     for (const auto& test : cases) {
         KeyDecoder decoder;
