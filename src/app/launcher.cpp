@@ -61,12 +61,12 @@ constexpr int window_icon_sizes[] = {16, 24, 32, 48, 64};
 
 // The words for a standard output that is no terminal, and for why it may be none.
 constexpr std::string_view output_is_no_terminal = "standard output is not a terminal";
-constexpr std::string_view ssh_needs_t = " (ssh needs -t for one)";
+constexpr std::string_view ssh_t_hint = " (ssh -t gives one)";
 
 // Why the terminal gets plain lines: one line, so that "Illegal function call" is no mystery.
 std::string plain_lines_reason(const char* term) {
     const std::string ending = ": the text screens as plain lines, without the graphics modes";
-    if (!isatty(1)) return std::string(output_is_no_terminal) + std::string(ssh_needs_t) + ending;
+    if (!isatty(1)) return std::string(output_is_no_terminal) + std::string(ssh_t_hint) + ending;
     if (!term || !*term) return "TERM is not set" + ending;
     return "TERM=" + std::string(term) + " cannot move the cursor" + ending;
 }
@@ -114,7 +114,7 @@ std::unique_ptr<Display> open_display(const Options& options) {
                        ": running headless, nothing is shown (--record=PATH keeps the screens, "
                        "--display=window opens a window)");
             } else if (ssh_without_terminal) {
-                report(std::string(output_is_no_terminal) + std::string(ssh_needs_t) +
+                report(std::string(output_is_no_terminal) + std::string(ssh_t_hint) +
                        ": running headless, nothing is shown (--record=PATH keeps the screens)");
             }
         }

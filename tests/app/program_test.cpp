@@ -104,7 +104,7 @@ TEST(Program, SaysOverSshWithoutATerminalThatNothingIsShown) {
         const char* error;
     } cases[] = {
         {"over_ssh", "SSH_CONNECTION='192.0.2.1 50000 192.0.2.2 22'", "",
-         "zorblane: standard output is not a terminal (ssh needs -t for one): running headless, "
+         "zorblane: standard output is not a terminal (ssh -t gives one): running headless, "
          "nothing is shown (--record=PATH keeps the screens)\n"},
         {"from_a_script", "", "", ""},
         {"over_ssh_recording", "SSH_CONNECTION='192.0.2.1 50000 192.0.2.2 22'", " --record=frames",

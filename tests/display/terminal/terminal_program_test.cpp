@@ -415,7 +415,7 @@ TEST(TerminalProgram, SaysWhyNothingOrPlainLinesAreShown) {
         {"printf '5 ' | (unset TERM; zorblane)",
          "zorblane: TERM is not set: the text screens as plain lines, without the graphics modes"},
         {"printf '5 ' | (unset TERM; zorblane --display=terminal) | cat",  // as over ssh without -t
-         "zorblane: standard output is not a terminal (ssh needs -t for one): the text screens as "
+         "zorblane: standard output is not a terminal (ssh -t gives one): the text screens as "
          "plain lines"},
     };
     for (const auto& test : cases) {
