@@ -3,8 +3,8 @@
 // a pseudo-terminal behind the link the tests use (tests/support/far_link), with their scripted
 // terminal at the far end (xterm -ti vt340, xterm or kitty). For the demo it types 5 at the
 // prompt and Escape after some seconds of animation, for a player (chafa) Ctrl+C; it prints the
-// frames a second that arrived, the time from that key to the farewell (a player's last byte)
-// and the largest gap between frames.
+// frames a second that arrived after the first four round trips, the time from that key to the
+// farewell (a player's last byte) and the largest gap between frames.
 //   far-link EMULATOR ROUND_TRIP_MS BYTES_A_SECOND SECONDS demo|player COMMAND...
 //   (BYTES_A_SECOND 0: no limit)
 #include "support/far_link.h"
@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
     const auto outcome =
         link.run(terminal, LinkClock::now() + setup.animation + std::chrono::seconds(60));
     program.wait_for_exit(std::chrono::seconds(5));
-    const FarArrivals& arrivals = terminal.arrivals();
+    // As the tests count them: after the first four round trips, in which a far link's rate is
+    // found.
+    FarArrivals arrivals = terminal.arrivals();
+    arrivals.warm_up = 4 * shape.round_trip;
     const bool demo = setup.script == FarScript::demo;
     const auto ended = arrivals.end_to_farewell(setup.script);
     if (!arrivals.end_key) {
