@@ -175,7 +175,7 @@ echo $? > status
 TEST(RecordingProgram, ASignalDuringTheTerminalsQuestionsFinishesTheRecording) {
     const fs::path folder = scratch("probe");
     const fs::path gif = folder / "probe.gif";
-    // A terminal that never answers: the program waits 150 ms for its answers, and SIGTERM
+    // A terminal that never answers: the program waits a second for its answers, and SIGTERM
     // comes within it.
     testing::PtyProgram program({ZORBLANE_BINARY, "--display=terminal", "--record=" + gif.string()},
                                 80, 25);

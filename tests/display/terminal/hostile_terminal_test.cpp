@@ -30,7 +30,7 @@ TEST(HostileTerminal, ThatNeverAnswersStillGetsTheIntroPromptly) {
     ASSERT_TRUE(program.wait_for(intro, 5s));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
-    // The queries wait 150 ms for answers; this only catches a start that waits for ever.
+    // The queries wait a second for answers; this only catches a start that waits for ever.
     EXPECT_LT(waited.count(), 2000) << "the intro took " << waited.count() << " ms";
     program.write("5");
     std::this_thread::sleep_for(200ms);
