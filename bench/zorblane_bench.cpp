@@ -131,7 +131,14 @@ void window_scaling(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(window_scaling)->Args({960, 720})->Args({1600, 1200});
+// The window's usual pictures: 960 x 720, the default 1280 x 960 on a 1080p desktop, 1080p full
+// screen (1440 x 1080), 4K full screen (2880 x 2160), and 1600 x 1200, whole multiples both ways.
+BENCHMARK(window_scaling)
+    ->Args({960, 720})
+    ->Args({1280, 960})
+    ->Args({1440, 1080})
+    ->Args({2880, 2160})
+    ->Args({1600, 1200});
 
 void terminal_symbols(benchmark::State& state) {
     AnimatedScreen screen;

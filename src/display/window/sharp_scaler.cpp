@@ -9,6 +9,8 @@
 namespace zorblane {
 namespace {
 
+// The weighted mean of two opaque colours, weight (of b) 0 to 256; for a row's pixels, one at a
+// time, most of them alike.
 std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
     if (weight == 0 || a == b) return a;
     const std::uint32_t keep = 256 - weight;
@@ -16,6 +18,59 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
         (((a & 0xFF00FF) * keep + (b & 0xFF00FF) * weight) >> 8) & 0xFF00FF;
     const std::uint32_t green = (((a & 0x00FF00) * keep + (b & 0x00FF00) * weight) >> 8) & 0x00FF00;
     return 0xFF000000u | red_blue | green;
+}
+
+// The same for two whole rows, byte by byte in 16 bits (a * keep + b * weight is at most 255 *
+// 256), which vectorises to packed 16-bit multiplies; the opaque alpha byte stays 255.
+void blend_rows(const std::uint32_t* first, const std::uint32_t* second, std::uint32_t weight,
+                std::uint32_t* out, int pixels) {
+    const auto* a = reinterpret_cast<const std::uint8_t*>(first);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(second);
+    auto* target = reinterpret_cast<std::uint8_t*>(out);
+    const auto w = static_cast<std::uint16_t>(weight);
+    const auto keep = static_cast<std::uint16_t>(256 - weight);
+    const std::size_t bytes = static_cast<std::size_t>(pixels) * sizeof(std::uint32_t);
+    for (std::size_t i = 0; i < bytes; ++i)
+        target[i] =
+            static_cast<std::uint8_t>(static_cast<std::uint16_t>(a[i] * keep + b[i] * w) >> 8);
+}
+
+// One source row repeated whole-number times: the count known to the compiler for the usual
+// factors, so that each pixel is a few stores.
+template <int repeat>
+void repeat_row(const std::uint8_t* source, int width, const std::uint32_t* colours,
+                std::uint32_t* row) {
+    for (int x = 0; x < width; ++x, row += repeat) {
+        const std::uint32_t colour = colours[source[x]];
+        for (int copy = 0; copy < repeat; ++copy) row[copy] = colour;
+    }
+}
+
+void repeat_row(const std::uint8_t* source, int width, const std::uint32_t* colours,
+                std::uint32_t* row, int repeat) {
+    switch (repeat) {
+        case 1:
+            return repeat_row<1>(source, width, colours, row);
+        case 2:
+            return repeat_row<2>(source, width, colours, row);
+        case 3:
+            return repeat_row<3>(source, width, colours, row);
+        case 4:
+            return repeat_row<4>(source, width, colours, row);
+        case 5:
+            return repeat_row<5>(source, width, colours, row);
+        case 6:
+            return repeat_row<6>(source, width, colours, row);
+        case 8:
+            return repeat_row<8>(source, width, colours, row);
+        case 9:
+            return repeat_row<9>(source, width, colours, row);
+        case 12:
+            return repeat_row<12>(source, width, colours, row);
+        default:
+            for (int x = 0; x < width; ++x, row += repeat)
+                std::fill_n(row, repeat, colours[source[x]]);
+    }
 }
 
 }  // namespace
@@ -73,15 +128,12 @@ void SharpScaler::scale(const std::uint8_t* pixels, int width, int height,
         const std::uint8_t* source = pixels + static_cast<std::size_t>(y) * width;
         std::uint32_t* row = widened_.data() + static_cast<std::size_t>(y) * out_width;
         if (repeat > 0) {
-            for (int x = 0; x < width; ++x, row += repeat)
-                std::fill_n(row, repeat, colours[source[x]]);
+            repeat_row(source, width, colours, row, repeat);
             continue;
         }
         for (int x = 0; x < out_width; ++x) {
             const Tap& tap = across_[static_cast<std::size_t>(x)];
-            const std::uint32_t colour = colours[source[tap.first]];
-            row[x] =
-                tap.weight == 0 ? colour : blend(colour, colours[source[tap.second]], tap.weight);
+            row[x] = blend(colours[source[tap.first]], colours[source[tap.second]], tap.weight);
         }
     }
     for (int y = 0; y < out_height; ++y) {
@@ -96,7 +148,7 @@ void SharpScaler::scale(const std::uint8_t* pixels, int width, int height,
         }
         const std::uint32_t* second =
             widened_.data() + static_cast<std::size_t>(tap.second) * out_width;
-        for (int x = 0; x < out_width; ++x) target[x] = blend(first[x], second[x], tap.weight);
+        blend_rows(first, second, tap.weight, target, out_width);
     }
 }
 
