@@ -222,7 +222,9 @@ void check_probe(const std::uint8_t* data, std::size_t size) {
                 split.cell_width == whole.cell_width && split.cell_height == whole.cell_height &&
                 split.kitty_graphics == whole.kitty_graphics && split.version == whole.version,
             "the answers do not depend on when their pieces came");
-    const auto later = start + timeout + std::chrono::seconds(2);
+    // Once every answer the probe awaited is in or past its deadline (a lone ESC waits for them):
+    // the late window from the last round, and the time answers still coming add to it.
+    const auto later = start + std::chrono::seconds(10);
     require(drain(probed, later) == drain(together, later),
             "the keys typed during the probe do not depend on when they came");
 }
