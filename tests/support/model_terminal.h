@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A model of a terminal screen for tests: replays cursor moves (CUP, CUU, CUD, CUF, CUB, CR, LF
-// scrolling into a scrollback), SGR colours, clears (ED, EL) and UTF-8 text as xterm does, including the pending wrap after the last
-// column, and skips control strings. Colours are kept as the SGR parameters that set them.
+// scrolling into a scrollback), SGR colours, clears (ED, EL) and UTF-8 text as xterm does,
+// including the pending wrap after the last column, and skips control strings. Colours are kept as
+// the SGR parameters that set them.
 #pragma once
 
 #include <string>
@@ -26,6 +27,10 @@ class ModelTerminal {
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }
     int bells() const { return bells_; }
+    // The colours a character written now would get: the cursor's, and what the shell writes
+    // next.
+    const std::string& foreground() const { return foreground_; }
+    const std::string& background() const { return background_; }
     // The characters of a row, right blanks trimmed, as UTF-8.
     std::string row_text(int row) const;
     // The rows scrolled off the top by line feeds, oldest first, as row_text gives them.

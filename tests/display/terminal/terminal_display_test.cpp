@@ -154,6 +154,13 @@ TEST(TerminalDisplay, RunsTheDemoOnAPseudoTerminalAndLeavesTheFarewell) {
     EXPECT_EQ(model.row_text(1), "");
     EXPECT_EQ(model.cursor_row(), 1);
     EXPECT_EQ(model.cursor_column(), 0);
+    EXPECT_EQ(model.foreground(), "39") << "the cursor and the shell's text in the terminal's own";
+    EXPECT_EQ(model.background(), "49");
+    // A terminal keeps a blank cell's foreground and draws its cursor there in it.
+    for (int row = 1; row < 25; ++row)
+        for (int column = 0; column < 80; ++column)
+            ASSERT_EQ(model.at(row, column).foreground, "39")
+                << "below the farewell, at " << row << ", " << column;
 }
 
 // Three lines of the user's above the cursor, on row 4: after the run the scrollback holds them

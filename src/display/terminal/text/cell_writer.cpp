@@ -129,9 +129,12 @@ void CellWriter::move_to(int row, int column, std::string& out) {
 }
 
 void CellWriter::set_colours(const TerminalCell& cell, std::string& out) {
-    // A blank shows no foreground, so whatever foreground is set will do.
+    // A blank shows no foreground, so whatever foreground is set will do; except on the
+    // terminal's own background, where the terminal keeps it and draws its cursor in it once the
+    // shell has it back: there a blank gets the terminal's own foreground too.
+    const bool shows_foreground = cell.character != U' ' || cell.background.terminal_default;
     const bool foreground_changes =
-        cell.character != U' ' && (!colours_known_ || !(cell.foreground == foreground_));
+        shows_foreground && (!colours_known_ || !(cell.foreground == foreground_));
     const bool background_changes = !colours_known_ || !(cell.background == background_);
     if (!foreground_changes && !background_changes) return;
     out += "\x1b[";
