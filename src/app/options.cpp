@@ -116,7 +116,8 @@ constexpr auto symbol_choices =
 constexpr auto colour_choices =
     std::to_array<std::pair<std::string_view, ColourDepth>>({{"24bit", ColourDepth::direct},
                                                              {"256", ColourDepth::indexed256},
-                                                             {"16", ColourDepth::ansi16}});
+                                                             {"16", ColourDepth::ansi16},
+                                                             {"8", ColourDepth::ansi8}});
 
 // The formats --record=- can write to standard output: the GIF and the video containers.
 constexpr std::string_view stream_formats[] = {"gif", "mp4", "webm", "mkv", "mov", "avi"};
@@ -242,9 +243,11 @@ constexpr OptionEntry options_table[] = {
     {.name = "--terminal-colours",
      .value = OptionValue::choice,
      .choices = colour_names,
-     .description = "the colours the terminal is sent: 24bit, 256 (the cube and the greys, "
-                    "never the 16 a theme redefines) or 16 (the terminal's own); by default "
-                    "what its answers, terminfo and environment show it takes",
+     .description =
+         "the colours the terminal is sent: 24bit, 256 (the cube and the greys, "
+         "never the 16 a theme redefines), 16 (the terminal's own) or 8 (the bright ones as "
+         "bold); by default "
+         "what its answers, terminfo and environment show it takes",
      .apply = set_choice<&Options::terminal_colours, colour_choices>},
     {.name = "--terminal-report",
      .description = "print what the terminal answers when asked, what its environment says and "

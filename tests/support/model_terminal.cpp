@@ -49,12 +49,19 @@ void ModelTerminal::put(char32_t character) {
         wrap_pending_ = false;
     }
     ModelCell& cell = cells_[static_cast<std::size_t>(row_ * columns_ + column_)];
-    cell = {character, foreground_, background_};
+    cell = {character, shown_foreground(), background_};
     if (column_ == columns_ - 1) {
         wrap_pending_ = true;
     } else {
         ++column_;
     }
+}
+
+std::string ModelTerminal::shown_foreground() const {
+    // Bold brightens the eight ANSI colours, as xterm's boldColors has it by default.
+    if (bold_ && foreground_.size() == 2 && foreground_[0] == '3' && foreground_[1] != '9')
+        return "9" + foreground_.substr(1);
+    return foreground_;
 }
 
 void ModelTerminal::colours(std::string_view parameters) {
@@ -71,6 +78,9 @@ void ModelTerminal::colours(std::string_view parameters) {
         if (code == 0) {
             foreground_ = "39";
             background_ = "49";
+            bold_ = false;
+        } else if (code == 1 || code == 22) {
+            bold_ = code == 1;
         } else if (code == 38) {
             take(foreground_);
         } else if (code == 48) {

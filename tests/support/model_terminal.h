@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A model of a terminal screen for tests: replays cursor moves (CUP, CUU, CUD, CUF, CUB, CR, LF
-// scrolling into a scrollback), SGR colours, clears (ED, EL) and UTF-8 text as xterm does,
-// including the pending wrap after the last column, and skips control strings. Colours are kept as
-// the SGR parameters that set them.
+// scrolling into a scrollback), SGR colours (bold brightening the eight ANSI ones), clears (ED, EL)
+// and UTF-8 text as xterm does, including the pending wrap after the last column, and skips control
+// strings. Colours are kept as the SGR parameters that set them.
 #pragma once
 
 #include <string>
@@ -29,7 +29,7 @@ class ModelTerminal {
     int bells() const { return bells_; }
     // The colours a character written now would get: the cursor's, and what the shell writes
     // next.
-    const std::string& foreground() const { return foreground_; }
+    std::string foreground() const { return shown_foreground(); }
     const std::string& background() const { return background_; }
     // The characters of a row, right blanks trimmed, as UTF-8.
     std::string row_text(int row) const;
@@ -41,6 +41,7 @@ class ModelTerminal {
     void line_feed();
     void control_sequence(std::string_view parameters, char final_byte);
     void colours(std::string_view parameters);
+    std::string shown_foreground() const;
 
     int columns_, rows_;
     std::vector<ModelCell> cells_;
@@ -48,6 +49,7 @@ class ModelTerminal {
     std::vector<std::string> scrollback_;
     bool wrap_pending_ = false;
     std::string foreground_ = "39", background_ = "49";
+    bool bold_ = false;
     int bells_ = 0;
 };
 

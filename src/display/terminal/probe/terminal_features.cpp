@@ -42,6 +42,9 @@ Decided colour_depth(const TerminalAnswers& answers, const TerminalEnvironment& 
     if (kitty_graphics) return {ColourDepth::direct, "it shows kitty graphics"};
     if (environment.terminfo.colours >= 256 || contains(term, "256color"))
         return {ColourDepth::indexed256, "TERM's terminfo entry says 256 colours"};
+    // An entry of 8 has no SGR 90-97 (xterm's 8-colour mode shows 97 as white).
+    if (environment.terminfo.colours == 8)
+        return {ColourDepth::ansi8, "TERM's terminfo entry says 8 colours"};
     return {ColourDepth::ansi16, "nothing says more than 16 colours"};
 }
 

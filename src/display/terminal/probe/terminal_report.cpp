@@ -50,6 +50,8 @@ const char* name_of(ColourDepth colours) {
             return "24-bit";
         case ColourDepth::indexed256:
             return "256 (the cube and the greys, 16-255)";
+        case ColourDepth::ansi8:
+            return "8 (the terminal's own, the bright ones as bold)";
         case ColourDepth::ansi16:
             break;
     }

@@ -57,7 +57,9 @@ void append_number(int value, std::string& out) {
 }  // namespace
 
 std::string colour_parameters(const TerminalColour& colour, ColourDepth depth, bool background) {
-    if (colour.terminal_default) return background ? "49" : "39";
+    // Bold goes with the foreground at 8 colours: set with the bright ones, taken off otherwise.
+    if (colour.terminal_default)
+        return background ? "49" : depth == ColourDepth::ansi8 ? "22;39" : "39";
     std::string text;
     switch (depth) {
         case ColourDepth::direct:
@@ -74,6 +76,17 @@ std::string colour_parameters(const TerminalColour& colour, ColourDepth depth, b
             text = background ? "48;5;" : "38;5;";
             append_number(nearest_256(colour.rgb), text);
             return text;
+        case ColourDepth::ansi8: {
+            const int ansi =
+                ansi_of_vga(colour.vga_index >= 0 ? colour.vga_index : nearest_vga(colour.rgb));
+            if (background) {
+                append_number(40 + (ansi & 7), text);  // no bright background to be had
+            } else {
+                text = ansi & 8 ? "1;" : "22;";
+                append_number(30 + (ansi & 7), text);
+            }
+            return text;
+        }
         case ColourDepth::ansi16: {
             const int ansi =
                 ansi_of_vga(colour.vga_index >= 0 ? colour.vga_index : nearest_vga(colour.rgb));

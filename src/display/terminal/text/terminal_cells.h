@@ -10,7 +10,9 @@
 
 namespace zorblane {
 
-enum class ColourDepth { ansi16, indexed256, direct };
+// ansi8: the eight ANSI colours, the bright ones as bold (SGR 1 with 30-37), for terminfo that
+// has 8 colours and so no SGR 90-97.
+enum class ColourDepth { ansi8, ansi16, indexed256, direct };
 
 struct TerminalColour {
     bool terminal_default = true;  // the terminal's own foreground or background

@@ -69,6 +69,8 @@ TEST(TerminalFeatures, TakeColourDepthAndSextantsFromTheEnvironment) {
         {terminal_environment("vt220"), ColourDepth::ansi16, false},
         {with_terminfo("xterm-88color", {256, false}), ColourDepth::indexed256, false},
         {with_terminfo("xterm", {8, true}), ColourDepth::direct, false},
+        // An entry of 8 has no SGR 90-97: the bright colours go as bold.
+        {with_terminfo("xterm", {8, false}), ColourDepth::ansi8, false},
         // GNU screen drops 24-bit colour but passes 256 on, though its entry says 8; tmux too.
         {inside_multiplexer("screen", "", "1234.pts-0.host"), ColourDepth::indexed256, false},
         {inside_multiplexer("xterm", "", "1234.pts-0.host"), ColourDepth::indexed256, false},

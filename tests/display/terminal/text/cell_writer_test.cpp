@@ -99,23 +99,24 @@ TEST(CellWriter, SkipsBlankCellsOfAClearedScreen) {
     EXPECT_EQ(out, "\x1b[1;2H\x1b[38;2;255;255;85;49mT");
 }
 
-// At 16 colours the text colours are the terminal's own, in the ANSI order; at 256 they are the
+// At 16 colours the text colours are the terminal's own, in the ANSI order (at 8 the bright ones
+// bold); at 256 they are the
 // nearest of the 6 x 6 x 6 cube (steps 0, 95, 135, 175, 215, 255) and the greys (8 + 10 n from
 // 232), never one of the first 16, which themes redefine.
 TEST(ColourParameters, MapTheTextColoursOntoTheAnsiOrderOrTheCube) {
     const struct {
         int vga;
         Rgb8 rgb;
-        const char *foreground, *background, *indexed;
+        const char *foreground, *background, *indexed, *eight;
     } cases[] = {
-        {0, {0, 0, 0}, "30", "40", "38;5;16"},
-        {1, {0, 0, 170}, "34", "44", "38;5;19"},        // (0, 0, 175)
-        {4, {170, 0, 0}, "31", "41", "38;5;124"},       // (175, 0, 0)
-        {6, {170, 85, 0}, "33", "43", "38;5;130"},      // (175, 95, 0)
-        {7, {170, 170, 170}, "37", "47", "38;5;248"},   // grey 168 is nearer than (175, 175, 175)
-        {9, {85, 85, 255}, "94", "104", "38;5;63"},     // (95, 95, 255)
-        {14, {255, 255, 85}, "93", "103", "38;5;227"},  // (255, 255, 95)
-        {15, {255, 255, 255}, "97", "107", "38;5;231"},
+        {0, {0, 0, 0}, "30", "40", "38;5;16", "22;30"},
+        {1, {0, 0, 170}, "34", "44", "38;5;19", "22;34"},       // (0, 0, 175)
+        {4, {170, 0, 0}, "31", "41", "38;5;124", "22;31"},      // (175, 0, 0)
+        {6, {170, 85, 0}, "33", "43", "38;5;130", "22;33"},     // (175, 95, 0)
+        {7, {170, 170, 170}, "37", "47", "38;5;248", "22;37"},  // grey 168 is nearer than 175
+        {9, {85, 85, 255}, "94", "104", "38;5;63", "1;34"},     // (95, 95, 255)
+        {14, {255, 255, 85}, "93", "103", "38;5;227", "1;33"},  // (255, 255, 95)
+        {15, {255, 255, 255}, "97", "107", "38;5;231", "1;37"},
     };
     for (const auto& test : cases) {
         const TerminalColour colour = TerminalColour::of(test.rgb, test.vga);
@@ -125,7 +126,14 @@ TEST(ColourParameters, MapTheTextColoursOntoTheAnsiOrderOrTheCube) {
             << test.vga;
         EXPECT_EQ(colour_parameters(colour, ColourDepth::indexed256, false), test.indexed)
             << test.vga;
+        // At 8 colours the bright ones are bold, which only a foreground has.
+        EXPECT_EQ(colour_parameters(colour, ColourDepth::ansi8, false), test.eight) << test.vga;
+        EXPECT_EQ(colour_parameters(colour, ColourDepth::ansi8, true),
+                  "4" + std::string(test.background).substr(test.background[0] == '1' ? 2 : 1))
+            << test.vga;
     }
+    EXPECT_EQ(colour_parameters(TerminalColour::none(), ColourDepth::ansi8, false), "22;39")
+        << "the terminal's own foreground, not bold";
     EXPECT_EQ(colour_parameters(TerminalColour::of({255, 0, 0}), ColourDepth::indexed256, false),
               "38;5;196");
     EXPECT_EQ(colour_parameters(TerminalColour::of({126, 0, 0}), ColourDepth::ansi16, false), "31");
