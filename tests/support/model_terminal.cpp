@@ -169,6 +169,18 @@ void ModelTerminal::feed(std::string_view bytes) {
             const std::size_t end = bytes.find("\x1b\\", at + 2);
             if (end == std::string_view::npos) break;
             at = end + 2;
+        } else if (byte == 0x1B && at + 1 < bytes.size() &&
+                   (bytes[at + 1] == '7' || bytes[at + 1] == '8')) {
+            // DECSC and DECRC: the cursor saved, and put back where it was.
+            if (bytes[at + 1] == '7') {
+                saved_row_ = row_;
+                saved_column_ = column_;
+            } else {
+                row_ = saved_row_;
+                column_ = saved_column_;
+                wrap_pending_ = false;
+            }
+            at += 2;
         } else if (byte == '\r') {
             column_ = 0;
             wrap_pending_ = false;

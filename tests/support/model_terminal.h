@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A model of a terminal screen for tests: replays cursor moves (CUP, CUU, CUD, CUF, CUB, CR, LF
+// A model of a terminal screen for tests: replays cursor moves (CUP, CUU, CUD, CUF, CUB, CR, LF,
+// DECSC and DECRC
 // scrolling into a scrollback), SGR colours (bold brightening the eight ANSI ones), clears (ED, EL)
 // and UTF-8 text as xterm does, including the pending wrap after the last column, and skips control
 // strings. Colours are kept as the SGR parameters that set them.
@@ -46,6 +47,7 @@ class ModelTerminal {
     int columns_, rows_;
     std::vector<ModelCell> cells_;
     int row_ = 0, column_ = 0;
+    int saved_row_ = 0, saved_column_ = 0;
     std::vector<std::string> scrollback_;
     bool wrap_pending_ = false;
     std::string foreground_ = "39", background_ = "49";

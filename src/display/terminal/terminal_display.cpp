@@ -37,7 +37,9 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     if (features_.passthrough && graphics_ == TerminalGraphics::sixel)
         tmux_.emplace(*features_.passthrough);
     if (options.colours) features_.colours = features_.picture_colours = *options.colours;
-    if (!features_.utf8) characters_ = LocaleCharacters(environment.codeset);
+    if (!features_.utf8)
+        characters_ =
+            LocaleCharacters(features_.utf8_refused ? "ANSI_X3.4-1968" : environment.codeset);
     text_ = TextScreen(features_.colours, characters_,
                        StartCursor{features_.cursor_row, features_.cursor_column});
     picture_setting_.symbols = options.symbols.value_or(features_.symbols);

@@ -155,7 +155,7 @@ void KeyDecoder::take_due(Clock::time_point now) {
     }
     while (!due_.empty() && due_.front() <= now) due_.pop_front();
     if (answers_.cursor_position_due && now >= cursor_due_until_) {
-        answers_.cursor_position_due = false;
+        answers_.cursor_position_due = 0;
         cursor_due_until_ = Clock::time_point::max();
     }
 }

@@ -64,10 +64,11 @@ class KeyDecoder {
     const TerminalAnswers& answers() const { return answers_; }
     // The next CSI row ; column R is the answer to a cursor position query, not Shift+F3 and
     // the like, which share its form.
-    void expect_cursor_position(bool due = true) { answers_.cursor_position_due = due; }
-    // The same until the report comes or the time passes: a late report is no key either.
-    void expect_cursor_position_until(Clock::time_point until) {
-        answers_.cursor_position_due = true;
+    void expect_cursor_position(bool due = true) { answers_.cursor_position_due = due ? 1 : 0; }
+    // The same for count reports, until they come or the time passes: a late report is no key
+    // either.
+    void expect_cursor_positions_until(int count, Clock::time_point until) {
+        answers_.cursor_position_due = count;
         cursor_due_until_ = until;
     }
     // Whether bytes are held back waiting for the rest of a sequence.

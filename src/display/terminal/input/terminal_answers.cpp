@@ -35,10 +35,15 @@ bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers) {
         }
     }
     if (sequence.marker == '\0' && sequence.final_byte == 'R' && sequence.intermediates.empty() &&
-        answers.cursor_position_due && values.size() == 2) {
-        answers.cursor_position_due = false;
-        answers.cursor_row = values[0];
-        answers.cursor_column = values[1];
+        answers.cursor_position_due > 0 && values.size() == 2) {
+        --answers.cursor_position_due;
+        if (!answers.cursor_row) {
+            answers.cursor_row = values[0];
+            answers.cursor_column = values[1];
+        } else {
+            answers.tested_row = values[0];
+            answers.tested_column = values[1];
+        }
         return true;
     }
     if (sequence.marker == '>' && sequence.final_byte == 'c' && sequence.intermediates.empty()) {

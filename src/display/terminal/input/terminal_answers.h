@@ -36,9 +36,11 @@ struct TerminalAnswers {
     std::optional<int> text_area_height, text_area_width;  // CSI 4 ; h ; w t, in pixels
     int text_area_answers = 0;                             // how many came
     std::optional<int> sixel_width, sixel_height;          // XTSMGRAPHICS: CSI ? 2 ; 0 ; w ; h S
-    bool cursor_position_due = false;  // a cursor position query was sent, unanswered yet
+    int cursor_position_due = 0;                   // cursor position queries sent, unanswered yet
     std::optional<int> cursor_row, cursor_column;  // CSI row ; column R, counted from 1
-    std::optional<std::string> version;            // XTVERSION: DCS > | name(version) ST
+    // The second report: where a test character written after the first left the cursor.
+    std::optional<int> tested_row, tested_column;
+    std::optional<std::string> version;  // XTVERSION: DCS > | name(version) ST
 };
 
 // Takes what an answer sequence says into answers; false when the sequence is no answer.

@@ -101,8 +101,15 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
     features.unpainted_sixels = traits.unpainted_sixels;
     features.utf8 = environment.codeset.empty() || is_utf8_codeset(environment.codeset) ||
                     traits.characters == Characters::utf8_only;
+    features.utf8_refused = features.utf8 && traits.characters != Characters::utf8_only &&
+                            answers.cursor_row && answers.tested_row &&
+                            *answers.tested_row == *answers.cursor_row && answers.cursor_column &&
+                            answers.tested_column.value_or(0) - *answers.cursor_column == 2;
+    if (features.utf8_refused) features.utf8 = false;
     features.symbols = features.utf8 ? traits.symbols.symbols : SymbolSet::spaces;
-    features.symbols_reason = features.utf8 ? traits.symbols.why : "the locale is not UTF-8";
+    features.symbols_reason = features.utf8_refused ? "the terminal does not decode UTF-8"
+                              : features.utf8       ? traits.symbols.why
+                                                    : "the locale is not UTF-8";
     const Decided colours = colour_depth(answers, environment, traits, features.kitty_graphics);
     features.colours = colours.colours;
     features.colours_reason = colours.why;

@@ -39,6 +39,9 @@ struct TerminalFeatures {
     // Whether UTF-8 is shown: the locale says so, or the terminal decodes nothing else (kitty,
     // foot, WezTerm).
     bool utf8 = true;
+    // The locale says UTF-8 but the terminal showed the test character's two bytes as two
+    // characters: it gets ASCII, as in the C locale.
+    bool utf8_refused = false;
     CellPixels cell;
     // Where the cursor stood at the start, counted from 1; 0 when the terminal did not say.
     int cursor_row = 0, cursor_column = 0;

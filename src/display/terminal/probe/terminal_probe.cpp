@@ -7,6 +7,7 @@
 #include "display/terminal/input/terminal_answers.h"
 #include "display/terminal/link/link_estimate.h"
 #include "display/terminal/probe/terminal_kind.h"
+#include "display/terminal/text/locale_characters.h"
 #include "display/terminal/text/terminal_sequences.h"
 #include "display/terminal/tmux/tmux_pane.h"
 
@@ -47,6 +48,12 @@ std::string terminal_queries(const TerminalEnvironment& environment) {
     }
     // Where the cursor stands: the lines above it are the user's, kept in the scrollback.
     queries += "\x1b[6n";
+    // Where the locale says UTF-8, whether the terminal decodes it: a test character of two bytes
+    // (a cent sign, one cell wide in every width table) moves the cursor one cell where it does,
+    // two where each byte is a character of its own (Eterm, xiterm+thai); then the cursor goes
+    // back and the character is erased.
+    if (environment.codeset.empty() || is_utf8_codeset(environment.codeset))
+        queries += "\x1b" "7\xc2\xa2\x1b[6n\x1b" "8\x1b[K";
     queries += sequences::device_attributes_query;
     return queries;
 }
@@ -177,10 +184,15 @@ TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
                                 const TerminalEnvironment& environment,
                                 std::chrono::milliseconds limit) {
     // A late cursor position report is no Shift+F3, nor its digits keys.
-    decoder.expect_cursor_position_until(channel.now() + late_answer_window);
+    const std::string queries = terminal_queries(environment);
+    int reports = 0;
+    for (std::size_t at = queries.find("\x1b[6n"); at != std::string::npos;
+         at = queries.find("\x1b[6n", at + 1))
+        ++reports;
+    decoder.expect_cursor_positions_until(reports, channel.now() + late_answer_window);
     ProbeRounds rounds(channel, decoder);
     std::optional<Clock::duration> round_trip;
-    if (rounds.ask(terminal_queries(environment), limit)) {
+    if (rounds.ask(queries, limit)) {
         round_trip = rounds.round_trip();
         const std::string more = follow_up_queries(decoder.answers(), environment);
         if (!more.empty()) rounds.ask(more, round_wait(*round_trip));

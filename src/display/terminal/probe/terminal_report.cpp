@@ -268,7 +268,11 @@ std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions&
              (features.picture_colours != features.colours
                   ? std::string(", the picture's ") + name_of(features.picture_colours)
                   : ""));
-    line(out, "characters", features.utf8 ? "UTF-8" : "the locale's (" + environment.codeset + ")");
+    line(out, "characters",
+         features.utf8           ? "UTF-8"
+         : features.utf8_refused ? "ASCII (the locale says UTF-8, but the terminal showed a "
+                                   "character of two bytes as two)"
+                                 : "the locale's (" + environment.codeset + ")");
     line(out, "cell",
          features.cell.width > 0
              ? std::to_string(features.cell.width) + " x " + std::to_string(features.cell.height) +

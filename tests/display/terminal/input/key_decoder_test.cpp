@@ -326,7 +326,7 @@ TEST(KeyDecoder, TakesLateAndSplitAnswersAsAnswersAndKeepsTheKeysTypedAmongThem)
     for (const auto& test : cases) {
         KeyDecoder decoder;
         const auto start = Clock::now();
-        decoder.expect_cursor_position_until(start + 3s);
+        decoder.expect_cursor_positions_until(1, start + 3s);
         decoder.await_answer(start + 3s);
         auto now = start + 1s;
         std::vector<std::string> keys;
@@ -342,7 +342,7 @@ TEST(KeyDecoder, TakesLateAndSplitAnswersAsAnswersAndKeepsTheKeysTypedAmongThem)
     // cursor report's form).
     KeyDecoder after;
     const auto start = Clock::now();
-    after.expect_cursor_position_until(start + 3s);
+    after.expect_cursor_positions_until(1, start + 3s);
     after.feed("\x1b[1;2R", start + 4s);
     EXPECT_EQ(after.next_key(start + 4s), function_key(3, {.shift = true}));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/terminal/probe/terminal_probe.h"
 #include "support/terminal_environments.h"
 
 namespace zorblane {
@@ -149,6 +150,42 @@ TEST(TerminalFeatures, TakeColourDepthAndSymbolsFromTheAnswers) {
 }
 
 // Konsole answers the graphics query but ignores frame edits; kitty answers both.
+// Where the locale says UTF-8, the cursor after a two-byte test character tells: one cell on,
+// the terminal decodes it; two (Eterm, xiterm+thai), it takes each byte for a character and gets
+// ASCII as in the C locale; no answer, or a wrap to the next row, leaves the locale believed.
+TEST(TerminalFeatures, BelieveTheLocalesUtf8OnlyWhereTheTestCharacterTookOneCell) {
+    const struct {
+        const char* what;
+        std::optional<int> tested_row, tested_column;
+        bool utf8;
+    } cases[] = {
+        {"one cell on", 5, 11, true},
+        {"two cells on", 5, 12, false},
+        {"no second report", std::nullopt, std::nullopt, true},
+        {"wrapped to the next row", 6, 2, true},
+    };
+    for (const auto& test : cases) {
+        TerminalAnswers answers;
+        answers.cursor_row = 5;
+        answers.cursor_column = 10;
+        answers.tested_row = test.tested_row;
+        answers.tested_column = test.tested_column;
+        const TerminalFeatures features = features_from(answers, terminal_environment("xterm"));
+        EXPECT_EQ(features.utf8, test.utf8) << test.what;
+        EXPECT_EQ(features.utf8_refused, !test.utf8) << test.what;
+        if (!test.utf8) EXPECT_EQ(features.symbols, SymbolSet::spaces) << test.what;
+    }
+    TerminalEnvironment latin1 = terminal_environment("xterm");
+    latin1.codeset = "ISO-8859-1";
+    EXPECT_EQ(terminal_queries(latin1).find("\xc2\xa2"), std::string::npos)
+        << "no test character where the locale is not UTF-8";
+    EXPECT_NE(terminal_queries(terminal_environment("xterm"))
+                  .find("\x1b"
+                        "7\xc2\xa2\x1b[6n\x1b"
+                        "8\x1b[K"),
+              std::string::npos);
+}
+
 TEST(TerminalFeatures, TrustKittyFrameEditsOnlyWhenTheTestEditIsAnswered) {
     TerminalAnswers konsole;
     konsole.kitty_graphics = true;
