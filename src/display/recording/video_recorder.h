@@ -52,7 +52,7 @@ class VideoRecorder : public Recorder {
     std::string keep_log() const;
 
     std::filesystem::path path_;
-    std::string name_;  // for messages
+    std::string name_;              // for messages
     std::optional<Folder> folder_;  // none on standard output
     std::optional<NewFile> file_;
     int frames_per_second_;
