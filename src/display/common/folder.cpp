@@ -61,19 +61,20 @@ class Descriptor {
     int descriptor_;
 };
 
-// The reason, and which part of the path it concerns when that is not the whole of it.
-[[noreturn]] void fail(const std::filesystem::path& given, const std::filesystem::path& part,
-                       const std::string& reason,
-                       FolderError::Cause cause = FolderError::Cause::path) {
-    throw FolderError(part == given ? reason : reason + " at " + part.string(), cause);
+// Notes the reason, and which part of the path it concerns when that is not the whole of it.
+int failed(FolderFailure& failure, const std::filesystem::path& given,
+           const std::filesystem::path& part, const std::string& reason,
+           FolderError::Cause cause = FolderError::Cause::path) {
+    failure = {part == given ? reason : reason + " at " + part.string(), cause};
+    return -1;
 }
 
-[[noreturn]] void fail_errno(const std::filesystem::path& given, const std::filesystem::path& part,
-                             int error) {
+int failed_errno(FolderFailure& failure, const std::filesystem::path& given,
+                 const std::filesystem::path& part, int error) {
     // The program's own shortage has nothing to do with any part of the path.
     if (error == EMFILE || error == ENFILE || error == ENOMEM)
-        throw FolderError(std::strerror(error), FolderError::Cause::resources);
-    fail(given, part, std::strerror(error));
+        return failed(failure, part, part, std::strerror(error), FolderError::Cause::resources);
+    return failed(failure, given, part, std::strerror(error));
 }
 
 }  // namespace
@@ -99,14 +100,14 @@ Folder& Folder::operator=(Folder&& other) noexcept {
 
 Folder Folder::duplicate() const {
     const int copy = ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 3);
-    if (copy < 0) fail_errno(path_, path_, errno);
+    if (copy < 0) throw FolderError(std::strerror(errno), FolderError::Cause::resources);
     return Folder(copy, path_);
 }
 
-Folder Folder::open(const std::filesystem::path& path, Creating creating, Ownership ownership) {
-    const std::filesystem::path given = path.empty() ? "." : path;
+int Folder::walk(const std::filesystem::path& given, Creating creating, Ownership ownership,
+                 FolderFailure& failure) {
     Descriptor current(::open(given.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (current.get() < 0) fail_errno(given, given, errno);
+    if (current.get() < 0) return failed_errno(failure, given, given, errno);
     std::deque<Part> parts = parts_of(given, given.is_absolute() ? "/" : "");
     // The path as messages name it when the fault is the folder itself.
     const std::filesystem::path whole = parts.empty() ? given : parts.back().shown;
@@ -122,47 +123,68 @@ Folder Folder::open(const std::filesystem::path& path, Creating creating, Owners
             // Made here, then opened without following: a link that takes its place meanwhile
             // is met below like any other.
             if (::mkdirat(current.get(), part.name.c_str(), 0777) != 0 && errno != EEXIST)
-                fail_errno(whole, shown, errno);
+                return failed_errno(failure, whole, shown, errno);
             next.reset(::openat(current.get(), part.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         }
-        if (next.get() < 0) fail_errno(whole, shown, errno);
+        if (next.get() < 0) return failed_errno(failure, whole, shown, errno);
         struct stat status {};
-        if (::fstat(next.get(), &status) != 0) fail_errno(whole, shown, errno);
+        if (::fstat(next.get(), &status) != 0) return failed_errno(failure, whole, shown, errno);
         if (S_ISDIR(status.st_mode)) {
             current.reset(next.release());
             continue;
         }
-        if (!S_ISLNK(status.st_mode)) fail_errno(whole, shown, ENOTDIR);
+        if (!S_ISLNK(status.st_mode)) return failed_errno(failure, whole, shown, ENOTDIR);
         if (!trusted_owner(status.st_uid))
-            fail(whole, shown, "another user's symbolic link, which is not followed",
-                 FolderError::Cause::trust);
-        if (++links > most_links) fail_errno(whole, shown, ELOOP);
+            return failed(failure, whole, shown,
+                          "another user's symbolic link, which is not followed",
+                          FolderError::Cause::trust);
+        if (++links > most_links) return failed_errno(failure, whole, shown, ELOOP);
         // The link read through its own descriptor: the one whose owner was checked.
         char target[4096];
         const ssize_t length = ::readlinkat(next.get(), "", target, sizeof target);
         if (length < 0 || static_cast<std::size_t>(length) >= sizeof target)
-            fail_errno(whole, shown, length < 0 ? errno : ENAMETOOLONG);
+            return failed_errno(failure, whole, shown, length < 0 ? errno : ENAMETOOLONG);
         const std::filesystem::path leads_to(std::string(target, static_cast<std::size_t>(length)));
         std::deque<Part> more =
             parts_of(leads_to, leads_to.is_absolute() ? "/" : shown.parent_path());
         if (leads_to.is_absolute()) {
             current.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (current.get() < 0) fail_errno(whole, shown, errno);
+            if (current.get() < 0) return failed_errno(failure, whole, shown, errno);
         }
         parts.insert(parts.begin(), more.begin(), more.end());
     }
     if (ownership == Ownership::caller) {
         struct stat status {};
-        if (::fstat(current.get(), &status) != 0) fail_errno(whole, given, errno);
+        if (::fstat(current.get(), &status) != 0) return failed_errno(failure, whole, given, errno);
         if (status.st_uid != ::geteuid())
-            fail(whole, whole, "another user's folder", FolderError::Cause::trust);
+            return failed(failure, whole, whole, "another user's folder",
+                          FolderError::Cause::trust);
     }
-    return Folder(current.release(), given);
+    return current.release();
+}
+
+Folder Folder::open(const std::filesystem::path& path, Creating creating, Ownership ownership) {
+    FolderFailure failure;
+    std::optional<Folder> folder = try_open(path, failure, creating, ownership);
+    if (!folder) throw FolderError(failure.reason, failure.cause);
+    return std::move(*folder);
+}
+
+std::optional<Folder> Folder::try_open(const std::filesystem::path& path, FolderFailure& failure,
+                                       Creating creating, Ownership ownership) {
+    const std::filesystem::path given = path.empty() ? "." : path;
+    const int descriptor = walk(given, creating, ownership, failure);
+    if (descriptor < 0) return std::nullopt;
+    return Folder(descriptor, given);
 }
 
 Folder Folder::of_file(const std::filesystem::path& file) {
-    const std::filesystem::path folder = file.parent_path();
-    return open(folder.empty() ? "." : folder);
+    return open(file.parent_path());
+}
+
+std::optional<Folder> Folder::try_of_file(const std::filesystem::path& file,
+                                          FolderFailure& failure) {
+    return try_open(file.parent_path(), failure);
 }
 
 std::filesystem::path Folder::shown(const std::string& name) const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ class FolderError : public std::runtime_error {
     Cause cause_;
 };
 
+// Why a folder could not be opened, as a value rather than an exception.
+struct FolderFailure {
+    std::string reason;
+    FolderError::Cause cause = FolderError::Cause::path;
+};
+
 class Folder {
   public:
     // Throws FolderError.
@@ -42,6 +49,14 @@ class Folder {
                        Ownership ownership = Ownership::anyone);
     // The folder a file's path names it in ("." for a bare name), opened as above.
     static Folder of_file(const std::filesystem::path& file);
+    // The same without throwing: nothing, and why in failure. For callers that must not touch
+    // an exception object of a type not seen before while short of descriptors (the
+    // sanitizers' checks of one need a descriptor of their own).
+    static std::optional<Folder> try_open(const std::filesystem::path& path, FolderFailure& failure,
+                                          Creating creating = Creating::refused,
+                                          Ownership ownership = Ownership::anyone);
+    static std::optional<Folder> try_of_file(const std::filesystem::path& file,
+                                             FolderFailure& failure);
 
     ~Folder();
     Folder(Folder&& other) noexcept;
@@ -70,6 +85,9 @@ class Folder {
 
   private:
     Folder(int descriptor, std::filesystem::path path);
+    // The folder's O_PATH descriptor, or -1 with failure said.
+    static int walk(const std::filesystem::path& given, Creating creating, Ownership ownership,
+                    FolderFailure& failure);
 
     int descriptor_ = -1;
     std::filesystem::path path_;

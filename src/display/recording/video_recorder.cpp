@@ -120,13 +120,15 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, const VideoContainer& c
     // Made here, so that a path that cannot be written is named as such before ffmpeg starts;
     // ffmpeg writes it through the descriptor, whatever becomes of the name meanwhile.
     if (output == Output::file) {
-        try {
-            folder_.emplace(Folder::of_file(path_));
-            file_.emplace(*folder_, path_.filename().string(), replacing);
-        } catch (const FolderError& error) {
+        FolderFailure failure;
+        folder_ = Folder::try_of_file(path_, failure);
+        if (!folder_) {
             throw RecordingError(
-                (error.cause() == FolderError::Cause::path ? "cannot write " : "cannot record ") +
-                name_ + ": " + error.what());
+                (failure.cause == FolderError::Cause::path ? "cannot write " : "cannot record ") +
+                name_ + ": " + failure.reason);
+        }
+        try {
+            file_.emplace(*folder_, path_.filename().string(), replacing);
         } catch (const NewFileError& error) {
             throw RecordingError(error.what());
         }
