@@ -2,7 +2,9 @@
 // Acting as nobody, and the protected_symlinks setting.
 #include "support/other_user.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,13 +53,18 @@ bool as_nobody(const std::function<void()>& action) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-ProtectedSymlinks::ProtectedSymlinks(int value) : found_(read_setting()) {
-    if (!found_ || ::geteuid() != 0) return;
-    in_force_ = *found_ == value || write_setting(value);
+ProtectedSymlinks::ProtectedSymlinks(int value) {
+    if (::geteuid() != 0) return;
+    lock_ = ::open("/tmp/zorblane-protected-symlinks.lock",
+                   O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) return;
+    found_ = read_setting();
+    in_force_ = found_ && (*found_ == value || write_setting(value));
 }
 
 ProtectedSymlinks::~ProtectedSymlinks() {
     if (found_ && read_setting() != found_) write_setting(*found_);
+    if (lock_ >= 0) ::close(lock_);  // which gives the lock up
 }
 
 }  // namespace zorblane::testing

@@ -20,7 +20,9 @@ bool can_act_as_nobody();
 bool as_nobody(const std::function<void()>& action);
 
 // fs.protected_symlinks at a value for the object's life. in_force() is false (and nothing
-// changed) where it cannot be set: not root, or /proc/sys read-only.
+// changed) where it cannot be set: not root, or /proc/sys read-only. Tests in other processes
+// that set it wait for this one's end (a lock on a file in /tmp), so that each puts back what it
+// found rather than the other's value.
 class ProtectedSymlinks {
   public:
     explicit ProtectedSymlinks(int value);
@@ -30,6 +32,7 @@ class ProtectedSymlinks {
     bool in_force() const { return in_force_; }
 
   private:
+    int lock_ = -1;
     std::optional<int> found_;
     bool in_force_ = false;
 };
