@@ -5,6 +5,7 @@
 // follows the wall clock at a prompt that waits; videos decoded by ffmpeg and compared pixel by
 // pixel with the PNG frames of the same run. Each runs the built program through bash.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -15,6 +16,7 @@
 
 #include "display/common/png_file.h"
 #include "support/gif_reader.h"
+#include "support/other_user.h"
 #include "support/pty_program.h"
 #include "support/scratch_files.h"
 
@@ -219,6 +221,33 @@ echo "overwrite $?" >> status
         (std::vector<std::string>{"0000001.png", "0000002.png", "0000003.png", "frames.ffconcat"}))
         << "told to, the folder holds only the new run's frames";
     EXPECT_GE(testing::read_gif(folder / "old.gif").size(), 3u);
+}
+
+// As root in /tmp, where nobody has put a link to root's own folder at the name asked for.
+TEST(RecordingProgram, NeverRecordsThroughAnotherUsersLinkWithOrWithoutOverwrite) {
+    if (!testing::can_act_as_nobody()) GTEST_SKIP() << "needs a second user: run as root";
+    const testing::SharedFolder shared("planted_link");
+    const fs::path folder = shared.path();
+    fs::create_directories(folder / "x");
+    fs::create_directories(folder / "victim");
+    ASSERT_EQ(::chmod((folder / "x").c_str(), 01777), 0);
+    ASSERT_EQ(::chmod((folder / "victim").c_str(), 0700), 0);
+    std::ofstream(folder / "victim/0000001.png") << "root's";
+    std::ofstream(folder / "victim/42.png") << "root's";
+    ASSERT_TRUE(testing::as_nobody([&] { fs::create_symlink("../victim", folder / "x/out"); }));
+    run_script(folder, R"(
+for overwrite in --overwrite ""; do
+    printf '5%20s\033' '' | "$ZORBLANE" --display=headless --record=x/out $overwrite 2>>stderr
+    echo "$? ${overwrite:-plain}" >> status
+done
+)");
+    EXPECT_EQ(testing::file_contents(folder / "status"), "1 --overwrite\n1 plain\n");
+    const std::string line =
+        "zorblane: cannot record into x/out: another user's symbolic link, which is not "
+        "followed\n";
+    EXPECT_EQ(testing::file_contents(folder / "stderr"), line + line);
+    EXPECT_EQ(listing(folder / "victim"), (std::vector<std::string>{"0000001.png", "42.png"}));
+    EXPECT_EQ(testing::file_contents(folder / "victim/0000001.png"), "root's");
 }
 
 TEST(RecordingProgram, ClosedStandardDescriptorsNeverBecomeARecording) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Holding the ending signals. The handler touches only the static state below, with
-// async-signal-safe calls (clock_gettime, unlink, write, _exit).
+// async-signal-safe calls (clock_gettime, unlinkat, write, _exit).
 #include "display/common/ending_signals.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,9 +25,11 @@ long long first_signal_nanoseconds = 0;  // on the monotonic clock
 struct sigaction found[held_count];      // what handled each signal before; serves abandoning
 bool installed[held_count] = {};
 
-// Paths of the files being written; a slot is in use while its flag is set.
+// Names of the files being written, each in its folder's descriptor (AT_FDCWD for a path); a
+// slot is in use while its flag is set.
 constexpr int partial_slots = 32;
 char partial_paths[partial_slots][4096];
+int partial_folders[partial_slots];
 std::atomic<bool> partial_used[partial_slots];
 
 std::size_t index_of(int signal_number) {
@@ -54,7 +57,9 @@ void write_error(const char* text) {
 [[noreturn]] void abandon(int signal_number) {
     bool removed = false;
     for (int slot = 0; slot < partial_slots; ++slot) {
-        if (partial_used[slot].load() && ::unlink(partial_paths[slot]) == 0) removed = true;
+        if (partial_used[slot].load() &&
+            ::unlinkat(partial_folders[slot], partial_paths[slot], 0) == 0)
+            removed = true;
     }
     write_error("zorblane: ");
     const char* name = sigabbrev_np(signal_number);
@@ -144,12 +149,15 @@ bool pass_on_held_signal(int signal_number, void (*handler)(int)) {
     return true;
 }
 
-PartialFile::PartialFile(const std::string& path) {
-    if (path.size() >= sizeof partial_paths[0]) return;
+PartialFile::PartialFile(const std::string& path) : PartialFile(AT_FDCWD, path) {}
+
+PartialFile::PartialFile(int folder, const std::string& name) {
+    if (name.size() >= sizeof partial_paths[0]) return;
     for (int slot = 0; slot < partial_slots; ++slot) {
         if (partial_used[slot].load()) continue;
-        // The flag goes up only once the path is whole, so a handler never reads half of it.
-        std::memcpy(partial_paths[slot], path.c_str(), path.size() + 1);
+        // The flag goes up only once the name is whole, so a handler never reads half of it.
+        std::memcpy(partial_paths[slot], name.c_str(), name.size() + 1);
+        partial_folders[slot] = folder;
         partial_used[slot] = true;
         slot_ = slot;
         return;

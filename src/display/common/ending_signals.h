@@ -38,11 +38,13 @@ inline constexpr std::chrono::milliseconds same_signal_window{100};
 // hold stays in force. False when the signal is not held; the caller then installs its own.
 bool pass_on_held_signal(int signal_number, void (*handler)(int));
 
-// A file under construction that an abandoning signal removes. At most a few dozen are kept;
-// further ones are simply not removed by a signal.
+// A file under construction that an abandoning signal removes: a path, or a name in a folder
+// held open by a descriptor, which must stay open as long as this lives. At most a few dozen are
+// kept; further ones are simply not removed by a signal.
 class PartialFile {
   public:
     explicit PartialFile(const std::string& path);
+    PartialFile(int folder, const std::string& name);
     ~PartialFile();
     PartialFile(const PartialFile&) = delete;
     PartialFile& operator=(const PartialFile&) = delete;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// New files under temporary names.
+// New files under temporary names, made and renamed by the folder's descriptor.
 #include "display/common/new_file.h"
 
 #include <fcntl.h>
@@ -11,21 +11,42 @@
 #include <cstring>
 
 namespace zorblane {
+namespace {
 
-NewFile::NewFile(std::filesystem::path destination, Replacing replacing)
-    : destination_(std::move(destination)), replacing_(replacing) {
+Folder folder_for(const std::filesystem::path& destination) {
+    try {
+        return Folder::of_file(destination);
+    } catch (const FolderError& error) {
+        throw NewFileError("cannot write " + destination.string() + ": " + error.what());
+    }
+}
+
+}  // namespace
+
+NewFile::NewFile(const Folder& folder, std::string name, Replacing replacing)
+    : folder_(folder.duplicate()), name_(std::move(name)), replacing_(replacing) {
+    create();
+}
+
+NewFile::NewFile(const std::filesystem::path& destination, Replacing replacing)
+    : folder_(folder_for(destination)),
+      name_(destination.filename().string()),
+      replacing_(replacing) {
+    create();
+}
+
+void NewFile::create() {
     for (int attempt = 1; attempt <= 100; ++attempt) {
         char ending[32];
         std::snprintf(ending, sizeof ending, attempt == 1 ? ".partial" : ".%d.partial", attempt);
-        partial_ = destination_;
-        partial_ += ending;
-        descriptor_ =
-            ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        partial_ = name_ + ending;
+        descriptor_ = ::openat(folder_.descriptor(), partial_.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor_ >= 0 || errno != EEXIST) break;
     }
     if (descriptor_ < 0)
-        throw NewFileError("cannot write " + destination_.string() + ": " + std::strerror(errno));
-    removed_on_signal_.emplace(partial_.string());
+        throw NewFileError("cannot write " + destination().string() + ": " + std::strerror(errno));
+    removed_on_signal_.emplace(folder_.descriptor(), partial_);
 }
 
 NewFile::~NewFile() {
@@ -43,7 +64,7 @@ void NewFile::discard() {
     descriptor_ = -1;
     if (done_) return;
     done_ = true;
-    ::unlink(partial_.c_str());
+    folder_.remove(partial_);
     removed_on_signal_.reset();
 }
 
@@ -52,28 +73,17 @@ void NewFile::complete() {
     if (descriptor_ >= 0 && ::close(release_descriptor()) != 0) {
         const int error = errno;
         discard();
-        throw NewFileError("cannot write " + destination_.string() + ": " + std::strerror(error));
+        throw NewFileError("cannot write " + destination().string() + ": " + std::strerror(error));
     }
-    if (const int error = rename_file(partial_, destination_, replacing_)) {
+    if (const int error = folder_.rename(partial_, name_, replacing_)) {
         discard();
-        throw NewFileError("cannot write " + destination_.string() + ": " +
+        throw NewFileError("cannot write " + destination().string() + ": " +
                            (error == EEXIST ? std::string("a file of that name appeared meanwhile")
                                             : std::strerror(error)) +
                            "; the file was removed");
     }
     done_ = true;
     removed_on_signal_.reset();
-}
-
-int rename_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                Replacing replacing) {
-    if (replacing == Replacing::allowed) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without the flag: a hard link is refused over an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
-    return 0;
 }
 
 }  // namespace zorblane

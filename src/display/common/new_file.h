@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A file written under a temporary name beside its destination and put in place only when
-// complete. The temporary file is created exclusively and never through a symbolic link, so a
-// name planted beforehand is never written through; it is removed if the file is never
-// completed, by the destructor or, through common/ending_signals.h, by a signal that abandons
-// the run. In place it replaces an existing file only when asked to.
+// complete. Both names are in a folder held open (common/folder.h), so the file ends up in that
+// folder whatever becomes of its path meanwhile. The temporary file is created exclusively and
+// never through a symbolic link, so a name planted beforehand is never written through; it is
+// removed if the file is never completed, by the destructor or, through common/ending_signals.h,
+// by a signal that abandons the run. In place it replaces an existing file only when asked to,
+// and then the name itself: a link there is replaced, never followed.
 #pragma once
 
 #include <filesystem>
@@ -12,10 +14,9 @@
 #include <string>
 
 #include "display/common/ending_signals.h"
+#include "display/common/folder.h"
 
 namespace zorblane {
-
-enum class Replacing { refused, allowed };
 
 // A new file that cannot be made or put in place; the message names the destination.
 class NewFileError : public std::runtime_error {
@@ -25,9 +26,11 @@ class NewFileError : public std::runtime_error {
 
 class NewFile {
   public:
-    // Creates DESTINATION.partial (or DESTINATION.2.partial, ... when that name is taken),
+    // Creates NAME.partial (or NAME.2.partial, ... when that name is taken) in the folder,
     // readable by all as the umask allows, opened for writing.
-    NewFile(std::filesystem::path destination, Replacing replacing);
+    NewFile(const Folder& folder, std::string name, Replacing replacing);
+    // The same in the folder the destination's path names, opened for this file alone.
+    NewFile(const std::filesystem::path& destination, Replacing replacing);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
@@ -35,8 +38,8 @@ class NewFile {
     int descriptor() const { return descriptor_; }
     // Gives the descriptor to whoever closes it (a FILE*, giflib), which this no longer does.
     int release_descriptor();
-    const std::filesystem::path& partial_path() const { return partial_; }
-    const std::filesystem::path& destination() const { return destination_; }
+    // The destination's path, for messages.
+    std::filesystem::path destination() const { return folder_.shown(name_); }
 
     // Closes the descriptor if still held and renames the file into place. Throws NewFileError
     // (the file removed) when that fails, also when the destination exists and replacing was
@@ -46,16 +49,14 @@ class NewFile {
     void discard();
 
   private:
-    std::filesystem::path destination_, partial_;
+    void create();
+
+    Folder folder_;  // a descriptor of this file's own
+    std::string name_, partial_;
     Replacing replacing_;
     int descriptor_ = -1;
     bool done_ = false;
     std::optional<PartialFile> removed_on_signal_;
 };
-
-// Renames from onto to; with replacing refused, fails with EEXIST when to exists. Returns 0 or
-// the errno.
-int rename_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                Replacing replacing);
 
 }  // namespace zorblane

@@ -2,9 +2,8 @@
 // PNG writing and reading with libspng.
 #include "display/common/png_file.h"
 
-#include <stdio.h>
-
 #include <spng.h>
+#include <stdio.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,16 +28,9 @@ struct FileClose {
     throw PngError("cannot write " + path.string() + ": " + reason);
 }
 
-}  // namespace
-
-void write_png(const std::filesystem::path& path, const IndexedImage& image,
-               Replacing replacing) {
-    std::optional<NewFile> partial;
-    try {
-        partial.emplace(path, replacing);
-    } catch (const NewFileError& error) {
-        throw PngError(error.what());
-    }
+// Encodes the picture into the new file and puts it in place.
+void write_into(std::optional<NewFile>& partial, const IndexedImage& image) {
+    const std::filesystem::path path = partial->destination();
     std::FILE* file = fdopen(partial->descriptor(), "wb");
     if (!file) fail(path, std::strerror(errno));
     partial->release_descriptor();
@@ -78,6 +70,29 @@ void write_png(const std::filesystem::path& path, const IndexedImage& image,
     } catch (const NewFileError& error) {
         throw PngError(error.what());
     }
+}
+
+// A new file made where the arguments say, the picture in it.
+template <typename... Where>
+void write_new(const IndexedImage& image, const Where&... where) {
+    std::optional<NewFile> partial;
+    try {
+        partial.emplace(where...);
+    } catch (const NewFileError& error) {
+        throw PngError(error.what());
+    }
+    write_into(partial, image);
+}
+
+}  // namespace
+
+void write_png(const std::filesystem::path& path, const IndexedImage& image, Replacing replacing) {
+    write_new(image, path, replacing);
+}
+
+void write_png(const Folder& folder, const std::string& name, const IndexedImage& image,
+               Replacing replacing) {
+    write_new(image, folder, name, replacing);
 }
 
 IndexedImage read_png(const std::filesystem::path& path) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "display/common/new_file.h"
 #include "screen/indexed_image.h"
@@ -20,6 +21,9 @@ class PngError : public std::runtime_error {
 // Never over an existing file unless replacing is allowed.
 void write_png(const std::filesystem::path& path, const IndexedImage& image,
                Replacing replacing = Replacing::allowed);
+// The same under a name in a folder held open.
+void write_png(const Folder& folder, const std::string& name, const IndexedImage& image,
+               Replacing replacing);
 IndexedImage read_png(const std::filesystem::path& path);
 
 }  // namespace zorblane

@@ -44,17 +44,27 @@ std::string frame_name(long number) {
     return name;
 }
 
-FrameDirectoryRecorder::FrameDirectoryRecorder(std::filesystem::path directory, Replacing replacing)
-    : directory_(std::move(directory)), replacing_(replacing) {
-    std::error_code error;
-    std::filesystem::create_directories(directory_, error);
-    if (error || !std::filesystem::is_directory(directory_)) {
-        throw RecordingError("cannot create directory " + directory_.string() + ": " +
-                             (error ? error.message() : "a file of that name is in the way"));
+namespace {
+
+Folder open_frame_folder(const std::filesystem::path& directory) {
+    try {
+        return Folder::open(directory, Creating::allowed, Ownership::caller);
+    } catch (const FolderError& error) {
+        const bool trust = error.cause() == FolderError::Cause::trust;
+        throw RecordingError((trust ? "cannot record into " : "cannot create directory ") +
+                             directory.string() + ": " + error.what());
     }
+}
+
+}  // namespace
+
+FrameDirectoryRecorder::FrameDirectoryRecorder(std::filesystem::path directory, Replacing replacing)
+    : directory_(std::move(directory)),
+      folder_(open_frame_folder(directory_)),
+      replacing_(replacing) {
     // Also shows that files can be made there (permissions, read-only mounts).
     try {
-        timing_.emplace(directory_ / frame_timing_name, replacing);
+        timing_.emplace(folder_, std::string(frame_timing_name), replacing);
     } catch (const NewFileError& failure) {
         throw RecordingError(failure.what());
     }
@@ -89,7 +99,7 @@ void FrameDirectoryRecorder::record(const ScreenView& screen, double seconds) {
     if (last_ && same_picture(last_->view(), screen)) return;
     if (!timing_stream_) return;
     try {
-        write_png(directory_ / frame_name(frames_written_ + 1), image_of(screen), replacing_);
+        write_png(folder_, frame_name(frames_written_ + 1), image_of(screen), replacing_);
     } catch (const PngError& error) {
         fail(error.what());
     }
@@ -113,7 +123,7 @@ void FrameDirectoryRecorder::finish(const ScreenView& screen, double seconds) {
     timing_stream_ = nullptr;
     if (failed || !closed) {
         timing_.reset();
-        fail("cannot write " + (directory_ / frame_timing_name).string() + ": " +
+        fail("cannot write " + folder_.shown(std::string(frame_timing_name)).string() + ": " +
              std::strerror(failed ? error : errno));
     }
     try {
@@ -127,45 +137,46 @@ void FrameDirectoryRecorder::finish(const ScreenView& screen, double seconds) {
 void FrameDirectoryRecorder::remove_other_frames() const {
     // Only a folder the user let this run replace holds frames it did not write.
     if (replacing_ != Replacing::allowed) return;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
-        const std::string name = entry.path().filename().string();
+    for (const std::string& name : folder_.names()) {
         const long number = frame_number(name);
-        if (is_numbered_frame(name) && (number == 0 || number > frames_written_)) {
-            std::error_code ignored;  // a frame that cannot go stays; the run's own are complete
-            std::filesystem::remove(entry.path(), ignored);
-        }
+        // A frame that cannot go stays (a folder of that name, say); the run's own are complete.
+        if (is_numbered_frame(name) && (number == 0 || number > frames_written_))
+            folder_.remove(name);
     }
 }
 
 std::string file_in_the_way(const std::string& destination, const RecordingSettings& settings) {
     if (destination == "-") return "";
     const std::filesystem::path path(destination);
-    std::error_code error;
-    auto exists = [&](const std::filesystem::path& file) {
-        return std::filesystem::symlink_status(file, error).type() !=
-               std::filesystem::file_type::not_found;
+    // A folder that cannot be opened is named when the recording starts.
+    const auto first_held = [](const Folder& folder, const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            if (folder.holds(name)) return folder.shown(name).string();
+        return std::string();
     };
-    switch (recording_format_of(destination).value_or(RecordingFormat::frame_folder)) {
-        case RecordingFormat::gif:
-            return exists(path) ? path.string() : "";
-        case RecordingFormat::video: {
-            if (exists(path)) return path.string();
-            std::filesystem::path log = path;
-            log += ".ffmpeg-log";
-            return settings.ffmpeg_log == FfmpegLog::kept && exists(log) ? log.string() : "";
+    try {
+        switch (recording_format_of(destination).value_or(RecordingFormat::frame_folder)) {
+            case RecordingFormat::gif:
+                return first_held(Folder::of_file(path), {path.filename().string()});
+            case RecordingFormat::video: {
+                const std::string name = path.filename().string();
+                std::vector<std::string> names = {name};
+                if (settings.ffmpeg_log == FfmpegLog::kept) names.push_back(name + ".ffmpeg-log");
+                return first_held(Folder::of_file(path), names);
+            }
+            case RecordingFormat::frame_folder:
+                break;
         }
-        case RecordingFormat::frame_folder:
-            break;
+        const Folder folder = Folder::open(path, Creating::refused, Ownership::caller);
+        if (folder.holds(std::string(frame_timing_name)))
+            return folder.shown(std::string(frame_timing_name)).string();
+        std::string first;
+        for (const std::string& name : folder.names())
+            if (is_numbered_frame(name) && (first.empty() || name < first)) first = name;
+        return first.empty() ? "" : folder.shown(first).string();
+    } catch (const FolderError&) {
+        return "";
     }
-    if (!std::filesystem::is_directory(path, error)) return "";
-    if (exists(path / frame_timing_name)) return (path / frame_timing_name).string();
-    std::string first;
-    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
-        const std::string name = entry.path().filename().string();
-        if (is_numbered_frame(name) && (first.empty() || name < first)) first = name;
-    }
-    return first.empty() ? "" : (path / first).string();
 }
 
 std::unique_ptr<Recorder> open_recorder(const std::string& destination,

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "display/common/folder.h"
 #include "display/common/new_file.h"
 #include "screen/screen_snapshot.h"
 #include "screen/screen_view.h"
@@ -35,7 +36,11 @@ class Recorder {
 // timing of each for ffmpeg's concat reader (ffmpeg -f concat -i frames.ffconcat OUT.mp4 makes
 // the video back with the run's timing). Told to replace, a folder used before holds only this
 // run's frames once it finishes or fails: the numbered frames it did not write are removed, and
-// no other file is touched.
+// no other file is touched. The folder is opened once (common/folder.h) and must be the caller's
+// own, as another user could have made it, or a link to it, in a shared folder beforehand; every
+// frame, the timing file and their temporary files are made, renamed and removed through that
+// descriptor, so renaming the folder away and putting a link in its place mid-run redirects
+// nothing.
 class FrameDirectoryRecorder : public Recorder {
   public:
     // Creates the directory if need be and checks that files can be written into it.
@@ -53,6 +58,7 @@ class FrameDirectoryRecorder : public Recorder {
     [[noreturn]] void fail(const std::string& reason);
 
     std::filesystem::path directory_;
+    Folder folder_;
     Replacing replacing_;
     std::optional<ScreenSnapshot> last_;
     long frames_written_ = 0;

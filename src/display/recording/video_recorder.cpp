@@ -120,8 +120,15 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, const VideoContainer& c
     // Made here, so that a path that cannot be written is named as such before ffmpeg starts;
     // ffmpeg writes it through the descriptor, whatever becomes of the name meanwhile.
     if (output == Output::file) {
+        FolderFailure failure;
+        folder_ = Folder::try_of_file(path_, failure);
+        if (!folder_) {
+            throw RecordingError(
+                (failure.cause == FolderError::Cause::path ? "cannot write " : "cannot record ") +
+                name_ + ": " + failure.reason);
+        }
         try {
-            file_.emplace(path_, replacing);
+            file_.emplace(*folder_, path_.filename().string(), replacing);
         } catch (const NewFileError& error) {
             throw RecordingError(error.what());
         }
@@ -208,7 +215,7 @@ long long VideoRecorder::encoder_progress() const {
         }
     }
     struct stat file {};
-    if (file_ && ::stat(file_->partial_path().c_str(), &file) == 0) progress += file.st_size;
+    if (file_ && ::fstat(file_->descriptor(), &file) == 0) progress += file.st_size;
     return progress;
 }
 
@@ -225,11 +232,11 @@ std::string VideoRecorder::messages() const {
 }
 
 std::string VideoRecorder::keep_log() const {
-    if (log_ != FfmpegLog::kept || path_ == "-") return "";
-    std::filesystem::path log = path_;
-    log += ".ffmpeg-log";
+    if (log_ != FfmpegLog::kept || !folder_) return "";
+    const std::string name = path_.filename().string() + ".ffmpeg-log";
+    const std::filesystem::path log = folder_->shown(name);
     try {
-        NewFile file(log, replacing_);
+        NewFile file(*folder_, name, replacing_);
         const std::string text = messages();
         std::size_t written = 0;
         while (written < text.size()) {

@@ -7,7 +7,8 @@
 // nearest-neighbour sampling. ffmpeg is started directly, never through a shell, in a process
 // group of its own (Ctrl-C in the shell reaches only this program, which then finishes the
 // video). It writes through a descriptor to the file this program created, never through a
-// name. Its messages are kept in memory, and in a file beside the video only when asked; its
+// name; that file and the log are made in the video's folder, opened once (common/folder.h). Its
+// messages are kept in memory, and in a file beside the video only when asked; its
 // last lines are in the error when it fails. An encoder that takes nothing and does nothing for
 // a while is abandoned. The video is renamed into place only when ffmpeg has finished well.
 #pragma once
@@ -51,7 +52,8 @@ class VideoRecorder : public Recorder {
     std::string keep_log() const;
 
     std::filesystem::path path_;
-    std::string name_;  // for messages
+    std::string name_;              // for messages
+    std::optional<Folder> folder_;  // none on standard output
     std::optional<NewFile> file_;
     int frames_per_second_;
     std::optional<ChildProcess> encoder_;

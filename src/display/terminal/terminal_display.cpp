@@ -329,9 +329,12 @@ KeyPoll TerminalDisplay::poll_key() {
                      (input_ended_ ? KeyDecoder::sequence_timeout : std::chrono::milliseconds{0});
     bool dropped = false;
     while (auto key = decoder_.next_key(now)) {
-        // Ctrl+F5 and Shift+F12 take a screenshot; the demo never sees them.
+        // Ctrl+F5 and Shift+F12 take a screenshot; the demo never sees them. A terminal sends a
+        // held key's repeats as presses, so only the pace tells them apart.
         if (takes_a_screenshot(*key)) {
-            if (!last_view_.colours.empty()) save_screen();
+            if (!last_view_.colours.empty() &&
+                screenshot_pace_.allows(ScreenshotPace::Clock::now()))
+                save_screen();
             continue;
         }
         if (keys_.type(std::move(*key)) == KeyboardBuffer::Typed::dropped) dropped = true;

@@ -12,6 +12,7 @@
 
 #include "display/common/frame_pacer.h"
 #include "display/common/keyboard_buffer.h"
+#include "display/common/screenshot.h"
 #include "display/common/stdin_keys.h"
 #include "display/common/terminal_session.h"
 #include "display/terminal/input/key_decoder.h"
@@ -99,6 +100,7 @@ class TerminalDisplay : public Display {
     PictureLayout layout_;
     std::chrono::steady_clock::time_point picture_due_{};  // no picture drawn before this
     ScreenView last_view_;  // valid from a present until the demo's next screen operation
+    ScreenshotPace screenshot_pace_;
     std::optional<ScreenSnapshot> still_;  // unpaced: the screen presented last
 
     bool started_ = false;

@@ -338,7 +338,9 @@ void WindowDisplay::handle_event(const SDL_Event& event) {
                 toggle_full_screen();
                 sdl_->suppress_text = true;
             } else if (key.action == WindowKeyAction::screenshot) {
-                save_screen();
+                // One for each press, never for the repeats of a key held down.
+                if (!event.key.repeat && screenshot_pace_.allows(ScreenshotPace::Clock::now()))
+                    save_screen();
             }
             break;
         }

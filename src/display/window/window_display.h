@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/common/frame_pacer.h"
+#include "display/common/screenshot.h"
 #include "display/common/stdin_keys.h"
 #include "display/window/video_drivers.h"
 #include "screen/display.h"
@@ -82,6 +83,7 @@ class WindowDisplay : public Display {
     bool piped_key_seen_ = false;
     ScreenView last_view_;
     bool has_view_ = false;
+    ScreenshotPace screenshot_pace_;
 };
 
 }  // namespace zorblane

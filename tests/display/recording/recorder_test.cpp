@@ -1,21 +1,30 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Recording presents into a folder of numbered PNG files: an adapter driven by hand, the files
 // read back decoded and compared pixel by pixel; the folder's own faults made for real on disk.
+// Links and folders another user plants in a shared folder, or swaps in mid-run, are made by
+// nobody in a child process (the tests then run as root, and skip those cases otherwise), with
+// fs.protected_symlinks off and on where it can be set.
 #include "display/recording/recorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "display/common/png_file.h"
 #include "screen/vga_adapter.h"
+#include "support/other_user.h"
 #include "support/scratch_files.h"
 
 namespace zorblane {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::filesystem::path scratch(const std::string& name) {
     auto folder = std::filesystem::path(ZORBLANE_TEST_OUTPUT) / "recorder" / name;
@@ -158,6 +167,120 @@ TEST(FrameDirectoryRecorder, RefusesAFolderItCannotCreateOrWrite) {
         EXPECT_THROW(FrameDirectoryRecorder(base / "read only"), RecordingError);
     }
 }
+
+// The folders of a machine shared with another user: x, sticky and open to all as /tmp is; w,
+// open to all without the sticky bit; and victim, root's own, which nobody may enter.
+class SharedMachine : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        if (!testing::can_act_as_nobody()) GTEST_SKIP() << "needs a second user: run as root";
+        setting_.emplace(GetParam());
+        if (!setting_->in_force()) GTEST_SKIP() << "fs.protected_symlinks cannot be set here";
+        shared_.emplace("shared_machine");
+        for (const char* name : {"x", "w", "victim"}) fs::create_directory(path() / name);
+        ASSERT_EQ(::chmod((path() / "x").c_str(), 01777), 0);
+        ASSERT_EQ(::chmod((path() / "w").c_str(), 0777), 0);
+        ASSERT_EQ(::chmod((path() / "victim").c_str(), 0700), 0);
+        for (const char* name : {"0000001.png", "42.png"})
+            std::ofstream(path() / "victim" / name) << "root's";
+    }
+    const fs::path& path() const { return shared_->path(); }
+    // What nobody may have changed.
+    void expect_victim_untouched() const {
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(path() / "victim"))
+            left.insert(entry.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{"0000001.png", "42.png"}));
+        EXPECT_EQ(testing::file_contents(path() / "victim/0000001.png"), "root's");
+    }
+
+  private:
+    std::optional<testing::ProtectedSymlinks> setting_;
+    std::optional<testing::SharedFolder> shared_;
+};
+
+std::string protected_symlinks_name(const ::testing::TestParamInfo<int>& info) {
+    return info.param ? "protected_symlinks_on" : "protected_symlinks_off";
+}
+
+TEST_P(SharedMachine, RecordingsRefuseAnotherUsersLinksAndFoldersInOneLine) {
+    const fs::path base = path();
+    ASSERT_TRUE(testing::as_nobody([&] {
+        fs::create_symlink("../victim", base / "x/out");
+        fs::create_symlink("..", base / "x/hop");
+        fs::create_directory(base / "x/theirs");
+        fs::create_symlink("../victim", base / "x/gif");
+    }));
+    const struct {
+        const char* destination;
+        const char* message;
+    } cases[] = {
+        {"x/out", "cannot record into x/out: another user's symbolic link, which is not followed"},
+        {"x/hop/victim",
+         "cannot record into x/hop/victim: another user's symbolic link, which is not followed at "
+         "x/hop"},
+        {"x/theirs", "cannot record into x/theirs: another user's folder"},
+        {"x/gif/run.gif",
+         "cannot write x/gif/run.gif: another user's symbolic link, which is not followed"},
+    };
+    RecordingSettings settings;
+    settings.replacing = Replacing::allowed;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.destination);
+        EXPECT_EQ(file_in_the_way((base / test.destination).string(), settings), "");
+        try {
+            open_recorder((base / test.destination).string(), settings);
+            ADD_FAILURE() << "the recording started";
+        } catch (const RecordingError& error) {
+            std::string message = error.what();
+            for (std::size_t at; (at = message.find(base.string() + "/")) != message.npos;)
+                message.erase(at, base.string().size() + 1);
+            EXPECT_EQ(message, test.message);
+        }
+        expect_victim_untouched();
+    }
+}
+
+TEST_P(SharedMachine, AFolderSwappedForALinkMidRunStillGetsEveryFile) {
+    const fs::path base = path();
+    const struct {
+        const char* destination;
+        const char* swapped;   // the folder nobody renames away and puts a link in place of
+        const char* expected;  // a file that must be in the folder renamed away
+    } cases[] = {
+        {"w/out", "w/out", "frames.ffconcat"},
+        {"w/sub/run.gif", "w/sub", "run.gif"},
+    };
+    RecordingSettings settings;
+    settings.replacing = Replacing::allowed;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.destination);
+        fs::create_directories(base / test.swapped);
+        const fs::path away = base / (std::string(test.swapped) + "-away");
+        {
+            const std::unique_ptr<Recorder> recorder =
+                open_recorder((base / test.destination).string(), settings);
+            VgaAdapter adapter;
+            recorder->record(adapter.view(), 0);
+            ASSERT_TRUE(testing::as_nobody([&] {
+                fs::rename(base / test.swapped, away);
+                fs::create_directory_symlink(fs::relative(base / "victim", base / "w"),
+                                             base / test.swapped);
+            }));
+            for (int frame = 1; frame <= 3; ++frame) {
+                adapter.print_item(std::to_string(frame));
+                recorder->record(adapter.view(), frame * 0.1);
+            }
+            recorder->finish(adapter.view(), 1);
+        }
+        EXPECT_TRUE(fs::exists(away / test.expected));
+        expect_victim_untouched();
+    }
+    EXPECT_EQ(read_png(base / "w/out-away/0000004.png").width, 720) << "the frames after the swap";
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameDirectoryRecorder, SharedMachine, ::testing::Values(0, 1),
+                         protected_symlinks_name);
 
 }  // namespace
 }  // namespace zorblane
