@@ -26,8 +26,6 @@ std::string name_of(Hostility hostility) {
 
 HostileSocket::HostileSocket(const std::filesystem::path& path, Hostility hostility)
     : path_(path), hostility_(hostility) {
-    std::error_code error;
-    std::filesystem::remove(path_, error);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string name = path_.string();
@@ -39,6 +37,7 @@ HostileSocket::HostileSocket(const std::filesystem::path& path, Hostility hostil
         listen(listener_, 64) != 0) {
         close(listener_);
         listener_ = -1;
+        path_.clear();  // another's, if anything is there
         return;
     }
     server_ = std::thread([this] { serve(); });
@@ -56,7 +55,7 @@ HostileSocket::~HostileSocket() {
         if (end >= 0) close(end);
     if (listener_ >= 0) close(listener_);
     std::error_code error;
-    std::filesystem::remove(path_, error);
+    if (!path_.empty()) std::filesystem::remove(path_, error);
 }
 
 void HostileSocket::serve() {
@@ -82,15 +81,19 @@ void HostileSocket::serve() {
     }
 }
 
-std::string free_x_display(int first, int last) {
+std::unique_ptr<HostileSocket> hostile_x_display(int first, int last, Hostility hostility,
+                                                 std::string& display) {
+    std::error_code error;
+    std::filesystem::create_directories("/tmp/.X11-unix", error);
     for (int number = first; number <= last; ++number) {
         const std::string n = std::to_string(number);
-        std::error_code error;
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n, error) &&
-            !std::filesystem::exists("/tmp/.X" + n + "-lock", error))
-            return ":" + n;
+        if (std::filesystem::exists("/tmp/.X" + n + "-lock", error)) continue;
+        auto socket = std::make_unique<HostileSocket>("/tmp/.X11-unix/X" + n, hostility);
+        if (!socket->listening()) continue;
+        display = ":" + n;
+        return socket;
     }
-    return "";
+    return nullptr;
 }
 
 }  // namespace zorblane::testing

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +20,7 @@ std::string name_of(Hostility hostility);
 
 class HostileSocket {
   public:
-    // Listens at path (an existing file there is replaced), behaving so to every connection.
+    // Listens at path, behaving so to every connection; not listening when a file is there.
     HostileSocket(const std::filesystem::path& path, Hostility hostility);
     ~HostileSocket();  // closes every connection and removes the socket
     HostileSocket(const HostileSocket&) = delete;
@@ -38,8 +39,10 @@ class HostileSocket {
     std::thread server_;
 };
 
-// The first X display number from first to last with no socket or lock file in /tmp, for a socket
-// of the test's own; empty when all are taken.
-std::string free_x_display(int first, int last);
+// A hostile socket for the first X display from first to last with neither a socket nor a lock
+// file in /tmp (bound there, so that tests running at once each get their own), and its name
+// (":N"); nothing when all are taken.
+std::unique_ptr<HostileSocket> hostile_x_display(int first, int last, Hostility hostility,
+                                                 std::string& display);
 
 }  // namespace zorblane::testing

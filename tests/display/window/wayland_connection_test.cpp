@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 TEST(WaylandCompositorAnswer, TellsASocketThatClosesLiesOrSaysNothingFromNoneByTheDeadline) {
     const fs::path folder = fs::path(ZORBLANE_TEST_OUTPUT) / "wayland_answer";
+    fs::remove_all(folder);
     fs::create_directories(folder);
     const struct {
         testing::Hostility hostility;

@@ -256,18 +256,16 @@ TEST_P(WindowOnAHostileServer, GivesUpWithinAFewSecondsWithOneLine) {
     std::string settings;
     std::unique_ptr<testing::HostileSocket> socket;
     if (test.server == Server::x11) {
-        const std::string display = testing::free_x_display(100, 109);
-        ASSERT_FALSE(display.empty()) << "X displays 100 to 109 are all taken";
-        fs::create_directories("/tmp/.X11-unix");
-        socket = std::make_unique<testing::HostileSocket>("/tmp/.X11-unix/X" + display.substr(1),
-                                                          test.hostility);
+        std::string display;
+        socket = testing::hostile_x_display(100, 109, test.hostility, display);
+        ASSERT_TRUE(socket) << "X displays 100 to 109 are all taken";
         settings = "DISPLAY=" + display;
     } else {
         socket = std::make_unique<testing::HostileSocket>(folder / "runtime" / "wayland-hostile",
                                                           test.hostility);
         settings = "WAYLAND_DISPLAY=wayland-hostile";
     }
-    ASSERT_TRUE(socket->listening());
+    ASSERT_TRUE(socket && socket->listening());
 
     for (const bool by_name : {true, false}) {
         SCOPED_TRACE(by_name ? "--display=window" : "--display=auto");

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "support/hostile_socket.h"
 #include "support/xvfb_session.h"
 
@@ -15,7 +13,6 @@ namespace zorblane {
 namespace {
 
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 ServerAnswer asked(const std::string& display, std::chrono::milliseconds wait) {
     X11ServerQuestion question(display);
@@ -29,16 +26,13 @@ TEST(X11ServerQuestion, IsAnsweredByAServerAndByNoneOrAHostileSocketByTheDeadlin
     EXPECT_EQ(asked(x.display(), 10s), ServerAnswer::usable);
     EXPECT_EQ(asked(testing::XvfbSession::unused_display(), 10s), ServerAnswer::absent);
 
-    const std::string display = testing::free_x_display(100, 109);
-    ASSERT_FALSE(display.empty()) << "X displays 100 to 109 are all taken";
-    fs::create_directories("/tmp/.X11-unix");
-    const fs::path socket_path = "/tmp/.X11-unix/X" + display.substr(1);
     for (const auto& [hostility, answer] :
          {std::pair{testing::Hostility::closes, ServerAnswer::absent},
           std::pair{testing::Hostility::never_answers, ServerAnswer::silent}}) {
         SCOPED_TRACE(testing::name_of(hostility));
-        const testing::HostileSocket socket(socket_path, hostility);
-        ASSERT_TRUE(socket.listening());
+        std::string display;
+        const auto socket = testing::hostile_x_display(100, 109, hostility, display);
+        ASSERT_TRUE(socket) << "X displays 100 to 109 are all taken";
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(asked(display, 300ms), answer);
         EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
