@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "support/hostile_socket.h"
+#include "support/scratch_files.h"
 
 namespace zorblane {
 namespace {
@@ -18,9 +19,9 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 TEST(WaylandCompositorAnswer, TellsASocketThatClosesLiesOrSaysNothingFromNoneByTheDeadline) {
-    const fs::path folder = fs::path(ZORBLANE_TEST_OUTPUT) / "wayland_answer";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    // A short path, well within a socket address's 108 bytes wherever the build is.
+    const testing::SharedFolder shared("wayland_answer");
+    const fs::path& folder = shared.path();
     const struct {
         testing::Hostility hostility;
         ServerAnswer answer;

@@ -253,6 +253,7 @@ constexpr auto well_within_the_bound = 6s;
 TEST_P(WindowOnAHostileServer, GivesUpWithinAFewSecondsWithOneLine) {
     const HostileServerCase& test = GetParam();
     const fs::path folder = scratch("hostile_" + test.name);
+    const testing::SharedFolder short_folder("hostile");
     std::string settings;
     std::unique_ptr<testing::HostileSocket> socket;
     if (test.server == Server::x11) {
@@ -261,9 +262,10 @@ TEST_P(WindowOnAHostileServer, GivesUpWithinAFewSecondsWithOneLine) {
         ASSERT_TRUE(socket) << "X displays 100 to 109 are all taken";
         settings = "DISPLAY=" + display;
     } else {
-        socket = std::make_unique<testing::HostileSocket>(folder / "runtime" / "wayland-hostile",
+        // A short path, well within a socket address's 108 bytes wherever the build is.
+        socket = std::make_unique<testing::HostileSocket>(short_folder.path() / "wayland-0",
                                                           test.hostility);
-        settings = "WAYLAND_DISPLAY=wayland-hostile";
+        settings = "WAYLAND_DISPLAY=" + (short_folder.path() / "wayland-0").string();
     }
     ASSERT_TRUE(socket && socket->listening());
 
