@@ -88,8 +88,8 @@ int listen(const Client& client, Proxy* proxy, const Listener& listener, void* d
 }
 
 // wl_display_roundtrip with a deadline: the events read as they come, the display's socket
-// polled for no longer than is left. False on a connection that failed or lied (libwayland
-// keeps the error) and at the deadline.
+// polled for no longer than is left. failed on a connection that broke or lied (libwayland keeps
+// the error), late at the deadline.
 enum class Wait { answered, failed, late };
 
 Wait await_done(const Client& client, Proxy* display, const Globals& globals,
