@@ -19,7 +19,8 @@ zorblane_package_packages=(dpkg-dev lintian desktop-file-utils appstream)
 # has, an X server and a headless Wayland compositor (sway, with XWayland) to run them on, Xorg's
 # dummy video driver for a monitor with a refresh rate and the DAMAGE library to count the frames
 # it gets, a window manager and tools to drive and photograph them, weston for a compositor
-# without a seat, ffmpeg for video recordings, man and bash-completion to check the manual page
+# without a seat, dbus-launch to see that the window starts no session bus of its own, ffmpeg for
+# video recordings, man and bash-completion to check the manual page
 # and the completion script, gio to start the desktop entry as a desktop does, and what packaging
 # needs, as they build a package.
 zorblane_test_packages=(
@@ -27,7 +28,7 @@ zorblane_test_packages=(
     tmux screen xterm mlterm kitty foot sway xwayland grim wtype xfonts-base ncurses-term
     konsole rxvt-unicode stterm xfce4-terminal alacritty zutty mosh
     xvfb xdotool imagemagick x11-utils ffmpeg xserver-xorg-core xserver-xorg-video-dummy libxdamage-dev
-    openbox weston man-db bsdextrautils bash-completion libglib2.0-bin
+    openbox weston dbus-x11 man-db bsdextrautils bash-completion libglib2.0-bin
     "${zorblane_package_packages[@]}"
 )
 

@@ -94,8 +94,11 @@ std::unique_ptr<Display> open_display(const Options& options) {
                 choice == DisplayChoice::window ? WindowChoice::by_name : WindowChoice::automatic;
             for (const int size : window_icon_sizes) settings.icons.push_back(icon_image(size));
             return std::make_unique<WindowDisplay>(settings);
-        } catch (const WindowUnavailable&) {
+        } catch (const WindowUnavailable& error) {
             if (choice == DisplayChoice::window) throw;
+            // The next display follows; a server that hung or lied for a while is worth saying.
+            if (error.failure() == WindowFailure::alarming)
+                report(std::string("cannot use the window: ") + error.what());
         }
     }
     if (choice == DisplayChoice::automatic) {

@@ -57,8 +57,10 @@ OpenGl opengl_in_a_window(const SdlLibrary& sdl) {
             return std::string(
                 1, static_cast<char>('0' + static_cast<int>(probe_in_this_process(sdl))));
         });
-        // A server that does not answer in that time would stall the window's own start as well.
-        child.read_until(answers, ChildProcess::Clock::now() + std::chrono::seconds(5), 1);
+        // The server has answered a connection already; Mesa's start takes a few hundred
+        // milliseconds at most. A server that stalls here gets the window that OpenGL on a GPU
+        // would, and holds the start up no longer.
+        child.read_until(answers, ChildProcess::Clock::now() + std::chrono::seconds(2), 1);
     } catch (const ChildStartError&) {
         return OpenGl::gpu;
     }

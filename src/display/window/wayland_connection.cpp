@@ -4,10 +4,14 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "display/window/library_messages.h"
 #include "display/window/sdl_library.h"
 
 namespace zorblane {
@@ -16,13 +20,19 @@ namespace {
 // libwayland-client's C interface, as far as it is used here.
 struct Proxy;
 using Connect = Proxy* (*)(const char*);
+using OfDisplay = int (*)(Proxy*);
 using Disconnect = void (*)(Proxy*);
-using Roundtrip = int (*)(Proxy*);
 using MarshalConstructor = Proxy* (*)(Proxy*, std::uint32_t, const void*, ...);
 using AddListener = int (*)(Proxy*, void (**)(void), void*);
 using GetError = int (*)(void*);
 
+constexpr std::uint32_t sync_request = 0;          // wl_display.sync
 constexpr std::uint32_t get_registry_request = 1;  // wl_display.get_registry
+
+struct Globals {
+    bool compositor = false, seat = false;
+    bool done = false;  // the sync's answer, after every global
+};
 
 struct RegistryListener {
     void (*global)(void*, Proxy*, std::uint32_t, const char*, std::uint32_t);
@@ -30,9 +40,85 @@ struct RegistryListener {
 };
 
 void note_global(void* data, Proxy*, std::uint32_t, const char* interface, std::uint32_t) {
-    if (std::strcmp(interface, "wl_seat") == 0) *static_cast<bool*>(data) = true;
+    auto& globals = *static_cast<Globals*>(data);
+    if (std::strcmp(interface, "wl_seat") == 0) globals.seat = true;
+    if (std::strcmp(interface, "wl_compositor") == 0) globals.compositor = true;
 }
 void ignore_removal(void*, Proxy*, std::uint32_t) {}
+void note_done(void* data, Proxy*, std::uint32_t) {
+    static_cast<Globals*>(data)->done = true;
+}
+
+struct Client {
+    Connect connect = nullptr;
+    Disconnect disconnect = nullptr;
+    MarshalConstructor marshal = nullptr;
+    AddListener add_listener = nullptr;
+    Disconnect destroy = nullptr;
+    OfDisplay get_fd = nullptr, flush = nullptr, prepare_read = nullptr, read_events = nullptr,
+              dispatch_pending = nullptr;
+    Disconnect cancel_read = nullptr;
+    const void* registry_interface = nullptr;
+    const void* callback_interface = nullptr;
+
+    bool resolve(void* library) {
+        auto find = [library](const char* name, auto& function) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            return function != nullptr;
+        };
+        registry_interface = dlsym(library, "wl_registry_interface");
+        callback_interface = dlsym(library, "wl_callback_interface");
+        return find("wl_display_connect", connect) && find("wl_display_disconnect", disconnect) &&
+               find("wl_proxy_marshal_constructor", marshal) &&
+               find("wl_proxy_add_listener", add_listener) && find("wl_proxy_destroy", destroy) &&
+               find("wl_display_get_fd", get_fd) && find("wl_display_flush", flush) &&
+               find("wl_display_prepare_read", prepare_read) &&
+               find("wl_display_read_events", read_events) &&
+               find("wl_display_dispatch_pending", dispatch_pending) &&
+               find("wl_display_cancel_read", cancel_read) && registry_interface &&
+               callback_interface;
+    }
+};
+
+template <typename Listener>
+int listen(const Client& client, Proxy* proxy, const Listener& listener, void* data) {
+    return client.add_listener(
+        proxy, reinterpret_cast<void (**)(void)>(const_cast<Listener*>(&listener)), data);
+}
+
+// wl_display_roundtrip with a deadline: the events read as they come, the display's socket
+// polled for no longer than is left. failed on a connection that broke or lied (libwayland keeps
+// the error), late at the deadline.
+enum class Wait { answered, failed, late };
+
+Wait await_done(const Client& client, Proxy* display, const Globals& globals,
+                std::chrono::steady_clock::time_point deadline) {
+    const int descriptor = client.get_fd(display);
+    for (;;) {
+        if (client.dispatch_pending(display) < 0) return Wait::failed;
+        if (globals.done) return Wait::answered;
+        if (client.prepare_read(display) != 0) continue;  // events queued already
+        if (client.flush(display) < 0 && errno != EAGAIN) {
+            client.cancel_read(display);
+            return Wait::failed;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{descriptor, POLLIN, 0};
+        const int polled =
+            left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count()) + 1) : 0;
+        if (polled < 0 && errno == EINTR) {
+            client.cancel_read(display);
+            continue;
+        }
+        if (polled <= 0) {
+            client.cancel_read(display);
+            return polled == 0 ? Wait::late : Wait::failed;
+        }
+        if (client.read_events(display) < 0) return Wait::failed;
+    }
+}
 
 void* client_library() {
     return dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
@@ -40,39 +126,44 @@ void* client_library() {
 
 }  // namespace
 
-WaylandSeat wayland_seat(const std::string& display_name) {
+ServerAnswer wayland_compositor_answer(const std::string& display_name,
+                                       std::chrono::steady_clock::time_point deadline) {
     void* library = client_library();
-    if (!library) return WaylandSeat::no_answer;
-    const auto connect = reinterpret_cast<Connect>(dlsym(library, "wl_display_connect"));
-    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(library, "wl_display_disconnect"));
-    const auto roundtrip = reinterpret_cast<Roundtrip>(dlsym(library, "wl_display_roundtrip"));
-    const auto marshal =
-        reinterpret_cast<MarshalConstructor>(dlsym(library, "wl_proxy_marshal_constructor"));
-    const auto add_listener =
-        reinterpret_cast<AddListener>(dlsym(library, "wl_proxy_add_listener"));
-    const auto destroy = reinterpret_cast<Disconnect>(dlsym(library, "wl_proxy_destroy"));
-    const void* registry_interface = dlsym(library, "wl_registry_interface");
-    WaylandSeat seat = WaylandSeat::no_answer;
-    if (connect && disconnect && roundtrip && marshal && add_listener && destroy &&
-        registry_interface) {
-        if (Proxy* display = connect(display_name.c_str())) {
-            bool found = false;
-            static const RegistryListener listener{note_global, ignore_removal};
-            Proxy* registry = marshal(display, get_registry_request, registry_interface, nullptr);
-            if (registry &&
-                add_listener(
-                    registry,
-                    reinterpret_cast<void (**)(void)>(const_cast<RegistryListener*>(&listener)),
-                    &found) == 0 &&
-                roundtrip(display) >= 0) {
-                seat = found ? WaylandSeat::offered : WaylandSeat::missing;
+    if (!library) return ServerAnswer::usable;
+    Client client;
+    ServerAnswer answer = ServerAnswer::usable;
+    if (client.resolve(library)) {
+        // libwayland names what it could not read on standard error.
+        const StandardErrorSilenced quiet;
+        if (Proxy* display = client.connect(display_name.c_str())) {
+            Globals globals;
+            static const RegistryListener registry_listener{note_global, ignore_removal};
+            static void (*const done_listener[])(void*, Proxy*, std::uint32_t) = {note_done};
+            Proxy* registry =
+                client.marshal(display, get_registry_request, client.registry_interface, nullptr);
+            Proxy* callback =
+                registry ? client.marshal(display, sync_request, client.callback_interface, nullptr)
+                         : nullptr;
+            Wait wait = Wait::failed;
+            if (callback && listen(client, registry, registry_listener, &globals) == 0 &&
+                listen(client, callback, done_listener, &globals) == 0)
+                wait = await_done(client, display, globals, deadline);
+            if (wait == Wait::late) {
+                answer = ServerAnswer::silent;
+            } else if (wait == Wait::failed || !globals.compositor) {
+                answer = ServerAnswer::garbled;
+            } else if (!globals.seat) {
+                answer = ServerAnswer::no_seat;
             }
-            if (registry) destroy(registry);
-            disconnect(display);
+            if (callback) client.destroy(callback);
+            if (registry) client.destroy(registry);
+            client.disconnect(display);
+        } else {
+            answer = ServerAnswer::absent;
         }
     }
     dlclose(library);
-    return seat;
+    return answer;
 }
 
 std::unique_ptr<WaylandConnection> WaylandConnection::of_window(const SdlLibrary& sdl,

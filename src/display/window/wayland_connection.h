@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the window needs to know of a Wayland compositor beyond what SDL tells: whether it offers
-// a seat (SDL 2.26 crashes while starting without one, as weston's headless back-end is), and
-// whether the connection was lost, which SDL reports as a plain request to quit. Reached through
-// the libwayland-client that SDL loads, looked up by name.
+// What the window needs to know of a Wayland compositor beyond what SDL tells: whether it answers
+// and offers a seat (SDL 2.26 crashes while starting on a socket that closes or sends garbage,
+// or on a compositor without a seat, as weston's headless back-end is), and whether the
+// connection was lost, which SDL reports as a plain request to quit. Reached through the
+// libwayland-client that SDL loads, looked up by name.
 #pragma once
 
 #include <SDL2/SDL_video.h>
@@ -12,14 +13,17 @@
 #include <memory>
 #include <string>
 
+#include "display/window/video_drivers.h"
+
 namespace zorblane {
 
 struct SdlLibrary;
 
-enum class WaylandSeat { offered, missing, no_answer };
-
-// Asks the compositor at this WAYLAND_DISPLAY on a connection of its own.
-WaylandSeat wayland_seat(const std::string& display_name);
+// Asks the compositor at this WAYLAND_DISPLAY for its globals on a connection of its own, and
+// waits for the answer no later than the deadline. usable when it offers a compositor and a
+// seat (and when libwayland-client is missing: SDL's Wayland video then says so itself).
+ServerAnswer wayland_compositor_answer(const std::string& display_name,
+                                       std::chrono::steady_clock::time_point deadline);
 
 class WaylandConnection {
   public:

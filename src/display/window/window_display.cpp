@@ -20,6 +20,7 @@
 #include "display/window/renderer_choice.h"
 #include "display/window/sdl_keys.h"
 #include "display/window/sdl_library.h"
+#include "display/window/session_bus.h"
 #include "display/window/shared_memory_surface.h"
 #include "display/window/sharp_scaler.h"
 #include "display/window/wayland_connection.h"
@@ -32,6 +33,8 @@ namespace zorblane {
 struct WindowDisplay::Sdl {
     explicit Sdl(const SdlLibrary& library) : sdl(library) {}
 
+    // Before SDL's video and its renderer check start, after they have ended.
+    NoSessionBusLaunched no_session_bus_launched;
     const SdlLibrary& sdl;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;  // none where the pictures go in shared memory
@@ -113,6 +116,25 @@ void set_icon(const SdlLibrary& sdl, SDL_Window* window, const IndexedImage& ico
     sdl.FreeSurface(surface);
 }
 
+// A server answers a connection in milliseconds; this leaves room for a loaded machine, and is
+// all that a server that never answers holds up the start.
+constexpr std::chrono::milliseconds server_answer_wait{1500};
+
+// Asks the servers the environment names whether they answer, both at once, before SDL may
+// connect to either.
+void ask_display_servers(VideoEnvironment& environment) {
+    const auto deadline = std::chrono::steady_clock::now() + server_answer_wait;
+    std::optional<X11ServerQuestion> x11;
+    if (!environment.x11_display.empty()) x11.emplace(environment.x11_display);
+    if (!environment.wayland_display.empty())
+        environment.wayland = wayland_compositor_answer(environment.wayland_display, deadline);
+    if (x11) environment.x11 = x11->answer(deadline);
+}
+
+WindowFailure failure_of(const VideoEnvironment& environment) {
+    return worth_a_line(environment) ? WindowFailure::alarming : WindowFailure::expected;
+}
+
 }  // namespace
 
 WindowDisplay::WindowDisplay(const WindowSettings& settings)
@@ -123,13 +145,10 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     // Signals keep their usual meaning instead of becoming a quit event.
     sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     VideoEnvironment environment = VideoEnvironment::from_process();
-    if (!environment.wayland_display.empty())
-        environment.wayland_without_seat =
-            wayland_seat(environment.wayland_display) == WaylandSeat::missing;
+    ask_display_servers(environment);
     const std::string drivers = video_drivers_to_try(environment, choice);
-    if (drivers.empty() ||
-        (environment.wayland_without_seat && environment.sdl_driver == "wayland"))
-        throw WindowUnavailable(no_window_reason(environment, choice));
+    if (drivers.empty() || !user_driver_allowed(environment))
+        throw WindowUnavailable(no_window_reason(environment, choice), failure_of(environment));
     // SDL_VIDEODRIVER in the environment, the user's own choice, still wins over this.
     sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     // The user's own SDL_RENDER_DRIVER still wins over this.
@@ -143,11 +162,11 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     {
         const StandardErrorSilenced quiet;
         if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0)
-            throw WindowUnavailable(no_window_reason(environment, choice));
+            throw WindowUnavailable(no_window_reason(environment, choice), failure_of(environment));
     }
     const char* driver = sdl.GetCurrentVideoDriver();
     if (!driver || !shows_a_window(driver))
-        throw WindowUnavailable(no_window_reason(environment, choice));
+        throw WindowUnavailable(no_window_reason(environment, choice), failure_of(environment));
     // The work area: the screen less the panels (_NET_WORKAREA on X11).
     SDL_Rect usable{};
     const bool known = sdl.GetDisplayUsableBounds(0, &usable) == 0;

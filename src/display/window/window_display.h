@@ -25,9 +25,19 @@ union SDL_Event;
 
 namespace zorblane {
 
+// Whether no window is worth a line also where one was only tried: a stale DISPLAY is not, a
+// server that hangs or lies is.
+enum class WindowFailure { expected, alarming };
+
 class WindowUnavailable : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit WindowUnavailable(const std::string& reason,
+                               WindowFailure failure = WindowFailure::expected)
+        : std::runtime_error(reason), failure_(failure) {}
+    WindowFailure failure() const { return failure_; }
+
+  private:
+    WindowFailure failure_;
 };
 
 enum class WindowMode { windowed, fullscreen };

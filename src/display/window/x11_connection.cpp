@@ -5,6 +5,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -33,6 +34,61 @@ int note_lost_connection(::Display*) {
     connection_lost = true;
     return 0;
 }
+
+int quit_at_once(::Display*) {
+    _exit(2);
+}
+int ignore_error(::Display*, XErrorEvent*) {
+    return 0;
+}
+
+// In the question's child: '1' once the server has answered the connection and a round trip.
+// Xlib's handler for a broken connection would call exit(), running the program's handlers in
+// the child; this one ends it at once, without an answer.
+std::string x11_server_answer(const std::string& display_name) {
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return "";
+    using OpenDisplay = ::Display* (*)(const char*);
+    using Sync = int (*)(::Display*, Bool);
+    using SetIoErrorHandler = int (*(*)(int (*)(::Display*)))(::Display*);
+    using SetErrorHandler = int (*(*)(int (*)(::Display*, XErrorEvent*)))(::Display*, XErrorEvent*);
+    const auto open = reinterpret_cast<OpenDisplay>(dlsym(library, "XOpenDisplay"));
+    const auto sync = reinterpret_cast<Sync>(dlsym(library, "XSync"));
+    const auto on_io_error =
+        reinterpret_cast<SetIoErrorHandler>(dlsym(library, "XSetIOErrorHandler"));
+    const auto on_error = reinterpret_cast<SetErrorHandler>(dlsym(library, "XSetErrorHandler"));
+    if (!open || !sync || !on_io_error || !on_error) return "";
+    on_io_error(quit_at_once);
+    on_error(ignore_error);
+    ::Display* display = open(display_name.c_str());
+    if (!display) return "0";
+    sync(display, False);
+    return "1";
+}
+
+}  // namespace
+
+X11ServerQuestion::X11ServerQuestion(const std::string& display_name) {
+    try {
+        child_.emplace(ChildProcess::fork_answering(
+            [&display_name] { return x11_server_answer(display_name); }));
+    } catch (const ChildStartError&) {
+        // Asked nothing: SDL's own connection says what it finds.
+    }
+}
+
+ServerAnswer X11ServerQuestion::answer(ChildProcess::Clock::time_point deadline) {
+    if (!child_) return ServerAnswer::usable;
+    std::string answer;
+    const ChildOutput got = child_->read_until(answer, deadline, 1);
+    child_.reset();  // killed if it is still waiting
+    if (answer == "1") return ServerAnswer::usable;
+    // A child that ended without '1' found no server, one that closed or lied, or no libX11
+    // (which SDL's X11 video cannot start without either).
+    return got == ChildOutput::incomplete ? ServerAnswer::silent : ServerAnswer::absent;
+}
+
+namespace {
 
 struct Xlib {
     using ErrorHandler = int (*)(::Display*, XErrorEvent*);

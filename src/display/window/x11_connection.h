@@ -9,9 +9,12 @@
 #include <SDL2/SDL_video.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "display/common/child_process.h"
+#include "display/window/video_drivers.h"
 #include "screen/indexed_image.h"
 
 union SDL_Event;
@@ -23,6 +26,20 @@ struct SdlLibrary;
 // How many windows with this title the X server that SDL's video runs on has, top-level or in a
 // window manager's frames: the program's own windows already open there.
 int x11_windows_titled(const char* title);
+
+// Whether the X server at this DISPLAY answers a connection and a round trip on it, asked in a
+// child process with Xlib's own connection (its authority, its forms of DISPLAY), so that a
+// server that never answers or lies holds up and crashes nothing here. Asked at once; the
+// answer is awaited up to a deadline, and a child still waiting then is killed.
+class X11ServerQuestion {
+  public:
+    explicit X11ServerQuestion(const std::string& display_name);
+    // usable, absent (no connection, or a server that closed it or lied) or silent.
+    ServerAnswer answer(ChildProcess::Clock::time_point deadline);
+
+  private:
+    std::optional<ChildProcess> child_;
+};
 
 class X11Connection {
   public:

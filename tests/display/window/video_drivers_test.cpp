@@ -18,8 +18,13 @@ TEST(VideoDrivers, TriesOnlyTheServersTheEnvironmentNamesAndTheConsoleOnlyWhenAs
         {{"", "wayland-0", ""}, WindowChoice::automatic, "wayland"},
         {{":0", "wayland-0", ""}, WindowChoice::automatic, "x11,wayland"},
         // SDL's Wayland video crashes on a compositor without a seat.
-        {{":0", "wayland-0", "", true}, WindowChoice::automatic, "x11"},
-        {{"", "wayland-0", "", true}, WindowChoice::automatic, ""},
+        {{":0", "wayland-0", "", ServerAnswer::no_seat}, WindowChoice::automatic, "x11"},
+        {{"", "wayland-0", "", ServerAnswer::no_seat}, WindowChoice::automatic, ""},
+        // A server that hung or lied when asked is left to SDL no more than a missing one.
+        {{":0", "wayland-0", "", ServerAnswer::garbled}, WindowChoice::automatic, "x11"},
+        {{":0", "wayland-0", "", ServerAnswer::usable, ServerAnswer::silent},
+         WindowChoice::by_name,
+         "wayland,KMSDRM"},
         {{"", "", ""}, WindowChoice::automatic, ""},
         {{":0", "", ""}, WindowChoice::by_name, "x11,KMSDRM"},
         {{"", "", ""}, WindowChoice::by_name, "KMSDRM"},
@@ -48,9 +53,18 @@ TEST(VideoDrivers, SaysWhichServerDidNotAnswer) {
          WindowChoice::automatic,
          "no X server answers at DISPLAY=:99, no Wayland compositor answers at "
          "WAYLAND_DISPLAY=w-1"},
-        {{"", "w-1", "", true},
+        {{"", "w-1", "", ServerAnswer::no_seat},
          WindowChoice::automatic,
          "the Wayland compositor at WAYLAND_DISPLAY=w-1 offers no seat (no keyboard or pointer)"},
+        {{":7", "w-1", "", ServerAnswer::garbled, ServerAnswer::silent},
+         WindowChoice::automatic,
+         "the X server at DISPLAY=:7 does not answer, the Wayland compositor at "
+         "WAYLAND_DISPLAY=w-1 "
+         "closed the connection or does not speak its protocol"},
+        // The user's own driver named a server that failed: that server is what went wrong.
+        {{"", "w-1", "wayland", ServerAnswer::silent},
+         WindowChoice::automatic,
+         "the Wayland compositor at WAYLAND_DISPLAY=w-1 does not answer"},
         {{"", "", ""},
          WindowChoice::by_name,
          "neither DISPLAY nor WAYLAND_DISPLAY is set, and the console's graphics cannot be used"},
@@ -60,6 +74,28 @@ TEST(VideoDrivers, SaysWhichServerDidNotAnswer) {
     };
     for (const auto& test : cases)
         EXPECT_EQ(no_window_reason(test.environment, test.choice), test.reason);
+}
+
+TEST(VideoDrivers, KeepsSdlOffAServerThatFailedEvenWhenTheUserNamesItsDriver) {
+    const struct {
+        VideoEnvironment environment;
+        bool allowed;
+    } cases[] = {
+        {{":0", "w-1", "x11,wayland", ServerAnswer::no_seat}, false},
+        {{":0", "", "x11", ServerAnswer::usable, ServerAnswer::silent}, false},
+        {{":0", "w-1", "x11", ServerAnswer::garbled}, true},
+        {{":0", "", "offscreen", ServerAnswer::usable, ServerAnswer::absent}, true},
+        {{":0", "", ""}, true},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(user_driver_allowed(test.environment), test.allowed)
+            << test.environment.sdl_driver;
+}
+
+TEST(VideoDrivers, SpeaksUpWhenOnlyTriedOnlyForAServerThatHungOrLied) {
+    EXPECT_TRUE(worth_a_line({":0", "", "", ServerAnswer::usable, ServerAnswer::silent}));
+    EXPECT_TRUE(worth_a_line({"", "w-1", "", ServerAnswer::garbled}));
+    EXPECT_FALSE(worth_a_line({":0", "w-1", "", ServerAnswer::no_seat, ServerAnswer::absent}));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "support/command_output.h"
 #include "support/damage_counter.h"
 #include "support/gif_reader.h"
+#include "support/hostile_socket.h"
 #include "support/scratch_files.h"
 #include "support/tmux_session.h"
 #include "support/xvfb_session.h"
@@ -224,6 +225,124 @@ TEST(WindowProgram, OnACompositorWithoutASeatSaysSoOrGoesOnToTheTerminal) {
     tmux.press("Escape");
     ASSERT_TRUE(tmux.wait_for_text("exit=0"));
     EXPECT_EQ(testing::output_of("cat '" + (folder / "stderr").string() + "'"), "");
+}
+
+// A display server that closes the connection, sends garbage or never answers (a socket the test
+// serves, where the environment names the server): asked for by name, the window gives up within a
+// few seconds with one line and status 1; only tried, the program goes on to the next display, and
+// says why in one line where the server hung or lied. Nothing crashes (SDL 2.26 did on Wayland) and
+// nothing waits for ever (Xlib and libwayland did).
+enum class Server { x11, wayland };
+
+struct HostileServerCase {
+    std::string name;
+    Server server;
+    testing::Hostility hostility;
+    bool line_when_tried;  // whether the program says why when it only tried the window
+};
+
+void PrintTo(const HostileServerCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class WindowOnAHostileServer : public ::testing::TestWithParam<HostileServerCase> {};
+
+// Far more than the question waits, far less than the hang it stands for.
+constexpr auto well_within_the_bound = 6s;
+
+TEST_P(WindowOnAHostileServer, GivesUpWithinAFewSecondsWithOneLine) {
+    const HostileServerCase& test = GetParam();
+    const fs::path folder = scratch("hostile_" + test.name);
+    const testing::SharedFolder short_folder("hostile");
+    std::string settings;
+    std::unique_ptr<testing::HostileSocket> socket;
+    if (test.server == Server::x11) {
+        std::string display;
+        socket = testing::hostile_x_display(100, 109, test.hostility, display);
+        ASSERT_TRUE(socket) << "X displays 100 to 109 are all taken";
+        settings = "DISPLAY=" + display;
+    } else {
+        // A short path, well within a socket address's 108 bytes wherever the build is.
+        socket = std::make_unique<testing::HostileSocket>(short_folder.path() / "wayland-0",
+                                                          test.hostility);
+        settings = "WAYLAND_DISPLAY=" + (short_folder.path() / "wayland-0").string();
+    }
+    ASSERT_TRUE(socket && socket->listening());
+
+    for (const bool by_name : {true, false}) {
+        SCOPED_TRACE(by_name ? "--display=window" : "--display=auto");
+        const auto started = std::chrono::steady_clock::now();
+        testing::BackgroundProgram run(
+            program(folder, settings, by_name ? "--display=window" : "--display=auto </dev/null"),
+            folder);
+        const int status = run.wait_for_exit(20s);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, well_within_the_bound);
+        if (by_name) {
+            EXPECT_EQ(status, 1) << run.err();
+            EXPECT_EQ(run.err().rfind("zorblane: cannot open a window: ", 0), 0u) << run.err();
+            EXPECT_EQ(lines_in(run.err()), 1) << run.err();
+        } else {
+            // Standard output is no terminal: headless, to the end of its input.
+            EXPECT_EQ(status, 0) << run.err();
+            if (test.line_when_tried) {
+                EXPECT_EQ(run.err().rfind("zorblane: cannot use the window: ", 0), 0u) << run.err();
+                EXPECT_EQ(lines_in(run.err()), 1) << run.err();
+            } else {
+                EXPECT_EQ(run.err(), "");
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, WindowOnAHostileServer,
+    ::testing::Values(
+        // Through Xlib a socket that closes or lies cannot be told from no server at all, which
+        // a stale DISPLAY is and which is no news.
+        HostileServerCase{"X11Closes", Server::x11, testing::Hostility::closes, false},
+        HostileServerCase{"X11SendsGarbage", Server::x11, testing::Hostility::sends_garbage, false},
+        HostileServerCase{"X11NeverAnswers", Server::x11, testing::Hostility::never_answers, true},
+        HostileServerCase{"WaylandCloses", Server::wayland, testing::Hostility::closes, true},
+        HostileServerCase{"WaylandSendsGarbage", Server::wayland, testing::Hostility::sends_garbage,
+                          true},
+        HostileServerCase{"WaylandNeverAnswers", Server::wayland, testing::Hostility::never_answers,
+                          true}),
+    [](const ::testing::TestParamInfo<HostileServerCase>& info) { return info.param.name; });
+
+// The processes named so whose environment names this X display: what libdbus's autolaunch
+// leaves there (dbus-launch and its dbus-daemon, reparented away from the program that caused
+// them) carries the display it was started for.
+std::vector<std::string> bus_processes_on(const std::string& display) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = testing::file_contents(entry.path() / "comm");
+        if (!name.starts_with("dbus-launch") && !name.starts_with("dbus-daemon")) continue;
+        const std::string environment = testing::file_contents(entry.path() / "environ");
+        if (environment.find(std::string("DISPLAY=") + display + '\0') != std::string::npos)
+            found.push_back(entry.path().filename().string() + " " + name);
+    }
+    return found;
+}
+
+// Without a session bus SDL's video has libdbus launch one on the X display, which stays after
+// the program; the window starts none.
+TEST(WindowProgram, LeavesNoSessionBusBehindWhereTheSessionHasNone) {
+    if (!fs::exists("/usr/bin/dbus-launch"))
+        GTEST_SKIP() << "dbus-launch is not installed (scripts/setup.sh installs dbus-x11)";
+    testing::XvfbSession x(640, 480);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const fs::path folder = scratch("no_bus");
+    testing::BackgroundProgram run(
+        "env -u DBUS_SESSION_BUS_ADDRESS " +
+            program(folder, "DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy",
+                    "--display=window --seconds=0.5"),
+        folder);
+    run.type("5");
+    ASSERT_EQ(run.wait_for_exit(20s), 0) << run.err();
+    // dbus-launch hands over the bus's address before it and the daemon go on their own.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(bus_processes_on(x.display()), std::vector<std::string>{});
 }
 
 // sway's headless back-end without a GPU, as nobody when the tests run as root (sway refuses

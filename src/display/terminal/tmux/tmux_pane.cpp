@@ -90,7 +90,8 @@ namespace {
 constexpr std::size_t longest_answer = 4096;
 
 // Starts tmux with these arguments (no shell; its input and error output /dev/null; no signal
-// blocked and the usual actions for those the terminal session catches or ignores). Throws
+// blocked and the usual actions for those the terminal session catches or ignores), in a group of
+// its own: a process it leaves holding its output is killed with it at the deadline. Throws
 // ChildStartError.
 ChildProcess spawn_tmux(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "tmux");
@@ -100,6 +101,7 @@ ChildProcess spawn_tmux(std::vector<std::string> arguments) {
     start.output = ChildStream::pipe;
     start.errors = ChildStream::null;
     start.signals = ChildSignals::usual;
+    start.group = ChildGroup::own;
     return ChildProcess::spawn(start);
 }
 

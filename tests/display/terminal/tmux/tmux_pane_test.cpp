@@ -148,6 +148,31 @@ INSTANTIATE_TEST_SUITE_P(
         StandInCase{"ClosesItsOutputThenRunsOn", "exec >&-; exec sleep 30", false}),
     [](const ::testing::TestParamInfo<StandInCase>& info) { return std::string(info.param.name); });
 
+// A process tmux leaves behind holding its output (the stand-in's own child here) keeps the
+// question from ending; at the deadline it goes with tmux, not on running.
+TEST(TmuxAsked, EndsWhatTmuxLeftHoldingItsOutputAtTheDeadline) {
+    const fs::path child_file = testing::fresh_folder("tmux_pane", "held_by_child_pid") / "child";
+    const StandInTmux tmux("held_by_child",
+                           "sleep 30 & echo $! >'" + child_file.string() + "'; exit 0");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ask_tmux_pane(100ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, well_past_the_deadline);
+    int child = 0;
+    std::ifstream(child_file) >> child;
+    ASSERT_GT(child, 0);
+    // Killed, perhaps not yet reaped by whoever inherited it.
+    const auto ended = [child] {
+        const std::string status =
+            testing::file_contents(fs::path("/proc") / std::to_string(child) / "stat");
+        const std::size_t state = status.rfind(')');
+        return status.empty() || (state != std::string::npos && status[state + 2] == 'Z');
+    };
+    const auto deadline = std::chrono::steady_clock::now() + well_past_the_deadline;
+    while (!ended() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(ended()) << "tmux's child " << child << " runs on";
+}
+
 // The watch's answer, taken as a display would at its frames; nothing once it gave up.
 std::optional<TmuxPane> watched_answer() {
     TmuxPaneWatch watch;
