@@ -208,7 +208,8 @@ void expect_failed_video(const NoRoom& test) {
 }
 
 TEST(Program, AVideoPastTheFileSizeLimitSaysWhyInOneLineAndLeavesNoFile) {
-    expect_failed_video({"limit.mp4", "ulimit -f 20", "File too large"});
+    expect_failed_video(
+        {"limit.mp4", "ulimit -f 20", "the file size limit (ulimit -f) is reached: "});
     expect_failed_video({"asked.mkv", "ulimit -f 20", "messages are in asked.mkv.ffmpeg-log",
                          "--ffmpeg-log", "asked.mkv.ffmpeg-log\n"});
 }
@@ -310,7 +311,11 @@ TEST(Program, StopsARecordingThatHitsTheFileSizeLimitSaysSoAndExitsWithOne) {
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the demo ends as at the end of input, and fails";
     const std::string error = testing::file_contents(folder / "stderr");
-    EXPECT_EQ(error.rfind("zorblane: cannot write run.gif: ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("zorblane: cannot write run.gif: the file size limit (ulimit -f) is "
+                          "reached; the file was removed\n",
+                          0),
+              0u)
+        << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
     EXPECT_FALSE(fs::exists(folder / "run.gif")) << "no truncated GIF is left";
     EXPECT_FALSE(fs::exists(folder / "run.gif.partial"));

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <string>
 
 namespace zorblane {
 namespace {
@@ -158,6 +159,11 @@ PartialFile::PartialFile(const std::string& path) {
 
 PartialFile::~PartialFile() {
     if (slot_ >= 0) partial_used[slot_] = false;
+}
+
+std::string signal_name(int signal_number) {
+    const char* name = sigabbrev_np(signal_number);
+    return name ? "SIG" + std::string(name) : "signal " + std::to_string(signal_number);
 }
 
 void end_by_signal(int signal_number) {
