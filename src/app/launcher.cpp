@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -317,9 +318,13 @@ int status_after_run(const RunOutcome& outcome, std::optional<HeldEndingSignals>
     return output_status(outcome.exit_code);
 }
 
-}  // namespace
+// Out of memory the usual report could not be made: the line is written as it stands.
+void report_out_of_memory() {
+    constexpr std::string_view line = "zorblane: out of memory\n";
+    [[maybe_unused]] const ssize_t written = ::write(2, line.data(), line.size());
+}
 
-int launch(int argc, char** argv) {
+int launch_run(int argc, char** argv) {
     open_missing_standard_descriptors();
     const std::optional<Options> options = parsed_options(argc, argv);
     if (!options) return 2;
@@ -349,6 +354,19 @@ int launch(int argc, char** argv) {
     if (!outcome) return 1;
     print_after_run(*outcome);
     return status_after_run(*outcome, held);
+}
+
+}  // namespace
+
+int launch(int argc, char** argv) {
+    // Anywhere, under a memory limit (ulimit -v): the displays have given the terminal back on
+    // the way here, their restore allocating nothing.
+    try {
+        return launch_run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        report_out_of_memory();
+        return 1;
+    }
 }
 
 }  // namespace zorblane

@@ -3,6 +3,7 @@
 // messages on its standard output and error.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <termios.h>
 
 #include <csignal>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "support/expected_frame.h"
 #include "support/gif_reader.h"
 #include "support/image_compare.h"
+#include "support/pty_program.h"
 #include "support/scratch_files.h"
 
 namespace zorblane {
@@ -208,7 +210,8 @@ void expect_failed_video(const NoRoom& test) {
 }
 
 TEST(Program, AVideoPastTheFileSizeLimitSaysWhyInOneLineAndLeavesNoFile) {
-    expect_failed_video({"limit.mp4", "ulimit -f 20", "File too large"});
+    expect_failed_video(
+        {"limit.mp4", "ulimit -f 20", "the file size limit (ulimit -f) is reached: "});
     expect_failed_video({"asked.mkv", "ulimit -f 20", "messages are in asked.mkv.ffmpeg-log",
                          "--ffmpeg-log", "asked.mkv.ffmpeg-log\n"});
 }
@@ -310,7 +313,11 @@ TEST(Program, StopsARecordingThatHitsTheFileSizeLimitSaysSoAndExitsWithOne) {
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the demo ends as at the end of input, and fails";
     const std::string error = testing::file_contents(folder / "stderr");
-    EXPECT_EQ(error.rfind("zorblane: cannot write run.gif: ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("zorblane: cannot write run.gif: the file size limit (ulimit -f) is "
+                          "reached; the file was removed\n",
+                          0),
+              0u)
+        << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
     EXPECT_FALSE(fs::exists(folder / "run.gif")) << "no truncated GIF is left";
     EXPECT_FALSE(fs::exists(folder / "run.gif.partial"));
@@ -335,6 +342,49 @@ TEST(Program, AFailedWriteToStandardOutputEndsWithStatusOneAndOneLine) {
     EXPECT_EQ(testing::file_contents(folder / "status"), "1\n1\n1\n");
     const std::string line = "zorblane: cannot write to standard output: No space left on device\n";
     EXPECT_EQ(testing::file_contents(folder / "stderr"), line + line + line);
+}
+
+// Under a memory limit (ulimit -v) on a large terminal the program runs out of memory: at the
+// start, or once the large picture is up. Either way one line says so, the status is 1 and the
+// terminal is given back, the alternate screen left. AddressSanitizer cannot start under a limit.
+TEST(Program, OutOfMemorySaysSoInOneLineAndGivesTheTerminalBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more than the limit";
+#endif
+    using namespace std::chrono_literals;
+    const struct {
+        const char* what;
+        int mebibytes;
+        bool picture;  // whether it gets as far as the picture
+    } cases[] = {{"at the start", 10, false}, {"with the picture up", 24, true}};
+    for (const auto& test : cases) {
+        const fs::path folder = scratch("out_of_memory_" + std::to_string(test.mebibytes));
+        testing::PtyProgram program(
+            {"/bin/sh", "-c",
+             "ulimit -v " + std::to_string(test.mebibytes * 1024) +
+                 " && exec '" ZORBLANE_BINARY "' --terminal-graphics=sixel 2>'" +
+                 (folder / "stderr").string() + "'"},
+            1024, 512, {"xterm-256color", 8192, 8192});
+        if (program.wait_for("SPEED", 5s)) {
+            program.write("5");
+            program.wait_for("never", 1s);
+            program.write("\x1b");  // if it still runs, the farewell
+        }
+        EXPECT_EQ(program.wait_for_exit(20s), 1) << test.what;
+        EXPECT_EQ(testing::file_contents(folder / "stderr"), "zorblane: out of memory\n")
+            << test.what;
+        std::string output = program.output();
+        for (std::string more = program.take_output(200); !more.empty();
+             more = program.take_output(0))
+            output += more;
+        const std::size_t entered = output.rfind("\x1b[?1049h");
+        EXPECT_EQ(entered != std::string::npos, test.picture) << test.what;
+        if (entered != std::string::npos) {
+            EXPECT_NE(output.find("\x1b[?1049l", entered), std::string::npos) << test.what;
+        }
+        EXPECT_TRUE(output.ends_with("\x1b[0m\x1b[?25h")) << test.what;
+        EXPECT_EQ(program.local_modes() & (ICANON | ECHO), unsigned{ICANON | ECHO}) << test.what;
+    }
 }
 
 TEST(Program, AnswersHelpVersionAndBadCommandLines) {

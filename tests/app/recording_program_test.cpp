@@ -357,6 +357,43 @@ echo "refused $?" >> status
     EXPECT_EQ(testing::file_contents(folder / "refused.gif"), "");
 }
 
+// A reader of standard output that stops reading (the shell holds the pipe's other end and never
+// reads it): the first SIGTERM still ends the run within about a second, the recording given up
+// in one line, status 1. The bound is generous; before, a GIF waited for a second signal and a
+// video for the encoder's 10 s.
+TEST(RecordingProgram, AStalledReaderOfStandardOutputLetsTheFirstSignalEndTheRun) {
+    const fs::path folder = scratch("stalled_reader");
+    run_script(folder, R"script(set -m
+mkfifo keys out
+(printf 5; exec sleep 60) > keys & keys=$!
+exec 3<keys 4<>out
+for format in gif webm; do
+    "$ZORBLANE" --display=headless --fps=50 --record=- --record-format=$format <&3 >out \
+        2>$format.err & pid=$!
+    sleep 2  # the pipe is full by now
+    start=$(date +%s%N); kill -TERM $pid; wait $pid; status=$?
+    echo "$format $status $(( ($(date +%s%N) - start) / 1000000 ))" >> status
+done
+kill $keys
+)script");
+    std::istringstream status(testing::file_contents(folder / "status"));
+    for (const std::string expected : {"gif", "webm"}) {
+        std::string format;
+        int exit_code = 0;
+        long milliseconds = 0;
+        ASSERT_TRUE(status >> format >> exit_code >> milliseconds);
+        EXPECT_EQ(format, expected);
+        EXPECT_EQ(exit_code, 1) << format;
+        EXPECT_LT(milliseconds, 3000) << format;
+        const std::string error = testing::file_contents(folder / (format + ".err"));
+        const std::string name = format == "gif" ? "the GIF" : "the video";
+        EXPECT_EQ(error.rfind("zorblane: cannot write " + name + " on standard output: ", 0), 0u)
+            << error;
+        EXPECT_NE(error.find("after SIGTERM"), std::string::npos) << error;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    }
+}
+
 // A video decoded by ffmpeg into RGB frames of its own size.
 struct DecodedVideo {
     int width = 0, height = 0;

@@ -84,7 +84,7 @@ bool PtyProgram::wait_for(const std::string& text, std::chrono::milliseconds tim
     return true;
 }
 
-void PtyProgram::write(const std::string& bytes) {
+void PtyProgram::write(const std::string& bytes, Reading reading) {
     // A program that has stopped reading its terminal fills it; the test then fails instead of
     // waiting for room that never comes.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -108,7 +108,11 @@ void PtyProgram::write(const std::string& bytes) {
             return;
         }
         // Keeps the program's output flowing, so that it never blocks, and waits for room.
-        read_available(count > 0 ? 0 : 10);
+        if (reading == Reading::on) {
+            read_available(count > 0 ? 0 : 10);
+        } else if (count <= 0) {
+            poll(nullptr, 0, 10);
+        }
     }
 }
 

@@ -29,7 +29,10 @@ class PtyProgram {
     // Reads what the program wrote until text appears or the timeout passes.
     bool wait_for(const std::string& text,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    void write(const std::string& bytes);
+    // With Reading::stopped the output is left unread meanwhile (a key typed at a terminal that
+    // has stalled), and bytes the program does not take in 10 s fail the test.
+    enum class Reading { on, stopped };
+    void write(const std::string& bytes, Reading reading = Reading::on);
     // What the program wrote since the last call, all of it, read as soon as it is there: at
     // once, or after up to timeout_ms for the first bytes. Its terminal never fills meanwhile.
     std::string take_output(int timeout_ms);
@@ -41,7 +44,6 @@ class PtyProgram {
     void hang_up();
     // The exit status as the shell shows it (128 + signal for a signal), or -1 on timeout. With
     // Reading::stopped the output is left unread meanwhile, as by a terminal that has stalled.
-    enum class Reading { on, stopped };
     int wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10),
                       Reading reading = Reading::on);
     const std::string& output() const { return output_; }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <string>
 
 namespace zorblane {
 namespace {
@@ -166,6 +167,11 @@ PartialFile::PartialFile(int folder, const std::string& name) {
 
 PartialFile::~PartialFile() {
     if (slot_ >= 0) partial_used[slot_] = false;
+}
+
+std::string signal_name(int signal_number) {
+    const char* name = sigabbrev_np(signal_number);
+    return name ? "SIG" + std::string(name) : "signal " + std::to_string(signal_number);
 }
 
 void end_by_signal(int signal_number) {

@@ -32,6 +32,13 @@ class HeldEndingSignals {
 
 // The moment after the first ending signal within which further ones count as the same.
 inline constexpr std::chrono::milliseconds same_signal_window{100};
+// Once an ending signal is held, how long a recording's output (a stalled reader of standard
+// output, an encoder that takes nothing) may make no progress before the recording is given up,
+// so that the signal ends the run within about a second whatever the output waits on.
+inline constexpr std::chrono::milliseconds ending_patience{500};
+
+// A signal's name for a message: "SIGTERM".
+std::string signal_name(int signal_number);
 
 // For whoever installs a handler for an ending signal while the signals are held (a terminal
 // session): the handler becomes the one a signal that abandons the recordings runs, and the

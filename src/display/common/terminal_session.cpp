@@ -39,6 +39,7 @@ struct SignalState {
     volatile sig_atomic_t resumed = 0;
     volatile sig_atomic_t stop_requested = 0;
     volatile sig_atomic_t mid_write = 0;  // part of a write is out: a sequence may be unfinished
+    volatile sig_atomic_t stalled = 0;    // a write was cut short and nothing was taken since
 };
 SignalState state;
 std::atomic<bool> session_open{false};
@@ -52,65 +53,134 @@ long long monotonic_ms() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// How a write ended.
+enum class Written { all, failed, cut_short };
+
+// The input a write that may wait reads meanwhile, for the reader it hands it to.
+struct WaitingInput {
+    int fd = -1;  // non-blocking
+    const TerminalSession::InputReader* reader = nullptr;
+};
+
+// Waits up to wait_ms for room on fd, reading the input meanwhile; key_waiting becomes true once
+// the reader says a key waits (asked at every step, so that a lone Escape settles), and the
+// input is left alone (fd -1) once it has ended.
+void wait_reading_input(int fd, WaitingInput& input, long long wait_ms, bool& key_waiting) {
+    pollfd requests[2] = {{fd, POLLOUT, 0}, {input.fd, POLLIN, 0}};
+    const int ready = ::poll(requests, input.fd >= 0 ? 2 : 1, static_cast<int>(wait_ms));
+    std::string_view bytes;
+    char buffer[4096];
+    if (ready > 0 && input.fd >= 0 && requests[1].revents != 0) {
+        const ssize_t count = ::read(input.fd, buffer, sizeof buffer);
+        if (count > 0) {
+            bytes = std::string_view(buffer, static_cast<std::size_t>(count));
+        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+            input.fd = -1;  // a hang-up: the output fails next, or the display's own read sees it
+        }
+    }
+    if ((*input.reader)(bytes) == WhileWriting::cut_short) key_waiting = true;
+}
+
 // Writes all of text unless the terminal fails or deadline_ms (on the monotonic clock, < 0 for
 // none) passes first. Without a deadline the write may wait in the kernel, a whole frame in one
-// call; with one it goes through the non-blocking descriptor, or where there is none, only while
-// poll says there is room and in small pieces, so that even then it cannot hang for long.
-bool write_until(const char* text, std::size_t left, long long deadline_ms) {
+// call, or, given the input, through the non-blocking descriptor, reading the input while the
+// terminal takes nothing and cut short as TerminalSession::write says. With a deadline it goes
+// through the non-blocking descriptor, or where there is none, only while poll says there is
+// room and in small pieces, so that even then it cannot hang for long.
+Written write_until(const char* text, std::size_t left, long long deadline_ms,
+                    WaitingInput input = {}) {
+    long long last_taken = monotonic_ms();
+    bool key_waiting = false;
     while (left > 0) {
+        if ((key_waiting || state.stalled) &&
+            monotonic_ms() - last_taken >= TerminalSession::stall_patience.count()) {
+            state.stalled = 1;
+            return Written::cut_short;
+        }
         // Continued in the background after a stop the program could not see (SIGSTOP): the
         // rest would land on the shell's screen. It is given up; everything is drawn anew once
         // the program has the terminal again.
-        if (state.resumed && !owns_terminal(state.output_fd)) return true;
+        if (state.resumed && !owns_terminal(state.output_fd)) return Written::all;
         // An ending signal held (it cut a waiting write short) while the terminal takes nothing:
         // the wait gets a deadline.
         if (deadline_ms < 0 && HeldEndingSignals::received() != 0)
             deadline_ms = monotonic_ms() + TerminalSession::restore_deadline.count();
         const bool may_wait = deadline_ms < 0;
-        const int fd = may_wait ? state.output_fd : state.write_fd;
+        const bool reading = may_wait && input.reader && state.own_write_fd;
+        const int fd = may_wait && !reading ? state.output_fd : state.write_fd;
         const bool guarded = !may_wait && !state.own_write_fd;
         const long long wait = may_wait ? 100 : deadline_ms - monotonic_ms();
-        if (wait <= 0) return false;
+        if (wait <= 0) return Written::failed;
         if (guarded) {
             pollfd request{fd, POLLOUT, 0};
             const int ready = ::poll(&request, 1, static_cast<int>(std::min(wait, 100LL)));
             if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-            if (ready < 0 || (request.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+            if (ready < 0 || (request.revents & (POLLERR | POLLHUP | POLLNVAL)))
+                return Written::failed;
         }
         const std::size_t piece = guarded ? std::min<std::size_t>(left, 128) : left;
         const ssize_t count = ::write(fd, text, piece);
         if (count > 0) {
             text += count;
             left -= static_cast<std::size_t>(count);
+            last_taken = monotonic_ms();
+            state.stalled = 0;
             continue;
         }
         if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && errno == EAGAIN && reading) {
+            wait_reading_input(fd, input, wait, key_waiting);
+            continue;
+        }
         if (count < 0 && errno == EAGAIN) {  // the twin, or an output someone left non-blocking
             pollfd request{fd, POLLOUT, 0};
             ::poll(&request, 1, static_cast<int>(std::min(wait, 100LL)));
             continue;
         }
-        return false;  // EPIPE, EIO: the terminal is gone
+        return Written::failed;  // EPIPE, EIO: the terminal is gone
     }
-    return true;
+    return Written::all;
 }
 
-void write_raw(const char* text, long long deadline_ms) {
-    write_until(text, std::strlen(text), deadline_ms);
+// Appends text to a sequence being put together in place (no allocation: a signal handler, or
+// a program out of memory, writes it).
+struct SequenceBuffer {
+    char bytes[64];
+    std::size_t size = 0;
+    void add(const char* text) {
+        const std::size_t length = std::strlen(text);
+        if (size + length > sizeof bytes) return;
+        std::memcpy(bytes + size, text, length);
+        size += length;
+    }
+};
+
+// Ends a sequence a signal or a cut write may have left unfinished, ends a synchronized update
+// cut short (only then: kitty logs an end without a start), pops the kitty keyboard mode, leaves
+// the alternate screen, and only then resets colours (leaving the alternate screen puts back the
+// colours of when it was entered) and shows the cursor.
+SequenceBuffer restore_sequence(bool cut) {
+    SequenceBuffer sequence;
+    if (cut) sequence.add("\x1b\\");  // ST ends a sixel or kitty string
+    if (state.synchronized_update) sequence.add("\x1b[?2026l");
+    if (state.kitty_keyboard) sequence.add("\x1b[<u");
+    if (state.alternate_screen) sequence.add("\x1b[?1049l");
+    sequence.add("\x1b[0m\x1b[?25h");
+    return sequence;
 }
 
-// Ends a sequence a signal may have cut short, ends a synchronized update cut short (only then:
-// kitty logs an end without a start), pops the kitty keyboard
-// mode, leaves the alternate screen, and only then resets colours (leaving the alternate screen
-// puts back the colours of when it was entered) and shows the cursor.
+// A terminal that has taken nothing for a while gets the restore anyway: what it was sent and
+// has not taken is discarded, and the restore, ending whatever that cut short, goes in its place.
 void write_restore_sequence() {
     if (state.write_fd < 0 || !state.write_sequences) return;
-    const long long deadline = monotonic_ms() + TerminalSession::restore_deadline.count();
-    if (state.mid_write) write_raw("\x1b\\", deadline);  // ST ends a sixel or kitty string
-    if (state.synchronized_update) write_raw("\x1b[?2026l", deadline);
-    if (state.kitty_keyboard) write_raw("\x1b[<u", deadline);
-    if (state.alternate_screen) write_raw("\x1b[?1049l", deadline);
-    write_raw("\x1b[0m\x1b[?25h", deadline);
+    const long long start = monotonic_ms();
+    const SequenceBuffer sequence = restore_sequence(state.mid_write != 0);
+    if (write_until(sequence.bytes, sequence.size,
+                    start + TerminalSession::stall_patience.count()) == Written::all)
+        return;
+    tcflush(state.write_fd, TCOFLUSH);
+    const SequenceBuffer again = restore_sequence(true);
+    write_until(again.bytes, again.size, start + TerminalSession::restore_deadline.count());
 }
 
 int terminal_fd() {
@@ -342,10 +412,19 @@ WriteResult TerminalSession::write(std::string_view bytes,
             std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
         deadline_ms = monotonic_ms() + std::max<long long>(0, left.count());
     }
+    WaitingInput input;
+    if (input_reader_ && read_fd_ >= 0) input = {read_fd_, &input_reader_};
+    // A write cut short may have left a control string open, which would swallow this one.
+    if (state.mid_write) {
+        const Written ended = write_until("\x1b\\", 2, deadline_ms, input);
+        if (ended != Written::all)
+            return ended == Written::failed ? WriteResult::failed : WriteResult::cut_short;
+    }
     state.mid_write = 1;
-    const bool written = write_until(bytes.data(), bytes.size(), deadline_ms);
+    const Written written = write_until(bytes.data(), bytes.size(), deadline_ms, input);
+    if (written == Written::cut_short) return WriteResult::cut_short;  // still mid-write
     state.mid_write = 0;
-    return written ? WriteResult::written : WriteResult::failed;
+    return written == Written::all ? WriteResult::written : WriteResult::failed;
 }
 
 ReadResult TerminalSession::read(std::string& into, int timeout_ms) {

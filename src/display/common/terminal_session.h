@@ -9,7 +9,11 @@
 //
 // Writes with a deadline (the restore a signal writes, the last ones at the end, any once an
 // ending signal is held) go through a non-blocking descriptor of the terminal's own, so that a
-// terminal that has stopped reading never holds the program.
+// terminal that has stopped reading never holds the program. A write without one waits for the
+// terminal as long as it takes, but reads the input meanwhile and hands it to whoever reads keys:
+// once a key waits and the terminal has taken nothing for a moment, the write is cut short, so
+// that Escape still ends a run on a terminal that has stalled. The restore discards what the
+// terminal has not taken (tcflush) when it would not fit otherwise, so that it always lands.
 //
 // Job control: a session that writes escape sequences takes SIGTSTP in its owner's loop
 // (handle_job_control): the terminal is given back and the process stops, unless its process
@@ -19,6 +23,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,7 +36,11 @@ struct TerminalSize {
     int pixel_width = 0, pixel_height = 0;  // of the text area; 0 when the terminal does not say
 };
 
-enum class WriteResult { written, failed };
+// cut_short: given up on a terminal that took nothing while a key waited, or that had stalled
+// before; part of it may be out, a sequence unfinished (the next write ends it first).
+enum class WriteResult { written, failed, cut_short };
+// What a write that waits does once keys have come: waits on, or is cut short.
+enum class WhileWriting { wait, cut_short };
 // Whether the restore also writes escape sequences (cursor, colours, screens), or only puts
 // termios back, for displays that never sent any.
 enum class RestoreSequences { write, none };
@@ -49,6 +58,12 @@ class TerminalSession {
     using Clock = std::chrono::steady_clock;
     // The longest the restore waits for a terminal that does not take its bytes.
     static constexpr std::chrono::milliseconds restore_deadline{500};
+    // How long a terminal may take nothing before a write with a key waiting is cut short, and
+    // before the restore discards what the terminal has not taken.
+    static constexpr std::chrono::milliseconds stall_patience{250};
+    // Takes the input read while a write waits (empty: only asks) and says whether a key now
+    // waits for the program, which cuts the write short.
+    using InputReader = std::function<WhileWriting(std::string_view bytes)>;
 
     // input_fd is put into raw mode if it is a terminal; output goes to output_fd. Throws
     // SecondTerminalSession while another session is open.
@@ -63,8 +78,12 @@ class TerminalSession {
 
     // Writes everything, waiting while the terminal is slow (up to the deadline, if one is
     // given, and up to the restore's once an ending signal is held); failed once the terminal
-    // has gone or the deadline has passed.
+    // has gone or the deadline has passed. Without a deadline, cut_short as the class comment
+    // says; once one was, every write (with a deadline too) to a terminal still taking nothing
+    // is cut short after stall_patience whether or not a key waits, until it takes bytes again.
     WriteResult write(std::string_view bytes, std::optional<Clock::time_point> deadline = {});
+    // Who gets the input that arrives while a write waits; none: the input waits unread.
+    void read_while_writing(InputReader reader) { input_reader_ = std::move(reader); }
     // Reads what is waiting, without waiting (or up to timeout_ms for the first byte).
     ReadResult read(std::string& into, int timeout_ms = 0);
     std::optional<TerminalSize> size() const;
@@ -98,6 +117,7 @@ class TerminalSession {
     bool raw_input_ = false;
     bool output_terminal_ = false;
     bool restored_ = false;
+    InputReader input_reader_;
 };
 
 }  // namespace zorblane

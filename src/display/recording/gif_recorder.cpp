@@ -2,9 +2,7 @@
 // GIF writing with giflib.
 #include "display/recording/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,35 +24,36 @@ GifRecorder::GifRecorder(std::filesystem::path path, int frames_per_second, int 
       name_(path_ == "-" ? "the GIF on standard output" : path_.string()),
       frame_centiseconds_(std::max(2, static_cast<int>(std::lround(100.0 / frames_per_second)))),
       plays_(plays) {
-    int descriptor = -1;
-    if (path_ == "-") {
-        // A copy, which giflib closes at the end, leaving standard output itself open.
-        descriptor = fcntl(1, F_DUPFD_CLOEXEC, 3);
-        if (descriptor < 0)
-            throw RecordingError("cannot write " + name_ + ": " + std::strerror(errno));
-    } else {
+    if (path_ != "-") {
         try {
             file_.emplace(path_, replacing);
         } catch (const NewFileError& error) {
             throw RecordingError(error.what());
         }
-        descriptor = file_->descriptor();
     }
+    // Written here rather than by giflib, which would make the file readable by its owner only
+    // and say "disk full?" of any failed write.
+    output_.emplace(file_ ? file_->descriptor() : 1);
     int error = 0;
-    // Opened here rather than by giflib, which would make the file readable by its owner only;
-    // giflib closes the descriptor from here on.
-    gif_ = EGifOpenFileHandle(descriptor, &error);
+    gif_ = EGifOpen(this, write_bytes, &error);
     if (!gif_) {
-        if (!file_) ::close(descriptor);
         file_.reset();
         throw RecordingError("cannot write " + name_ + ": " + GifErrorString(error));
     }
-    if (file_) file_->release_descriptor();
     EGifSetGifVersion(gif_, true);
     if (EGifPutScreenDesc(gif_, canvas_width, canvas_height, 8, 0, nullptr) == GIF_ERROR) {
-        fail(GifErrorString(gif_->Error));
+        fail(failure(gif_->Error));
     }
     if (plays != 1) write_loop_block(plays);
+}
+
+int GifRecorder::write_bytes(GifFileType* gif, const unsigned char* bytes, int size) {
+    auto* recorder = static_cast<GifRecorder*>(gif->UserData);
+    return recorder->output_->write(bytes, static_cast<std::size_t>(size)) ? size : 0;
+}
+
+std::string GifRecorder::failure(int gif_error) const {
+    return output_->failure().empty() ? GifErrorString(gif_error) : output_->failure();
 }
 
 // The application extension browsers and viewers read the loop count from; it must come before
@@ -67,7 +66,7 @@ void GifRecorder::write_loop_block(int plays) {
         EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_ERROR ||
         EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
         EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
-        fail(GifErrorString(gif_->Error));
+        fail(failure(gif_->Error));
     }
 }
 
@@ -94,7 +93,7 @@ void GifRecorder::write_control(int delay) {
     const GifByteType control[4] = {0, static_cast<GifByteType>(delay & 0xFF),
                                     static_cast<GifByteType>(delay >> 8), 0};
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_ERROR)
-        fail(GifErrorString(gif_->Error));
+        fail(failure(gif_->Error));
 }
 
 void GifRecorder::write_pending(long delay) {
@@ -106,15 +105,17 @@ void GifRecorder::write_pending(long delay) {
     ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
     const int written = EGifPutImageDesc(gif_, 0, 0, image.width, image.height, false, map);
     GifFreeMapObject(map);
-    if (written == GIF_ERROR) fail(GifErrorString(gif_->Error));
+    if (written == GIF_ERROR) fail(failure(gif_->Error));
     for (int y = 0; y < image.height; ++y) {
         // giflib takes the row as writable but only reads it.
         GifPixelType* pixels = const_cast<GifPixelType*>(image.pixels.data()) +
                                static_cast<std::size_t>(y) * image.width;
-        if (EGifPutLine(gif_, pixels, image.width) == GIF_ERROR) fail(GifErrorString(gif_->Error));
+        if (EGifPutLine(gif_, pixels, image.width) == GIF_ERROR) fail(failure(gif_->Error));
     }
     for (delay -= longest_gif_delay; delay > 0; delay -= longest_gif_delay)
         write_corner(static_cast<int>(std::min<long>(delay, longest_gif_delay)));
+    // Each frame reaches a reader of standard output as soon as it is complete.
+    if (!output_->flush()) fail(output_->failure());
 }
 
 // The picture's top left pixel again, which changes nothing on the screen but carries a delay.
@@ -127,7 +128,7 @@ void GifRecorder::write_corner(int delay) {
     GifFreeMapObject(map);
     GifPixelType pixel = 0;
     if (written == GIF_ERROR || EGifPutLine(gif_, &pixel, 1) == GIF_ERROR)
-        fail(GifErrorString(gif_->Error));
+        fail(failure(gif_->Error));
 }
 
 void GifRecorder::record(const ScreenView& screen, double seconds) {
@@ -167,10 +168,10 @@ void GifRecorder::finish(const ScreenView& screen, double seconds) {
     int error = 0;
     const int closed = EGifCloseFile(gif_, &error);
     gif_ = nullptr;
-    if (closed == GIF_ERROR) {
+    if (closed == GIF_ERROR || !output_->flush()) {
         const bool removed = file_.has_value();
         file_.reset();
-        throw RecordingError("cannot write " + name_ + ": " + GifErrorString(error) +
+        throw RecordingError("cannot write " + name_ + ": " + failure(error) +
                              (removed ? "; the file was removed" : ""));
     }
     if (!file_) return;

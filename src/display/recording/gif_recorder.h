@@ -8,7 +8,8 @@
 // animation loops for ever unless told how many times it plays (NETSCAPE2.0 loop block); a
 // looping one holds its final screen long enough to read before it starts again. A delay longer
 // than a GIF can say (655.35 s) goes on in one-pixel frames that repeat the picture's corner.
-// The file is written under a temporary name (common/new_file.h) and renamed when complete.
+// The file is written under a temporary name (common/new_file.h) and renamed when complete;
+// every write is checked (recording_output.h), so that a failure says why in words of its own.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "display/common/new_file.h"
 #include "display/recording/recorder.h"
+#include "display/recording/recording_output.h"
 #include "screen/indexed_image.h"
 
 struct GifFileType;
@@ -39,12 +41,16 @@ class GifRecorder : public Recorder {
     void write_control(int delay_centiseconds);
     void write_corner(int delay_centiseconds);
     [[noreturn]] void fail(const std::string& reason);
+    // What giflib says went wrong, unless the output knows better.
+    std::string failure(int gif_error) const;
+    static int write_bytes(GifFileType* gif, const unsigned char* bytes, int size);
 
     std::filesystem::path path_;
     std::string name_;             // for messages
     std::optional<NewFile> file_;  // none on standard output
+    std::optional<RecordingOutput> output_;
     GifFileType* gif_ = nullptr;
-    int frame_centiseconds_;               // one frame at the run's rate, at least 2
+    int frame_centiseconds_;  // one frame at the run's rate, at least 2
     int plays_;
     std::optional<IndexedImage> pending_;  // shown from pending_start_ until the next change
     ScreenMode pending_mode_{};

@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "display/common/ending_signals.h"
 #include "display/recording/canvas.h"
+#include "display/recording/recording_output.h"
 
 namespace zorblane {
 namespace {
@@ -27,6 +30,36 @@ namespace {
 // The waits for ffmpeg go in steps this long, each a chance to see whether it made progress.
 constexpr int wait_step_milliseconds = 100;
 constexpr int stall_steps = encoder_stall_seconds * 1000 / wait_step_milliseconds;
+// Once an ending signal is held: ffmpeg waiting on a reader of standard output that has stopped
+// would hold the run for the whole stall.
+constexpr int ending_steps = static_cast<int>(ending_patience.count()) / wait_step_milliseconds;
+
+// Counts the steps in which ffmpeg made no progress, from the signal on once one is held, and
+// once they are too many says for how long it did nothing ("10 s"); empty until then.
+class StallWatch {
+  public:
+    std::string step(long long progress) {
+        const int signal = HeldEndingSignals::received();
+        if (progress != progress_ || (signal != 0 && !std::exchange(signal_seen_, true))) {
+            progress_ = progress;
+            idle_steps_ = 0;
+            return "";
+        }
+        ++idle_steps_;
+        if (signal == 0 && idle_steps_ >= stall_steps)
+            return std::to_string(encoder_stall_seconds) + " s";
+        if (signal != 0 && idle_steps_ >= ending_steps) {
+            return std::to_string(ending_patience.count()) + " ms after " + signal_name(signal);
+        }
+        return "";
+    }
+    void progressed() { idle_steps_ = 0; }
+
+  private:
+    long long progress_ = -1;
+    int idle_steps_ = 0;
+    bool signal_seen_ = false;
+};
 
 enum class Output { file, standard_output };
 
@@ -274,9 +307,20 @@ std::string VideoRecorder::last_messages() const {
     return joined;
 }
 
+// Whether the video has grown to the file size limit (ulimit -f): ffmpeg's own words for it are
+// only "File too large".
+bool VideoRecorder::at_file_size_limit() const {
+    rlimit limit{};
+    struct stat file {};
+    return file_ && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           file_->descriptor() >= 0 && ::fstat(file_->descriptor(), &file) == 0 &&
+           static_cast<rlim_t>(file.st_size) >= limit.rlim_cur;
+}
+
 void VideoRecorder::fail(const std::string& reason) {
     encoder_.reset();  // killed unless it has ended
-    const std::string detail = last_messages();
+    const std::string detail =
+        (at_file_size_limit() ? write_failure(EFBIG) + ": " : std::string()) + last_messages();
     const std::string log_failure = keep_log();
     file_.reset();
     std::string log;
@@ -291,28 +335,21 @@ void VideoRecorder::fail(const std::string& reason) {
 
 void VideoRecorder::write_frame() {
     std::size_t written = 0;
-    int idle_steps = 0;
-    long long progress = -1;
+    StallWatch watch;
     while (written < frame_.size()) {
         const ssize_t count =
             ::write(frames_pipe(), frame_.data() + written, frame_.size() - written);
         if (count > 0) {
             written += static_cast<std::size_t>(count);
-            idle_steps = 0;
+            watch.progressed();
             continue;
         }
         if (count < 0 && errno == EINTR) continue;
         if (count < 0 && errno != EAGAIN) fail("ffmpeg stopped taking frames");
         pollfd request{frames_pipe(), POLLOUT, 0};
         if (::poll(&request, 1, wait_step_milliseconds) != 0) continue;
-        const long long now = encoder_progress();
-        if (now != progress) {
-            progress = now;
-            idle_steps = 0;
-        } else if (++idle_steps >= stall_steps) {
-            fail("ffmpeg took no frame and did nothing for " +
-                 std::to_string(encoder_stall_seconds) + " s");
-        }
+        const std::string stalled = watch.step(encoder_progress());
+        if (!stalled.empty()) fail("ffmpeg took no frame and did nothing for " + stalled);
     }
 }
 
@@ -346,22 +383,15 @@ void VideoRecorder::finish(const ScreenView& screen, double seconds) {
     if (frames_pipe() < 0) return;
     encoder_->close_input();
     int status = 0;
-    long long progress = -1;
-    for (int idle_steps = 0;;) {
+    for (StallWatch watch;;) {
         if (const std::optional<int> ended = encoder_->try_wait()) {
             status = *ended;
             break;
         }
         const timespec step{0, wait_step_milliseconds * 1'000'000L};
         nanosleep(&step, nullptr);
-        const long long now = encoder_progress();
-        if (now != progress) {
-            progress = now;
-            idle_steps = 0;
-        } else if (++idle_steps >= stall_steps) {
-            fail("ffmpeg did nothing for " + std::to_string(encoder_stall_seconds) +
-                 " s while finishing");
-        }
+        const std::string stalled = watch.step(encoder_progress());
+        if (!stalled.empty()) fail("ffmpeg did nothing for " + stalled + " while finishing");
     }
     encoder_.reset();
     if (WIFSIGNALED(status)) {

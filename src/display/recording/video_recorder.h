@@ -44,6 +44,7 @@ class VideoRecorder : public Recorder {
     void write_frame();
     int frames_pipe() const;  // where the frames go, while they still do; else -1
     long long encoder_progress() const;
+    bool at_file_size_limit() const;
     [[noreturn]] void fail(const std::string& reason);
     std::string messages() const;
     std::string last_messages() const;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -61,14 +62,24 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     // The cell size comes from the terminal's answers if it gave them, asked again on every
     // resize; else from the window size's pixels.
     cell_ = CellSize(decoder_.answers(), session_.size().value_or(TerminalSize{}));
+    session_.read_while_writing(
+        [this](std::string_view bytes) { return take_input_while_writing(bytes); });
 }
 
 TerminalDisplay::~TerminalDisplay() {
-    read_due_answers();
-    if (picture_shown_ && !output_failed_) {
-        std::string out;
-        leave_picture(out);
-        session_.write(out, TerminalSession::Clock::now() + TerminalSession::restore_deadline);
+    session_.read_while_writing({});
+    // Out of memory, the answers and the picture's removal are let go: the session's restore
+    // allocates nothing and still gives the terminal back.
+    try {
+        read_due_answers();
+        if (picture_shown_ && !output_failed_) {
+            std::string out;
+            leave_picture(out);
+            if (session_.write(out, TerminalSession::Clock::now() +
+                                        TerminalSession::restore_deadline) == WriteResult::written)
+                session_.set_alternate_screen(false);
+        }
+    } catch (const std::bad_alloc&) {
     }
     session_.restore();
 }
@@ -147,28 +158,78 @@ void TerminalDisplay::refresh_size() {
 void TerminalDisplay::send(std::string& out) {
     if (out.empty() || output_failed_) return;
     if (!features_.synchronized_output) {
-        if (session_.write(out) == WriteResult::failed) output_failed_ = true;
+        sent(session_.write(out));
         return;
     }
     out = std::string(begin_synchronized_update) + out + std::string(end_synchronized_update);
     session_.set_synchronized_update(true);
-    if (session_.write(out) == WriteResult::failed) output_failed_ = true;
-    session_.set_synchronized_update(false);
+    sent(session_.write(out));
+}
+
+void TerminalDisplay::sent(WriteResult result) {
+    switch (result) {
+        case WriteResult::written:
+            session_.set_alternate_screen(picture_shown_);
+            session_.set_synchronized_update(false);
+            break;
+        case WriteResult::failed:
+            output_failed_ = true;
+            session_.set_synchronized_update(false);
+            break;
+        case WriteResult::cut_short:
+            // The alternate screen and an update begun may or may not have gone out: the
+            // restore ends both, as it would the update still open.
+            redraw_ = true;
+            break;
+    }
+}
+
+void TerminalDisplay::take_keys(KeyDecoder::Clock::time_point now) {
+    while (auto key = decoder_.next_key(now)) {
+        // Ctrl+F5 and Shift+F12 take a screenshot; the demo never sees them. A terminal sends a
+        // held key's repeats as presses, so only the pace tells them apart.
+        if (takes_a_screenshot(*key)) {
+            if (!last_view_.colours.empty() &&
+                screenshot_pace_.allows(ScreenshotPace::Clock::now()))
+                save_screen();
+            continue;
+        }
+        if (keys_.type(std::move(*key)) == KeyboardBuffer::Typed::dropped) keys_dropped_ = true;
+    }
+}
+
+WhileWriting TerminalDisplay::take_input_while_writing(std::string_view bytes) {
+    const auto now = KeyDecoder::Clock::now();
+    if (!bytes.empty()) decoder_.feed(bytes, now);
+    take_keys(now);
+    return keys_.size() > 0 ? WhileWriting::cut_short : WhileWriting::wait;
 }
 
 void TerminalDisplay::leave_picture(std::string& out) {
     picture_->remove(out);
-    // Leaving puts back the colours of when the alternate screen was entered: reset after.
+    // Leaving puts back the colours of when the alternate screen was entered: reset after. The
+    // session is told once the terminal has taken it.
     out += leave_alternate_screen;
     out += reset_colours;
     picture_shown_ = false;
-    session_.set_alternate_screen(false);
 }
 
 void TerminalDisplay::present(const ScreenView& screen, Presentation presentation) {
     last_view_ = screen;
     handle_job_control();
     std::string out;
+    if (std::exchange(redraw_, false)) {
+        // After a write cut short: the cursor hidden again, the text drawn whole, the picture
+        // cleared and drawn whole; the alternate screen, where leaving it was cut short, left.
+        started_ = false;
+        text_.invalidate();
+        if (session_.alternate_screen()) picture_shown_ = true;
+        if (picture_shown_ && !is_text_mode(screen.mode)) {
+            out += reset_colours;
+            out += clear_screen;
+            start_picture();
+        }
+    }
     if (!started_) {
         out += hide_cursor;  // the program shows no cursor while it runs
         started_ = true;
@@ -325,21 +386,10 @@ KeyPoll TerminalDisplay::poll_key() {
         if (result == ReadResult::ended) input_ended_ = true;
     }
     // Once the input has ended no more bytes can complete a sequence: settle what is held back.
-    const auto now = KeyDecoder::Clock::now() +
-                     (input_ended_ ? KeyDecoder::sequence_timeout : std::chrono::milliseconds{0});
-    bool dropped = false;
-    while (auto key = decoder_.next_key(now)) {
-        // Ctrl+F5 and Shift+F12 take a screenshot; the demo never sees them. A terminal sends a
-        // held key's repeats as presses, so only the pace tells them apart.
-        if (takes_a_screenshot(*key)) {
-            if (!last_view_.colours.empty() &&
-                screenshot_pace_.allows(ScreenshotPace::Clock::now()))
-                save_screen();
-            continue;
-        }
-        if (keys_.type(std::move(*key)) == KeyboardBuffer::Typed::dropped) dropped = true;
-    }
-    if (dropped) beep();  // once for all the keys a full buffer dropped in one go
+    take_keys(KeyDecoder::Clock::now() +
+              (input_ended_ ? KeyDecoder::sequence_timeout : std::chrono::milliseconds{0}));
+    // Once for all the keys a full buffer dropped in one go (or while a write waited).
+    if (std::exchange(keys_dropped_, false)) beep();
     if (auto key = keys_.take()) return {*key, InputState::open};
     if (input_ended_) return {"", InputState::ended};
     return {"", InputState::open};
@@ -358,7 +408,7 @@ void TerminalDisplay::save_screen() {
 }
 
 void TerminalDisplay::beep() {
-    if (!output_failed_ && session_.write("\a") == WriteResult::failed) output_failed_ = true;
+    if (!output_failed_) sent(session_.write("\a"));
 }
 
 void TerminalDisplay::pause(std::chrono::milliseconds duration) {

@@ -51,6 +51,13 @@ class TerminalDisplay : public Display {
 
   private:
     void send(std::string& out);
+    // What follows from a write: the alternate screen as the terminal now has it, or after a
+    // write cut short (a terminal that stalled), everything drawn anew by the next present.
+    void sent(WriteResult result);
+    // Decodes the keys read into the keyboard buffer, screenshots taken at once.
+    void take_keys(KeyDecoder::Clock::time_point now);
+    // The input read while a write waits for a stalled terminal: keys, which cut it short.
+    WhileWriting take_input_while_writing(std::string_view bytes);
     // The modes the program runs in (the kitty keyboard's disambiguated keys), pushed at start
     // and again after a stop.
     void push_modes();
@@ -110,6 +117,8 @@ class TerminalDisplay : public Display {
     std::optional<PicturePacing> pacing_;  // for terminals that answer device attributes
     bool picture_drawn_ = false;           // the present under way draws a picture frame
     bool output_failed_ = false;
+    bool redraw_ = false;        // a write was cut short: the screen holds part of a frame
+    bool keys_dropped_ = false;  // the keyboard buffer was full: a beep is due
 };
 
 }  // namespace zorblane

@@ -260,10 +260,31 @@ TEST(HostileTerminal, StopSignalWithNoShellToContinueIsIgnoredWithoutTouchingThe
     EXPECT_EQ(program.wait_for_exit(), 0);
 }
 
+// After a run on a terminal that stopped reading: what it never took is discarded, so the restore
+// lands behind the last frame's bytes, and raw mode is over.
+void expect_given_back(PtyProgram& program, const char* what) {
+    std::string output = program.output();
+    for (std::string more = program.take_output(500); !more.empty(); more = program.take_output(0))
+        output += more;
+    const std::size_t entered = output.rfind("\x1b[?1049h");
+    ASSERT_NE(entered, std::string::npos) << what;
+    EXPECT_NE(output.find("\x1b[?1049l", entered), std::string::npos)
+        << what << ": the alternate screen was left";
+    EXPECT_TRUE(output.ends_with("\x1b[0m\x1b[?25h")) << what << ": colours and cursor put back";
+    EXPECT_EQ(program.local_modes() & (ICANON | ECHO), unsigned{ICANON | ECHO}) << what;
+}
+
+long long milliseconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
 // A terminal that stops reading (frozen, or flow-stopped): the program's writes fill the buffer
 // between them, and SIGTERM must still end it, the restore giving up instead of blocking; while
 // a recording is made the signal is held, the run ends and the recording is finished, and the
-// writes under way give up too.
+// writes under way give up too. The bounds are generous: a run that waits on its terminal takes
+// for ever, or at least the 10 s of the test's wait.
 TEST(HostileTerminal, ThatStopsReadingStillLetsASignalEndTheProgram) {
     const std::filesystem::path recording = std::filesystem::path(ZORBLANE_TEST_OUTPUT) /
                                             ("stalled-" + std::to_string(getpid()) + ".gif");
@@ -284,11 +305,32 @@ TEST(HostileTerminal, ThatStopsReadingStillLetsASignalEndTheProgram) {
         program.write("5");
         ASSERT_TRUE(program.wait_for("\x1b[?1049h", 5s)) << test.what;
         std::this_thread::sleep_for(1500ms);  // unread: the buffer fills and the writes wait
+        const auto start = std::chrono::steady_clock::now();
         kill(program.pid(), SIGTERM);
         EXPECT_EQ(program.wait_for_exit(10s, PtyProgram::Reading::stopped), 128 + SIGTERM)
             << test.what;
+        EXPECT_LT(milliseconds_since(start), 3000) << test.what;
+        expect_given_back(program, test.what);
     }
     EXPECT_GT(std::filesystem::file_size(recording), 0u) << "the recording was finished";
+}
+
+// Escape typed at a terminal that has stopped reading still reaches the demo: the write waiting
+// for the terminal reads the keys meanwhile and gives way to them.
+TEST(HostileTerminal, ThatStopsReadingStillEndsTheRunOnEscape) {
+    for (const char* graphics : {"--terminal-graphics=sixel", "--terminal-graphics=symbols"}) {
+        PtyProgram program({ZORBLANE_BINARY, graphics}, 200, 60);
+        ASSERT_TRUE(program.wait_for(intro, 5s)) << graphics;
+        program.resize(200, 60, 1600, 960);
+        program.write("5");
+        ASSERT_TRUE(program.wait_for("\x1b[?1049h", 5s)) << graphics;
+        std::this_thread::sleep_for(1500ms);
+        const auto start = std::chrono::steady_clock::now();
+        program.write("\x1b", PtyProgram::Reading::stopped);
+        EXPECT_EQ(program.wait_for_exit(10s, PtyProgram::Reading::stopped), 0) << graphics;
+        EXPECT_LT(milliseconds_since(start), 4000) << graphics;
+        expect_given_back(program, graphics);
+    }
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {
