@@ -59,8 +59,11 @@ void ModelTerminal::put(char32_t character) {
 
 std::string ModelTerminal::shown_foreground() const {
     // Bold brightens the eight ANSI colours, as xterm's boldColors has it by default.
-    if (bold_ && foreground_.size() == 2 && foreground_[0] == '3' && foreground_[1] != '9')
-        return "9" + foreground_.substr(1);
+    if (bold_ && foreground_.size() == 2 && foreground_[0] == '3' && foreground_[1] != '9') {
+        std::string bright = foreground_;
+        bright[0] = '9';
+        return bright;
+    }
     return foreground_;
 }
 

@@ -107,16 +107,16 @@ TEST(ColourParameters, MapTheTextColoursOntoTheAnsiOrderOrTheCube) {
     const struct {
         int vga;
         Rgb8 rgb;
-        const char *foreground, *background, *indexed, *eight;
+        const char *foreground, *background, *indexed, *eight, *eight_background;
     } cases[] = {
-        {0, {0, 0, 0}, "30", "40", "38;5;16", "22;30"},
-        {1, {0, 0, 170}, "34", "44", "38;5;19", "22;34"},       // (0, 0, 175)
-        {4, {170, 0, 0}, "31", "41", "38;5;124", "22;31"},      // (175, 0, 0)
-        {6, {170, 85, 0}, "33", "43", "38;5;130", "22;33"},     // (175, 95, 0)
-        {7, {170, 170, 170}, "37", "47", "38;5;248", "22;37"},  // grey 168 is nearer than 175
-        {9, {85, 85, 255}, "94", "104", "38;5;63", "1;34"},     // (95, 95, 255)
-        {14, {255, 255, 85}, "93", "103", "38;5;227", "1;33"},  // (255, 255, 95)
-        {15, {255, 255, 255}, "97", "107", "38;5;231", "1;37"},
+        {0, {0, 0, 0}, "30", "40", "38;5;16", "22;30", "40"},
+        {1, {0, 0, 170}, "34", "44", "38;5;19", "22;34", "44"},       // (0, 0, 175)
+        {4, {170, 0, 0}, "31", "41", "38;5;124", "22;31", "41"},      // (175, 0, 0)
+        {6, {170, 85, 0}, "33", "43", "38;5;130", "22;33", "43"},     // (175, 95, 0)
+        {7, {170, 170, 170}, "37", "47", "38;5;248", "22;37", "47"},  // grey 168 is nearer than 175
+        {9, {85, 85, 255}, "94", "104", "38;5;63", "1;34", "44"},     // (95, 95, 255)
+        {14, {255, 255, 85}, "93", "103", "38;5;227", "1;33", "43"},  // (255, 255, 95)
+        {15, {255, 255, 255}, "97", "107", "38;5;231", "1;37", "47"},
     };
     for (const auto& test : cases) {
         const TerminalColour colour = TerminalColour::of(test.rgb, test.vga);
@@ -128,8 +128,7 @@ TEST(ColourParameters, MapTheTextColoursOntoTheAnsiOrderOrTheCube) {
             << test.vga;
         // At 8 colours the bright ones are bold, which only a foreground has.
         EXPECT_EQ(colour_parameters(colour, ColourDepth::ansi8, false), test.eight) << test.vga;
-        EXPECT_EQ(colour_parameters(colour, ColourDepth::ansi8, true),
-                  "4" + std::string(test.background).substr(test.background[0] == '1' ? 2 : 1))
+        EXPECT_EQ(colour_parameters(colour, ColourDepth::ansi8, true), test.eight_background)
             << test.vga;
     }
     EXPECT_EQ(colour_parameters(TerminalColour::none(), ColourDepth::ansi8, false), "22;39")
