@@ -60,7 +60,7 @@ void ModelTerminal::put(char32_t character) {
 std::string ModelTerminal::shown_foreground() const {
     // Bold brightens the eight ANSI colours, as xterm's boldColors has it by default.
     if (bold_ && foreground_.size() == 2 && foreground_[0] == '3' && foreground_[1] != '9')
-        return "9" + foreground_.substr(1);
+        return std::string{'9', foreground_[1]};
     return foreground_;
 }
 

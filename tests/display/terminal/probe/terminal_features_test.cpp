@@ -173,7 +173,9 @@ TEST(TerminalFeatures, BelieveTheLocalesUtf8OnlyWhereTheTestCharacterTookOneCell
         const TerminalFeatures features = features_from(answers, terminal_environment("xterm"));
         EXPECT_EQ(features.utf8, test.utf8) << test.what;
         EXPECT_EQ(features.utf8_refused, !test.utf8) << test.what;
-        if (!test.utf8) EXPECT_EQ(features.symbols, SymbolSet::spaces) << test.what;
+        if (!test.utf8) {
+            EXPECT_EQ(features.symbols, SymbolSet::spaces) << test.what;
+        }
     }
     TerminalEnvironment latin1 = terminal_environment("xterm");
     latin1.codeset = "ISO-8859-1";

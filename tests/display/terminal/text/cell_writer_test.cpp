@@ -128,8 +128,9 @@ TEST(ColourParameters, MapTheTextColoursOntoTheAnsiOrderOrTheCube) {
             << test.vga;
         // At 8 colours the bright ones are bold, which only a foreground has.
         EXPECT_EQ(colour_parameters(colour, ColourDepth::ansi8, false), test.eight) << test.vga;
-        EXPECT_EQ(colour_parameters(colour, ColourDepth::ansi8, true),
-                  "4" + std::string(test.background).substr(test.background[0] == '1' ? 2 : 1))
+        const std::string background = test.background;
+        const std::string dark_background{'4', background.back()};
+        EXPECT_EQ(colour_parameters(colour, ColourDepth::ansi8, true), dark_background)
             << test.vga;
     }
     EXPECT_EQ(colour_parameters(TerminalColour::none(), ColourDepth::ansi8, false), "22;39")
