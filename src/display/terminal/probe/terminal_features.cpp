@@ -25,6 +25,9 @@ struct Decided {
 Decided colour_depth(const TerminalAnswers& answers, const TerminalEnvironment& environment,
                      const TerminalTraits& traits, bool kitty_graphics) {
     const std::string& term = environment.term;
+    // terminology, whatever its entry says, shows 24-bit colours at 256.
+    if (traits.colours == ColourClaim::shows_256)
+        return {ColourDepth::indexed256, "it shows a 24-bit colour as the nearest of its 256"};
     if (environment.terminfo.direct || contains(term, "-direct"))
         return {ColourDepth::direct, "TERM's terminfo entry says RGB or Tc"};
     if (traits.colours == ColourClaim::passes_256)

@@ -75,7 +75,7 @@ constexpr TerminalTraits table[] = {
                           none,         direct,     {quadrants, every_font},      locale, answered},
     // Prints an APC's contents: not asked about kitty graphics though it names itself.
     {terminology,   0,    "terminology",       all,   not_asked, cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale, answered},
+                          shows_256,    indexed256,     {quadrants, every_font},      locale, answered},
     {vte,           7000, "VTE",               all,   not_asked, cleared, only_to_xterm,
                           exact_24_bit, direct,     {sextants, drawn_by_vte},     locale, answered},
     {vte,           3600, "VTE",               all,   not_asked, cleared, only_to_xterm,
@@ -90,6 +90,9 @@ constexpr TerminalTraits table[] = {
     {st,            0,    "st",                all,   not_asked, cleared, only_to_xterm,
                           exact_24_bit, direct,     {halves, gaps_in_st},         locale, answered},
     {zutty,         0,    "zutty",             all,   not_asked, cleared, only_to_xterm,
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
+    // Says nothing of itself but its secondary device attributes, and shows 24-bit exactly.
+    {pterm,         0,    "pterm",             all,   not_asked, cleared, only_to_xterm,
                           exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
     // Shows a DCS's contents as text; its q sets the keyboard lights.
     {linux_console, 0,    "the Linux console", plain, not_asked, cleared, only_to_xterm,
@@ -207,6 +210,8 @@ std::optional<TerminalIdentity> by_attributes(const TerminalAnswers& answers) {
         return vte_of(secondary(answers, 1), "secondary device attributes");
     if (secondary(answers, 0) == 85)
         return TerminalIdentity{rxvt_unicode, "", 0, "secondary device attributes"};
+    if (answers.secondary_attributes == std::vector<int>{0, 136, 0})
+        return TerminalIdentity{pterm, "", 0, "secondary device attributes"};
     // zutty says nothing of itself but these two answers.
     if (answers.secondary_attributes == std::vector<int>{64, 0, 0} &&
         answers.device_attributes == std::vector<int>{1, 9, 15, 21, 22} && !answers.version)

@@ -29,6 +29,7 @@ enum class TerminalKind {
     rxvt_unicode,
     st,
     zutty,
+    pterm,  // PuTTY's
     linux_console,
     mosh,
     tmux,
@@ -74,7 +75,8 @@ enum class KittyGraphicsQuery { not_asked, asked };
 // the answers and COLORTERM, which say it outright).
 // A terminal inside a program shows what its own TERM says, or 16 (Emacs's term, whose eterm-color
 // says 8 but which shows SGR 90-97), whatever it reads back and the outer terminal's variables.
-enum class ColourClaim { none, passes_256, exact_24_bit, own_term, sixteen };
+// terminology shows a 24-bit colour as the nearest of its 256, whatever says otherwise.
+enum class ColourClaim { none, passes_256, exact_24_bit, own_term, sixteen, shows_256 };
 // Whether the terminal decodes UTF-8 whatever the locale says.
 enum class Characters { locale, utf8_only };
 // Whether the terminal answers the device attributes query, which ends every round of queries;

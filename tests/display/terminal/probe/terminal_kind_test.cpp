@@ -148,6 +148,8 @@ TEST(TerminalKind, IsToldByTheAnswersTermOrTheVariablesWhicheverSaysFirst) {
         {"st by its TERM", {}, term("st-256color"), st, "", "TERM"},
         {"zutty by its two attributes", zutty_answers(), term("xterm"), zutty, "",
          "device attributes"},
+        {"pterm by its attributes", secondary({0, 136, 0}), term("xterm"), pterm, "",
+         "secondary device attributes"},
         {"the Linux console by its TERM", {}, term("linux"), linux_console, "", "TERM"},
         {"mosh by its two attributes", mosh_answers(), term("xterm-256color"), mosh, "",
          "device attributes"},
@@ -301,6 +303,7 @@ std::vector<RowFixture> row_fixtures() {
         {"rxvt-unicode", secondary({85, 95, 0}), term("xterm")},
         {"st", {}, term("st")},
         {"zutty", zutty_answers(), term("xterm")},
+        {"pterm", secondary({0, 136, 0}), term("xterm")},
         {"the Linux console", {}, term("linux")},
         {"mosh", mosh_answers(), term("xterm")},
         {"tmux", {}, with(&TerminalEnvironment::tmux, "/tmp/tmux-0/default,99,0", "tmux")},
@@ -361,6 +364,9 @@ TEST(TerminalKind, TableRowsAreWhatTheProbeChoosesForTheirTerminals) {
                 EXPECT_TRUE(features.colours_reason.starts_with("a terminal inside a program"));
                 break;
             }
+            case ColourClaim::shows_256:
+                EXPECT_EQ(features.colours, ColourDepth::indexed256) << features.colours_reason;
+                break;
             case ColourClaim::sixteen:
                 EXPECT_EQ(features.colours, ColourDepth::ansi16) << features.colours_reason;
                 break;
