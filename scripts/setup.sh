@@ -26,7 +26,7 @@ zorblane_package_packages=(dpkg-dev lintian desktop-file-utils appstream)
 zorblane_test_packages=(
     libgtest-dev libgmock-dev libsixel-dev
     tmux screen xterm mlterm kitty foot sway xwayland grim wtype xfonts-base ncurses-term
-    konsole rxvt-unicode stterm xfce4-terminal alacritty zutty mosh
+    konsole rxvt-unicode stterm xfce4-terminal alacritty zutty mosh dvtm emacs-nox vim neovim
     xvfb xdotool imagemagick x11-utils ffmpeg xserver-xorg-core xserver-xorg-video-dummy libxdamage-dev
     openbox weston dbus-x11 man-db bsdextrautils bash-completion libglib2.0-bin
     "${zorblane_package_packages[@]}"

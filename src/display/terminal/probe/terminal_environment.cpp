@@ -19,6 +19,9 @@ TerminalEnvironment TerminalEnvironment::from_process(TmuxQuestion tmux_question
                                     environment_variable("TMUX"),
                                     environment_variable("STY"),
                                     environment_variable("KONSOLE_VERSION"),
+                                    environment_variable("INSIDE_EMACS"),
+                                    environment_variable("NVIM"),
+                                    environment_variable("VIM_TERMINAL"),
                                     LocaleCharacters::process_codeset(),
                                     {},
                                     std::nullopt};

@@ -16,10 +16,11 @@ namespace zorblane {
 enum class TmuxQuestion { asked, not_asked };
 
 // The environment variables that tell of a terminal, and what TERM's terminfo entry says of
-// colours.
+// colours. inside_emacs, nvim and vim_terminal are set by the terminals Emacs, neovim and vim
+// run programs in, which keep the outer terminal's variables too.
 struct TerminalEnvironment {
     std::string term, colorterm, term_program, vte_version, xterm_version, kitty_window_id, tmux,
-        sty, konsole_version;
+        sty, konsole_version, inside_emacs, nvim, vim_terminal;
     std::string codeset;  // the locale's character set; empty: UTF-8
     TerminfoColours terminfo;
     // Inside tmux (and not GNU screen inside it): what tmux says of the pane.

@@ -25,10 +25,25 @@ struct Decided {
 Decided colour_depth(const TerminalAnswers& answers, const TerminalEnvironment& environment,
                      const TerminalTraits& traits, bool kitty_graphics) {
     const std::string& term = environment.term;
+    // terminology, whatever its entry says, shows 24-bit colours at 256.
+    if (traits.colours == ColourClaim::shows_256)
+        return {ColourDepth::indexed256, "it shows a 24-bit colour as the nearest of its 256"};
     if (environment.terminfo.direct || contains(term, "-direct"))
         return {ColourDepth::direct, "TERM's terminfo entry says RGB or Tc"};
     if (traits.colours == ColourClaim::passes_256)
         return {ColourDepth::indexed256, "inside tmux or GNU screen, which pass on 256"};
+    // Inside dvtm, vim or neovim what is read back and the outer terminal's variables say
+    // nothing of what the program around shows.
+    if (traits.colours == ColourClaim::sixteen)
+        return {ColourDepth::ansi16, "Emacs's term shows 16 colours whatever its TERM says"};
+    if (traits.colours == ColourClaim::own_term) {
+        if (environment.terminfo.colours >= 256 || contains(term, "256color"))
+            return {ColourDepth::indexed256, "a terminal inside a program, whose TERM says 256"};
+        if (environment.terminfo.colours == 8)
+            return {ColourDepth::ansi8, "a terminal inside a program, whose TERM says 8"};
+        return {ColourDepth::ansi16,
+                "a terminal inside a program, whose TERM says no more than 16"};
+    }
     // mlterm takes a 24-bit colour for the nearest of its 256 and says so when asked.
     if (answers.colour_read_back == ColourReadBack::indexed)
         return {ColourDepth::indexed256, "a 24-bit colour was read back as one of 256"};

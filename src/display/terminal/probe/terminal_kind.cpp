@@ -25,6 +25,8 @@ constexpr const char* drawn_by_vte = "VTE 0.70 and later draws them itself";
 constexpr const char* gaps_in_st = "st's quadrants leave gaps between cells";
 constexpr const char* outside_unknown =
     "inside tmux or GNU screen: the terminal outside is unknown";
+constexpr const char* outside_draws =
+    "the block symbols every Unicode font has, in the terminal outside";
 
 using enum TerminalKind;
 using enum Queries;
@@ -34,6 +36,7 @@ using enum ColourClaim;
 using enum ColourDepth;
 using enum SymbolSet;
 using enum Characters;
+using enum DeviceAttributes;
 
 // The kinds' table: one row a kind, or a few where a version changes what it does (VTE's
 // since, 3600 for 0.36; newest first). Read a row as: the kind is sent all the start-up queries or
@@ -56,51 +59,72 @@ constexpr TerminalTraits table[] = {
     // kind         since name                 sent   kitty      sixels   tmux passthrough
     //                    colours       picture     symbols, why                  characters
     {unknown,       0,    "unknown",           all,   not_asked, cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale},
+                          none,         direct,     {quadrants, every_font},      locale, answered},
     {xterm,         0,    "XTerm",             all,   not_asked, kept,    sixels_go_through,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
     {kitty,         0,    "kitty",             all,   asked,     cleared, images_stay,
-                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only},
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered},
     {wezterm,       0,    "WezTerm",           all,   asked,     cleared, only_to_xterm,
-                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only},
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered},
     {foot,          0,    "foot",              all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only},
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered},
     // Takes kitty images but ignores frame edits, which its answers show.
     {konsole,       0,    "Konsole",           all,   asked,     cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
     {ghostty,       0,    "ghostty",           all,   asked,     cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale},
+                          none,         direct,     {quadrants, every_font},      locale, answered},
     // Prints an APC's contents: not asked about kitty graphics though it names itself.
     {terminology,   0,    "terminology",       all,   not_asked, cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale},
+                          shows_256,    indexed256,     {quadrants, every_font},      locale, answered},
     {vte,           7000, "VTE",               all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {sextants, drawn_by_vte},     locale},
+                          exact_24_bit, direct,     {sextants, drawn_by_vte},     locale, answered},
     {vte,           3600, "VTE",               all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
     {vte,           0,    "VTE",               all,   not_asked, cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale},
+                          none,         direct,     {quadrants, every_font},      locale, answered},
     // Keeps a few slots for 24-bit colours and reuses them, recolouring cells drawn before, as
     // the picture's red pulses.
     {rxvt_unicode,  0,    "rxvt-unicode",      all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, indexed256, {quadrants, every_font},      locale},
+                          exact_24_bit, indexed256, {quadrants, every_font},      locale, answered},
     // Its quadrants leave gaps between cells with its usual fonts; its halves tile.
     {st,            0,    "st",                all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {halves, gaps_in_st},         locale},
+                          exact_24_bit, direct,     {halves, gaps_in_st},         locale, answered},
     {zutty,         0,    "zutty",             all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
+    // Says nothing of itself but its secondary device attributes, and shows 24-bit exactly.
+    {pterm,         0,    "pterm",             all,   not_asked, cleared, only_to_xterm,
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
     // Shows a DCS's contents as text; its q sets the keyboard lights.
     {linux_console, 0,    "the Linux console", plain, not_asked, cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale},
+                          none,         direct,     {quadrants, every_font},      locale, answered},
     // Answers for itself as a VT220 and keeps the screen itself, passing on 24-bit colours as
     // they were set; its server and client refuse any locale but UTF-8.
     {mosh,          0,    "mosh",              all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      utf8_only},
+                          exact_24_bit, direct,     {quadrants, every_font},      utf8_only, answered},
     // Answer for themselves, which says nothing of the terminal outside; tmux would keep the
     // kitty graphics query as the pane's title, GNU screen as its hard status.
     {tmux,          0,    "tmux",              plain, not_asked, cleared, only_to_xterm,
-                          passes_256,   direct,     {quadrants, outside_unknown}, locale},
+                          passes_256,   direct,     {quadrants, outside_unknown}, locale, answered},
     {gnu_screen,    0,    "GNU screen",        plain, not_asked, cleared, only_to_xterm,
-                          passes_256,   direct,     {quadrants, outside_unknown}, locale},
+                          passes_256,   direct,     {quadrants, outside_unknown}, locale, answered},
+    // Shows a DCS's contents as text and answers no device attributes; its cursor reports count
+    // from 0. Passes on the colours of its TERM (dvtm-256color where the terminal outside has
+    // 256), no 24-bit ones.
+    {dvtm,          0,    "dvtm",              plain, not_asked, cleared, only_to_xterm,
+                          own_term,     direct,     {quadrants, outside_draws},   locale, unanswered},
+    // Emacs 28's term shows SGR 90-97 but neither 256 nor 24-bit colours, answers the cursor
+    // reports alone and swallows a DCS.
+    {emacs_term,    0,    "Emacs term",        plain, not_asked, cleared, only_to_xterm,
+                          sixteen,      direct,     {quadrants, outside_draws},   locale, unanswered},
+    // libvterm underneath, which reads a 24-bit colour back as set whatever the program around
+    // it then shows: vim draws them at the terminal outside's colours, which its TERM says
+    // (xterm where it has 8), neovim without termguicolors at 256.
+    {emacs_vterm,   0,    "Emacs vterm",       all,   not_asked, cleared, only_to_xterm,
+                          own_term,     direct,     {quadrants, outside_draws},   locale, answered},
+    {vim,           0,    "vim",               all,   not_asked, cleared, only_to_xterm,
+                          own_term,     direct,     {quadrants, outside_draws},   locale, answered},
+    {neovim,        0,    "neovim",            all,   not_asked, cleared, only_to_xterm,
+                          own_term,     direct,     {quadrants, outside_draws},   locale, answered},
 };
 // clang-format on
 
@@ -121,6 +145,34 @@ TerminalIdentity vte_of(int version, const char* known_by) {
                              std::to_string(version / 100 % 100) + "." +
                              std::to_string(version % 100);
     return {TerminalKind::vte, text, version, known_by};
+}
+
+// The terminals inside programs that say so: dvtm and Emacs's term by their TERM, the others
+// by a variable they set, which whatever runs inside them inherits, so not under a multiplexer's
+// TERM (tmux started from vim's terminal). vim names its libvterm when asked, neovim does not:
+// another name answered is another terminal inside it.
+std::optional<TerminalIdentity> by_host(const TerminalAnswers& answers,
+                                        const TerminalEnvironment& environment) {
+    const std::string& term = environment.term;
+    if (term.starts_with("dvtm")) return TerminalIdentity{dvtm, "", 0, "TERM"};
+    const std::string& emacs = environment.inside_emacs;
+    const std::string emacs_version = emacs.substr(0, emacs.find(','));
+    if (term.starts_with("eterm")) return TerminalIdentity{emacs_term, emacs_version, 0, "TERM"};
+    if (term.starts_with("tmux") || term.starts_with("screen")) return std::nullopt;
+    const std::string name = xtversion_name(answers);
+    const bool libvterm = name == "libvterm";
+    if (name.empty() || libvterm) {
+        if (libvterm && !environment.vim_terminal.empty())
+            return TerminalIdentity{vim, environment.vim_terminal, 0, "VIM_TERMINAL"};
+        if (!environment.nvim.empty()) return TerminalIdentity{neovim, "", 0, "NVIM"};
+        if (!environment.vim_terminal.empty())
+            return TerminalIdentity{vim, environment.vim_terminal, 0, "VIM_TERMINAL"};
+    }
+    if (emacs == "vterm" || emacs.ends_with(",vterm"))
+        return TerminalIdentity{emacs_vterm, "", 0, "INSIDE_EMACS"};
+    if (contains(emacs, ",term:"))
+        return TerminalIdentity{emacs_term, emacs_version, 0, "INSIDE_EMACS"};
+    return std::nullopt;
 }
 
 // tmux and GNU screen set TERM=tmux* or screen* and keep the outer terminal's variables, which
@@ -158,6 +210,8 @@ std::optional<TerminalIdentity> by_attributes(const TerminalAnswers& answers) {
         return vte_of(secondary(answers, 1), "secondary device attributes");
     if (secondary(answers, 0) == 85)
         return TerminalIdentity{rxvt_unicode, "", 0, "secondary device attributes"};
+    if (answers.secondary_attributes == std::vector<int>{0, 136, 0})
+        return TerminalIdentity{pterm, "", 0, "secondary device attributes"};
     // zutty says nothing of itself but these two answers.
     if (answers.secondary_attributes == std::vector<int>{64, 0, 0} &&
         answers.device_attributes == std::vector<int>{1, 9, 15, 21, 22} && !answers.version)
@@ -204,8 +258,9 @@ std::string xtversion_name(const TerminalAnswers& answers) {
 
 TerminalIdentity identify_terminal(const TerminalAnswers& answers,
                                    const TerminalEnvironment& environment) {
-    for (auto found : {by_multiplexer(environment), by_name(answers), by_attributes(answers),
-                       by_term(environment.term), by_variables(environment)}) {
+    for (auto found :
+         {by_host(answers, environment), by_multiplexer(environment), by_name(answers),
+          by_attributes(answers), by_term(environment.term), by_variables(environment)}) {
         if (found) return *found;
     }
     return {};

@@ -29,10 +29,18 @@ enum class TerminalKind {
     rxvt_unicode,
     st,
     zutty,
+    pterm,  // PuTTY's
     linux_console,
     mosh,
     tmux,
     gnu_screen,
+    // Terminals inside programs, which show what they draw through the terminal outside and
+    // keep its variables.
+    dvtm,
+    emacs_term,   // Emacs's term and ansi-term
+    emacs_vterm,  // Emacs's vterm
+    vim,
+    neovim,
 };
 
 struct TerminalIdentity {
@@ -42,7 +50,8 @@ struct TerminalIdentity {
     const char* known_by = "";  // the answer or variable that told the kind ("XTVERSION", "TERM")
 };
 
-// The kind from the answers and the environment, whichever tells it first: a multiplexer's
+// The kind from the answers and the environment, whichever tells it first: a terminal inside a
+// program (dvtm, Emacs, vim, neovim) by its TERM or its variable, then a multiplexer's
 // variables or TERM (the program talks to it, whatever answers came through it), the terminal's
 // XTVERSION name, its secondary device attributes, a TERM that names it, then the variables
 // terminals set. Answers come before the variables because those are inherited by any terminal
@@ -64,9 +73,16 @@ enum class KittyGraphicsQuery { not_asked, asked };
 // What a kind says of colours whatever its terminfo entry: a multiplexer passes on 256 (ahead of
 // any answer, which is its own), a terminal known to show 24-bit colour exactly shows them (after
 // the answers and COLORTERM, which say it outright).
-enum class ColourClaim { none, passes_256, exact_24_bit };
+// A terminal inside a program shows what its own TERM says, or 16 (Emacs's term, whose eterm-color
+// says 8 but which shows SGR 90-97), whatever it reads back and the outer terminal's variables.
+// terminology shows a 24-bit colour as the nearest of its 256, whatever says otherwise.
+enum class ColourClaim { none, passes_256, exact_24_bit, own_term, sixteen, shows_256 };
 // Whether the terminal decodes UTF-8 whatever the locale says.
 enum class Characters { locale, utf8_only };
+// Whether the terminal answers the device attributes query, which ends every round of queries;
+// where it does not (dvtm, Emacs), the round ends with the last cursor report and the picture is
+// not paced by answers.
+enum class DeviceAttributes { answered, unanswered };
 
 struct SymbolChoice {
     SymbolSet symbols;
@@ -88,6 +104,7 @@ struct TerminalTraits {
     ColourDepth picture_colours;  // the most the block-symbol picture is sent
     SymbolChoice symbols;
     Characters characters;
+    DeviceAttributes device_attributes;
 };
 
 // The table, every kind in it.

@@ -53,8 +53,13 @@ std::string terminal_queries(const TerminalEnvironment& environment) {
     // two where each byte is a character of its own (Eterm, xiterm+thai); then the cursor goes
     // back and the character is erased.
     if (environment.codeset.empty() || is_utf8_codeset(environment.codeset))
-        queries += "\x1b" "7\xc2\xa2\x1b[6n\x1b" "8\x1b[K";
-    queries += sequences::device_attributes_query;
+        queries +=
+            "\x1b"
+            "7\xc2\xa2\x1b[6n\x1b"
+            "8\x1b[K";
+    // A terminal that never answers it would keep the answer awaited, and the keys with it.
+    if (traits.device_attributes == DeviceAttributes::answered)
+        queries += sequences::device_attributes_query;
     return queries;
 }
 
@@ -87,16 +92,25 @@ class ProbeRounds {
         : channel_(channel), decoder_(decoder) {}
 
     // Sends a round and waits up to wait for its answer; false when it did not come in time
-    // (it is awaited by the decoder a while longer, so that it never becomes keys).
-    bool ask(std::string_view queries, Clock::duration wait) {
+    // (it is awaited by the decoder a while longer, so that it never becomes keys). A round
+    // without the device attributes query ends with its last cursor report.
+    bool ask(std::string_view queries, Clock::duration wait,
+             DeviceAttributes ends_with = DeviceAttributes::answered) {
         const Clock::time_point start = channel_.now();
         if (!channel_.write(queries)) return false;
-        ++rounds_;
-        decoder_.await_answer(start + std::max<Clock::duration>(wait, late_answer_window));
+        const bool attributes = ends_with == DeviceAttributes::answered;
+        if (attributes) {
+            ++rounds_;
+            decoder_.await_answer(start + std::max<Clock::duration>(wait, late_answer_window));
+        }
         const Clock::time_point deadline = start + wait;
         // An answer split over reads (a slow link) is completed, not turned into keys.
         decoder_.hold_sequences_until(deadline);
-        while (decoder_.answers().device_attributes_answers < rounds_) {
+        auto complete = [&] {
+            return attributes ? decoder_.answers().device_attributes_answers >= rounds_
+                              : decoder_.answers().cursor_position_due == 0;
+        };
+        while (!complete()) {
             if (channel_.now() >= deadline) return false;
             std::string bytes;
             if (!channel_.read(bytes, deadline)) return false;
@@ -192,10 +206,12 @@ TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
     decoder.expect_cursor_positions_until(reports, channel.now() + late_answer_window);
     ProbeRounds rounds(channel, decoder);
     std::optional<Clock::duration> round_trip;
-    if (rounds.ask(queries, limit)) {
-        round_trip = rounds.round_trip();
+    const DeviceAttributes attributes = traits_of(identify_terminal(environment)).device_attributes;
+    if (rounds.ask(queries, limit, attributes)) {
+        // Without the device attributes answer nothing paces the picture.
+        if (attributes == DeviceAttributes::answered) round_trip = rounds.round_trip();
         const std::string more = follow_up_queries(decoder.answers(), environment);
-        if (!more.empty()) rounds.ask(more, round_wait(*round_trip));
+        if (!more.empty() && round_trip) rounds.ask(more, round_wait(*round_trip));
     }
     // What tmux answered for itself; the terminal outside is asked next.
     const TerminalAnswers own = decoder.answers();

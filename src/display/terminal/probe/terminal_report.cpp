@@ -167,14 +167,16 @@ std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions&
                   ? std::string("no colours")
                   : std::to_string(environment.terminfo.colours) + " colours") +
              (environment.terminfo.direct ? ", RGB" : ""));
-    const std::string variables = variable("COLORTERM", environment.colorterm) +
-                                  variable("TERM_PROGRAM", environment.term_program) +
-                                  variable("VTE_VERSION", environment.vte_version) +
-                                  variable("XTERM_VERSION", environment.xterm_version) +
-                                  variable("KITTY_WINDOW_ID", environment.kitty_window_id) +
-                                  variable("KONSOLE_VERSION", environment.konsole_version) +
-                                  variable("TMUX", environment.tmux) +
-                                  variable("STY", environment.sty);
+    const std::string variables =
+        variable("COLORTERM", environment.colorterm) +
+        variable("TERM_PROGRAM", environment.term_program) +
+        variable("VTE_VERSION", environment.vte_version) +
+        variable("XTERM_VERSION", environment.xterm_version) +
+        variable("KITTY_WINDOW_ID", environment.kitty_window_id) +
+        variable("KONSOLE_VERSION", environment.konsole_version) +
+        variable("INSIDE_EMACS", environment.inside_emacs) + variable("NVIM", environment.nvim) +
+        variable("VIM_TERMINAL", environment.vim_terminal) + variable("TMUX", environment.tmux) +
+        variable("STY", environment.sty);
     line(out, "variables", variables.empty() ? "(none)" : variables.substr(1));
     line(out, "locale's characters", environment.codeset.empty() ? "UTF-8" : environment.codeset);
     line(out, "size",

@@ -2,6 +2,7 @@
 // Minimal updates of terminal cells.
 #include "display/terminal/text/cell_writer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "display/common/utf8.h"
@@ -34,7 +35,9 @@ int nearest_vga(Rgb8 colour) {
     return best;
 }
 
-// xterm's 256 colours: a 6 x 6 x 6 cube from 16 and 24 greys from 232.
+// xterm's 256 colours: a 6 x 6 x 6 cube from 16 and 24 greys from 232. Each channel takes its
+// nearest level of the cube, and the greys are taken for greys alone: by plain distance the
+// palette's dark reds came out a neutral grey, and the pulse lost its hue.
 int nearest_256(Rgb8 colour) {
     auto level = [](int value) { return value < 48 ? 0 : value < 115 ? 1 : (value - 35) / 40; };
     const int r = level(colour.red), g = level(colour.green), b = level(colour.blue);
@@ -46,8 +49,12 @@ int nearest_256(Rgb8 colour) {
     const int grey_step = average > 238 ? 23 : average < 8 ? 0 : (average - 8) / 10;
     const auto grey_value = static_cast<std::uint8_t>(8 + 10 * grey_step);
     const Rgb8 grey{grey_value, grey_value, grey_value};
-    return distance(colour, grey) < distance(colour, cube) ? 232 + grey_step
-                                                           : 16 + 36 * r + 6 * g + b;
+    const int chroma = std::max({colour.red, colour.green, colour.blue}) -
+                       std::min({colour.red, colour.green, colour.blue});
+    constexpr int greyish = 8;  // a 6-bit DAC's grey, rounded, stays within this
+    return chroma <= greyish && distance(colour, grey) < distance(colour, cube)
+               ? 232 + grey_step
+               : 16 + 36 * r + 6 * g + b;
 }
 
 void append_number(int value, std::string& out) {

@@ -24,6 +24,9 @@ TEST(TerminalEnvironment, ReadsTheTerminalsVariablesFromTheProcess) {
         {"TMUX", "/tmp/tmux-0/default,99,0", &TerminalEnvironment::tmux},
         {"STY", "1.pts-0.host", &TerminalEnvironment::sty},
         {"KONSOLE_VERSION", "221203", &TerminalEnvironment::konsole_version},
+        {"INSIDE_EMACS", "28.2,term:0.96", &TerminalEnvironment::inside_emacs},
+        {"NVIM", "/tmp/nvimhJM1kZ/0", &TerminalEnvironment::nvim},
+        {"VIM_TERMINAL", "900", &TerminalEnvironment::vim_terminal},
     };
     for (const auto& set : variables) setenv(set.variable, set.value, 1);
     const TerminalEnvironment environment = TerminalEnvironment::from_process(TmuxQuestion::asked);

@@ -55,6 +55,41 @@ TerminalEnvironment with(std::string TerminalEnvironment::*variable, std::string
     return environment;
 }
 
+// The environment with one more variable set.
+TerminalEnvironment also(TerminalEnvironment environment,
+                         std::string TerminalEnvironment::*variable, std::string value) {
+    environment.*variable = std::move(value);
+    return environment;
+}
+
+// A terminal inside a program started from xterm: it keeps xterm's variables, which speak of
+// xterm's colours and not of what the program shows.
+TerminalEnvironment inside(std::string term_value, std::string TerminalEnvironment::*variable,
+                           std::string value, int terminfo_colours) {
+    TerminalEnvironment environment = with(variable, std::move(value), std::move(term_value));
+    environment.xterm_version = "XTerm(379)";
+    environment.colorterm = "truecolor";
+    environment.terminfo.colours = terminfo_colours;
+    return environment;
+}
+
+// libvterm, under vim and neovim, as they answered in xterm: a 24-bit colour read back as set,
+// vim's name (neovim's XTVERSION goes unanswered), no cell size.
+TerminalAnswers libvterm_answers(bool named) {
+    TerminalAnswers answers = secondary({0, 100, 0});
+    answers.device_attributes = std::vector<int>{2};
+    answers.colour_read_back = ColourReadBack::direct;
+    if (named) answers.version = "libvterm(0.3)";
+    return answers;
+}
+
+TerminalAnswers cursor_reports_alone() {
+    TerminalAnswers answers;
+    answers.cursor_row = 1;
+    answers.cursor_column = 8;
+    return answers;
+}
+
 TEST(TerminalKind, IsToldByTheAnswersTermOrTheVariablesWhicheverSaysFirst) {
     using enum TerminalKind;
     using Environment = TerminalEnvironment;
@@ -113,6 +148,8 @@ TEST(TerminalKind, IsToldByTheAnswersTermOrTheVariablesWhicheverSaysFirst) {
         {"st by its TERM", {}, term("st-256color"), st, "", "TERM"},
         {"zutty by its two attributes", zutty_answers(), term("xterm"), zutty, "",
          "device attributes"},
+        {"pterm by its attributes", secondary({0, 136, 0}), term("xterm"), pterm, "",
+         "secondary device attributes"},
         {"the Linux console by its TERM", {}, term("linux"), linux_console, "", "TERM"},
         {"mosh by its two attributes", mosh_answers(), term("xterm-256color"), mosh, "",
          "device attributes"},
@@ -136,6 +173,54 @@ TEST(TerminalKind, IsToldByTheAnswersTermOrTheVariablesWhicheverSaysFirst) {
          unknown,
          "",
          ""},
+        {"dvtm by its TERM", {}, term("dvtm-256color"), dvtm, "", "TERM"},
+        {"Emacs's term by its TERM", {}, term("eterm-color"), emacs_term, "", "TERM"},
+        {"Emacs's term by INSIDE_EMACS",
+         {},
+         with(&Environment::inside_emacs, "28.2,term:0.96", "xterm"),
+         emacs_term,
+         "28.2",
+         "INSIDE_EMACS"},
+        {"Emacs's vterm by INSIDE_EMACS",
+         {},
+         with(&Environment::inside_emacs, "vterm"),
+         emacs_vterm,
+         "",
+         "INSIDE_EMACS"},
+        {"vim by its variable and libvterm's name", libvterm_answers(true),
+         with(&Environment::vim_terminal, "900", "xterm"), vim, "900", "VIM_TERMINAL"},
+        {"neovim by NVIM", libvterm_answers(false), with(&Environment::nvim, "/tmp/nvimhJM1kZ/0"),
+         neovim, "", "NVIM"},
+        // Emacs's shell mode runs no terminal at all (TERM=dumb).
+        {"Emacs's shell mode",
+         {},
+         with(&Environment::inside_emacs, "28.2,comint", "dumb"),
+         unknown,
+         "",
+         ""},
+        // Whatever runs inside a host inherits its variable; the innermost says itself.
+        {"vim inside tmux", libvterm_answers(true),
+         also(with(&Environment::vim_terminal, "900", "xterm"), &Environment::tmux,
+              "/tmp/tmux-0/default,99,0"),
+         vim, "900", "VIM_TERMINAL"},
+        {"tmux inside vim, by tmux's TERM",
+         {},
+         also(with(&Environment::vim_terminal, "900", "screen"), &Environment::tmux,
+              "/tmp/tmux-0/default,99,0"),
+         tmux,
+         "",
+         "TMUX"},
+        {"kitty started from vim's terminal, by its name", named("kitty(0.26.5)"),
+         with(&Environment::vim_terminal, "900", "xterm-kitty"), kitty, "0.26.5", "XTVERSION"},
+        {"neovim inside vim, which names no libvterm", libvterm_answers(false),
+         also(with(&Environment::vim_terminal, "900"), &Environment::nvim, "/tmp/nvimhJM1kZ/0"),
+         neovim, "", "NVIM"},
+        {"dvtm inside Emacs's term",
+         {},
+         with(&Environment::inside_emacs, "28.2,term:0.96", "dvtm"),
+         dvtm,
+         "",
+         "TERM"},
         // What follows is contradictory, as when one terminal is started from another's shell.
         {"a multiplexer over the answers that came through it", named("kitty(0.26.5)"),
          with(&Environment::tmux, "/tmp/tmux-0/default,99,0"), tmux, "", "TMUX"},
@@ -218,10 +303,21 @@ std::vector<RowFixture> row_fixtures() {
         {"rxvt-unicode", secondary({85, 95, 0}), term("xterm")},
         {"st", {}, term("st")},
         {"zutty", zutty_answers(), term("xterm")},
+        {"pterm", secondary({0, 136, 0}), term("xterm")},
         {"the Linux console", {}, term("linux")},
         {"mosh", mosh_answers(), term("xterm")},
         {"tmux", {}, with(&TerminalEnvironment::tmux, "/tmp/tmux-0/default,99,0", "tmux")},
         {"GNU screen", {}, with(&TerminalEnvironment::sty, "1.pts-0.host", "screen")},
+        // The hosts below were started from xterm: its variables are there, and do not count.
+        {"dvtm", cursor_reports_alone(), inside("dvtm", &TerminalEnvironment::term_program, "", 8)},
+        {"Emacs's term", cursor_reports_alone(),
+         inside("eterm-color", &TerminalEnvironment::inside_emacs, "28.2,term:0.96", 8)},
+        {"Emacs's vterm", libvterm_answers(false),
+         inside("xterm-256color", &TerminalEnvironment::inside_emacs, "vterm", 256)},
+        {"vim", libvterm_answers(true),
+         inside("xterm", &TerminalEnvironment::vim_terminal, "900", 8)},
+        {"neovim", libvterm_answers(false),
+         inside("xterm-256color", &TerminalEnvironment::nvim, "/tmp/nvimhJM1kZ/0", 256)},
     };
 }
 
@@ -259,6 +355,21 @@ TEST(TerminalKind, TableRowsAreWhatTheProbeChoosesForTheirTerminals) {
             case ColourClaim::none:
                 EXPECT_EQ(features.colours, ColourDepth::ansi16);
                 break;
+            case ColourClaim::own_term: {
+                const int colours = fixture->environment.terminfo.colours;
+                EXPECT_EQ(features.colours, colours >= 256 ? ColourDepth::indexed256
+                                            : colours == 8 ? ColourDepth::ansi8
+                                                           : ColourDepth::ansi16)
+                    << features.colours_reason;
+                EXPECT_TRUE(features.colours_reason.starts_with("a terminal inside a program"));
+                break;
+            }
+            case ColourClaim::shows_256:
+                EXPECT_EQ(features.colours, ColourDepth::indexed256) << features.colours_reason;
+                break;
+            case ColourClaim::sixteen:
+                EXPECT_EQ(features.colours, ColourDepth::ansi16) << features.colours_reason;
+                break;
         }
         const ColourDepth picture =
             features.colours == ColourDepth::direct ? row.picture_colours : features.colours;
@@ -280,6 +391,7 @@ TEST(TerminalKind, TableRowsAreWhatTheProbeChoosesForTheirTerminals) {
         EXPECT_EQ(count(asked, "a=q,"), row.kitty_graphics == KittyGraphicsQuery::asked ? 1 : 0);
         EXPECT_EQ(first.find("\x1b[>0q") == std::string::npos, row.queries == Queries::plain);
         EXPECT_EQ(first.find("\x1bP") == std::string::npos, row.queries == Queries::plain);
+        EXPECT_EQ(first.ends_with("\x1b[c"), row.device_attributes == DeviceAttributes::answered);
     }
 }
 

@@ -227,6 +227,34 @@ TEST(TerminalProbe, GivesMoshTheColoursItPassesOn) {
     }
 }
 
+// dvtm and Emacs's term answer the cursor reports and never the device attributes: they are
+// not sent that query, and start as soon as the last cursor report is in (dvtm's count from 0),
+// not after the limit; with no answer to pace it by, the picture is not paced.
+TEST(TerminalProbe, StartsInsideDvtmAndEmacsOnceTheCursorIsReported) {
+    const struct {
+        const char* name;
+        const char* term;
+        const char* reports;
+    } hosts[] = {
+        {"dvtm", "dvtm", "\x1b[0;3R\x1b[0;4R"},
+        {"Emacs's term", "eterm-color", "\x1b[1;8R\x1b[1;9R"},
+    };
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.name);
+        const TerminalEnvironment environment = terminal_environment(host.term);
+        EXPECT_FALSE(terminal_queries(environment).ends_with("\x1b[c"));
+        AnsweringTerminal terminal(host.reports);
+        KeyDecoder decoder;
+        const auto start = terminal.now();
+        const TerminalFeatures features =
+            probe_terminal(terminal, decoder, environment, start_up_answer_limit);
+        EXPECT_EQ(terminal.now(), start) << "waited for an answer that never comes";
+        EXPECT_FALSE(features.answered);
+        EXPECT_EQ(features.round_trip, std::nullopt);
+        EXPECT_TRUE(features.utf8);
+    }
+}
+
 // tmux answering for itself, and the terminal outside answering what goes through the
 // passthrough: each write gets the replies its queries call for, at once.
 class TmuxAndTerminalOutside : public ProbeChannel {

@@ -138,5 +138,24 @@ TEST(ColourParameters, MapTheTextColoursOntoTheAnsiOrderOrTheCube) {
     EXPECT_EQ(colour_parameters(TerminalColour::of({126, 0, 0}), ColourDepth::ansi16, false), "31");
 }
 
+// The palette's pulse runs a red from black to full: at 256 and at 16 colours every step stays
+// a red or black, never a grey (by plain distance a dark red was nearer grey 18 than black).
+TEST(ColourParameters, KeepThePulsesRedAtEveryLevel) {
+    for (int level = 0; level < 256; level += 4) {
+        const TerminalColour red = TerminalColour::of({static_cast<std::uint8_t>(level), 0, 0});
+        const std::string indexed = colour_parameters(red, ColourDepth::indexed256, false);
+        const int index = std::stoi(indexed.substr(5));
+        // The cube's reds are 16 + 36 r, green and blue at 0.
+        EXPECT_TRUE(index >= 16 && index < 232 && (index - 16) % 36 == 0)
+            << level << " is " << indexed;
+        const std::string sixteen = colour_parameters(red, ColourDepth::ansi16, false);
+        EXPECT_TRUE(sixteen == "30" || sixteen == "31" || sixteen == "91")
+            << level << " is " << sixteen;
+    }
+    EXPECT_EQ(colour_parameters(TerminalColour::of({100, 98, 100}), ColourDepth::indexed256, false),
+              "38;5;241")
+        << "a grey of the palette is still a grey";
+}
+
 }  // namespace
 }  // namespace zorblane
