@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "display/terminal/input/utf8_sequence.h"
 #include "screen/code_page_437.h"
 #include "screen/pc_keys.h"
 
@@ -92,6 +93,8 @@ std::string escape_prefixed(unsigned char byte) {
 // modifiers in the xterm and VTE encodings, and kitty's CSI u keys.
 std::optional<std::string> key_of(const ControlSequence& sequence) {
     if (sequence.marker != '\0' || !sequence.intermediates.empty()) return std::nullopt;
+    // kitty's eight modifier bits make 256 the largest parameter; beyond it is garbage.
+    if (sequence.parameter(1, 1) > 256) return std::nullopt;
     const KeyModifiers modifiers = modifiers_from(sequence.parameter(1, 1));
     if (auto text = letter_key(sequence.final_byte, modifiers)) return text;
     switch (sequence.final_byte) {
@@ -424,29 +427,16 @@ KeyDecoder::Parse KeyDecoder::decode_string() {
     return Parse::incomplete;
 }
 
+// A character beyond ASCII: the code page 437 code where one exists, else nothing. A broken or
+// ill-formed sequence (overlong, a surrogate, above U+10FFFF) is dropped, never a key.
 KeyDecoder::Parse KeyDecoder::decode_utf8() {
-    const std::string_view bytes = rest();
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                      : 0;
-    if (length == 0) {  // not a lead byte: swallowed
-        consume(1);
-        return Parse::complete;
+    const Utf8Sequence scanned = scan_utf8(rest());
+    if (scanned.scan == Utf8Scan::incomplete) return Parse::incomplete;
+    if (scanned.scan == Utf8Scan::character) {
+        if (auto code = unicode_to_cp437(scanned.character))
+            key(std::string(1, static_cast<char>(*code)));
     }
-    char32_t value = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        if (static_cast<std::size_t>(i) >= bytes.size()) return Parse::incomplete;
-        const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-        if ((byte & 0xC0) != 0x80) {  // broken sequence: drop the bytes before this one
-            consume(static_cast<std::size_t>(i));
-            return Parse::complete;
-        }
-        value = (value << 6) | (byte & 0x3F);
-    }
-    if (auto code = unicode_to_cp437(value)) key(std::string(1, static_cast<char>(*code)));
-    consume(static_cast<std::size_t>(length));
+    consume(scanned.length);
     return Parse::complete;
 }
 

@@ -41,6 +41,11 @@ struct TerminalAnswers {
     std::optional<std::string> version;            // XTVERSION: DCS > | name(version) ST
 };
 
+// The largest size or position believed from an answer, in pixels or cells: the kernel's window
+// size holds no more. An answer with a number beyond it (or a position of 0) is still taken as an
+// answer, never a key, but what it says is not, and what an earlier answer said is forgotten.
+inline constexpr int max_answered_size = 65535;
+
 // Takes what an answer sequence says into answers; false when the sequence is no answer.
 bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers);
 
