@@ -348,7 +348,7 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
     const ScannedSequence scanned = scan_control_sequence(bytes, start, std::max(start, scanned_));
     switch (scanned.scan) {
         case Scan::incomplete:
-            if (bytes.size() > max_sequence_length) {
+            if (bytes.size() > limits_.sequence_length) {
                 dropping_ = Dropping::control_sequence;
                 consume(bytes.size());
                 return Parse::complete;
@@ -361,7 +361,7 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
             return Parse::complete;
         case Scan::complete:
             // However it came, a sequence over the limit means nothing.
-            if (scanned.length <= max_sequence_length) interpret(scanned.sequence);
+            if (scanned.length <= limits_.sequence_length) interpret(scanned.sequence);
             consume(scanned.length);
             return Parse::complete;
     }
@@ -411,14 +411,14 @@ KeyDecoder::Parse KeyDecoder::decode_string() {
         }
         const bool st_end = bytes[at] == escape && bytes[at + 1] == '\\';
         if (bell_end || st_end) {
-            if (at <= max_string_length &&
+            if (at <= limits_.string_length &&
                 read_string_answer(kind, bytes.substr(2, at - 2), answers_))
                 answer_read();
             consume(at + (st_end ? 2 : 1));
             return Parse::complete;
         }
     }
-    if (bytes.size() > max_string_length + 1) {  // no answer is this long: dropped to its end
+    if (bytes.size() > limits_.string_length + 1) {  // no answer is this long: dropped to its end
         dropping_ = kind == ']' ? Dropping::operating_system_command : Dropping::control_string;
         consume(bytes.size());
         return Parse::complete;
@@ -427,13 +427,15 @@ KeyDecoder::Parse KeyDecoder::decode_string() {
     return Parse::incomplete;
 }
 
-// A character beyond ASCII: the code page 437 code where one exists, else nothing. A broken or
-// ill-formed sequence (overlong, a surrogate, above U+10FFFF) is dropped, never a key.
+// A character beyond ASCII: the code page 437 code of its upper half where one exists, else
+// nothing. The pictures the code page draws for control codes and DEL (a smiley, a note, an
+// arrow, a house) are no keys: as codes they would be Ctrl+A, Enter, Escape and the like. A
+// broken or ill-formed sequence (overlong, a surrogate, above U+10FFFF) is dropped, never a key.
 KeyDecoder::Parse KeyDecoder::decode_utf8() {
     const Utf8Sequence scanned = scan_utf8(rest());
     if (scanned.scan == Utf8Scan::incomplete) return Parse::incomplete;
     if (scanned.scan == Utf8Scan::character) {
-        if (auto code = unicode_to_cp437(scanned.character))
+        if (auto code = unicode_to_cp437(scanned.character); code && *code >= 0x80)
             key(std::string(1, static_cast<char>(*code)));
     }
     consume(scanned.length);

@@ -147,6 +147,11 @@ const std::vector<KeyCase>& key_cases() {
         {"\xe2\x94"
          "5",
          "5"},
+        // The code page's pictures of control codes are no control keys: not Escape (an arrow),
+        // Enter (a note) nor Ctrl+A (a smiley).
+        {"\xe2\x86\x90", ""},
+        {"\xe2\x99\xaa", ""},
+        {"\xe2\x98\xba", ""},
         // Answers and other sequences are swallowed whole.
         {"\x1b[?62;4;22c", ""},
         {"\x1b[>1;10;0c", ""},
