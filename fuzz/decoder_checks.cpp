@@ -202,6 +202,12 @@ void check_features(const TerminalFeatures& features) {
             "cell width within bounds");
     require(features.cell.height >= 0 && features.cell.height <= max_cell_pixels,
             "cell height within bounds");
+    auto within = [](int value) { return value >= 0 && value <= max_answered_size; };
+    require(within(features.cursor_row) && within(features.cursor_column),
+            "the cursor stands where a terminal can have it");
+    require(
+        within(features.largest_sixel_image.width) && within(features.largest_sixel_image.height),
+        "the largest sixel image is one a terminal can have");
     for (auto [columns, rows] : {std::pair{80, 25}, std::pair{1, 1}, std::pair{500, 200}}) {
         const PictureLayout layout = lay_out_picture(columns, rows, features.cell, 1);
         require(layout.columns >= 1 && layout.columns <= columns, "the picture fits across");

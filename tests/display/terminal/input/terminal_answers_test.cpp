@@ -62,6 +62,20 @@ TEST(TerminalAnswers, TakesSizesAndPositionsOnlyWithinWhatATerminalCanHave) {
     }
 }
 
+TEST(TerminalAnswers, TakesNoSequenceWithANegativeNumberForAnAnswer) {
+    // '-' is an intermediate byte: no terminal answers so, and no size is read from it.
+    for (const std::string body : {"6;-5;10t", "4;-500;800t", "-1;1R", "?2;0;-1000;1000S"}) {
+        TerminalAnswers answers;
+        answers.cursor_position_due = true;
+        const ScannedSequence scanned = scan_control_sequence(body, 0);
+        ASSERT_EQ(scanned.scan, Scan::complete) << body;
+        EXPECT_FALSE(read_answer(scanned.sequence, answers)) << body;
+        EXPECT_FALSE(answers.cell_width || answers.text_area_width || answers.cursor_row ||
+                     answers.sixel_width)
+            << body;
+    }
+}
+
 TEST(TerminalAnswers, CountsATextAreaAnswerEvenWhenItsSizeIsNotBelieved) {
     TerminalAnswers answers = answers_to("4;500;800t");
     EXPECT_EQ(answers.text_area_height, 500);
