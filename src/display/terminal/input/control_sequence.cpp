@@ -3,24 +3,32 @@
 #include "display/terminal/input/control_sequence.h"
 
 #include <algorithm>
-#include <charconv>
+#include <limits>
 
 namespace zorblane {
 namespace {
 
+// Numbers separated by ';', read in one pass: a field's first run of digits (a ':' part or any
+// other byte ends it), saturating at the largest int however many digits come, so that a run of
+// thousands of digits is a huge number, never a wrapped or a missing one.
 std::vector<int> parameters_of(std::string_view text) {
+    constexpr int largest = std::numeric_limits<int>::max();
     std::vector<int> values;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t end = std::min(text.find(';', at), text.size());
-        std::string_view field = text.substr(at, end - at);
-        field = field.substr(0, field.find(':'));
-        int value = 0;
-        std::from_chars(field.data(), field.data() + field.size(), value);
-        values.push_back(value);
-        if (end >= text.size()) break;
-        at = end + 1;
+    int value = 0;
+    bool in_number = true;  // still in the field's first run of digits
+    for (const char byte : text) {
+        if (byte == ';') {
+            values.push_back(value);
+            value = 0;
+            in_number = true;
+        } else if (in_number && byte >= '0' && byte <= '9') {
+            const int digit = byte - '0';
+            value = value > (largest - digit) / 10 ? largest : value * 10 + digit;
+        } else {
+            in_number = false;
+        }
     }
+    values.push_back(value);
     return values;
 }
 

@@ -14,7 +14,7 @@ namespace zorblane {
 struct ControlSequence {
     char marker = '\0';  // '?', '>', '<' or '=' before the parameters, else '\0'
     // Numbers separated by ';'; of a number with ':' parts only the first is kept; missing ones
-    // are 0.
+    // are 0, and one beyond int is the largest int: every reader checks the range it takes.
     std::vector<int> parameters;
     std::string intermediates;  // the bytes 0x20-0x2F before the final byte
     char final_byte = '\0';

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "display/terminal/input/utf8_sequence.h"
 #include "screen/code_page_437.h"
 #include "screen/pc_keys.h"
 
@@ -92,6 +93,8 @@ std::string escape_prefixed(unsigned char byte) {
 // modifiers in the xterm and VTE encodings, and kitty's CSI u keys.
 std::optional<std::string> key_of(const ControlSequence& sequence) {
     if (sequence.marker != '\0' || !sequence.intermediates.empty()) return std::nullopt;
+    // kitty's eight modifier bits make 256 the largest parameter; beyond it is garbage.
+    if (sequence.parameter(1, 1) > 256) return std::nullopt;
     const KeyModifiers modifiers = modifiers_from(sequence.parameter(1, 1));
     if (auto text = letter_key(sequence.final_byte, modifiers)) return text;
     switch (sequence.final_byte) {
@@ -345,7 +348,7 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
     const ScannedSequence scanned = scan_control_sequence(bytes, start, std::max(start, scanned_));
     switch (scanned.scan) {
         case Scan::incomplete:
-            if (bytes.size() > max_sequence_length) {
+            if (bytes.size() > limits_.sequence_length) {
                 dropping_ = Dropping::control_sequence;
                 consume(bytes.size());
                 return Parse::complete;
@@ -358,7 +361,7 @@ KeyDecoder::Parse KeyDecoder::decode_csi(std::size_t start) {
             return Parse::complete;
         case Scan::complete:
             // However it came, a sequence over the limit means nothing.
-            if (scanned.length <= max_sequence_length) interpret(scanned.sequence);
+            if (scanned.length <= limits_.sequence_length) interpret(scanned.sequence);
             consume(scanned.length);
             return Parse::complete;
     }
@@ -408,14 +411,14 @@ KeyDecoder::Parse KeyDecoder::decode_string() {
         }
         const bool st_end = bytes[at] == escape && bytes[at + 1] == '\\';
         if (bell_end || st_end) {
-            if (at <= max_string_length &&
+            if (at <= limits_.string_length &&
                 read_string_answer(kind, bytes.substr(2, at - 2), answers_))
                 answer_read();
             consume(at + (st_end ? 2 : 1));
             return Parse::complete;
         }
     }
-    if (bytes.size() > max_string_length + 1) {  // no answer is this long: dropped to its end
+    if (bytes.size() > limits_.string_length + 1) {  // no answer is this long: dropped to its end
         dropping_ = kind == ']' ? Dropping::operating_system_command : Dropping::control_string;
         consume(bytes.size());
         return Parse::complete;
@@ -424,29 +427,18 @@ KeyDecoder::Parse KeyDecoder::decode_string() {
     return Parse::incomplete;
 }
 
+// A character beyond ASCII: the code page 437 code of its upper half where one exists, else
+// nothing. The pictures the code page draws for control codes and DEL (a smiley, a note, an
+// arrow, a house) are no keys: as codes they would be Ctrl+A, Enter, Escape and the like. A
+// broken or ill-formed sequence (overlong, a surrogate, above U+10FFFF) is dropped, never a key.
 KeyDecoder::Parse KeyDecoder::decode_utf8() {
-    const std::string_view bytes = rest();
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                      : 0;
-    if (length == 0) {  // not a lead byte: swallowed
-        consume(1);
-        return Parse::complete;
+    const Utf8Sequence scanned = scan_utf8(rest());
+    if (scanned.scan == Utf8Scan::incomplete) return Parse::incomplete;
+    if (scanned.scan == Utf8Scan::character) {
+        if (auto code = unicode_to_cp437(scanned.character); code && *code >= 0x80)
+            key(std::string(1, static_cast<char>(*code)));
     }
-    char32_t value = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        if (static_cast<std::size_t>(i) >= bytes.size()) return Parse::incomplete;
-        const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-        if ((byte & 0xC0) != 0x80) {  // broken sequence: drop the bytes before this one
-            consume(static_cast<std::size_t>(i));
-            return Parse::complete;
-        }
-        value = (value << 6) | (byte & 0x3F);
-    }
-    if (auto code = unicode_to_cp437(value)) key(std::string(1, static_cast<char>(*code)));
-    consume(static_cast<std::size_t>(length));
+    consume(scanned.length);
     return Parse::complete;
 }
 

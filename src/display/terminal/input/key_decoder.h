@@ -30,13 +30,21 @@ class KeyDecoder {
     // An unfinished sequence (other than a lone Escape or a two-byte Alt key) is dropped after
     // this.
     static constexpr std::chrono::milliseconds sequence_timeout{300};
-    // A control string (DCS, OSC, APC) or a control sequence longer than this is no answer and
-    // no key: it is dropped, up to its end.
+    // A control string (DCS, OSC, APC) or a control sequence longer than its limit is no answer
+    // and no key: it is dropped, up to its end.
     static constexpr std::size_t max_string_length = 65536;
     static constexpr std::size_t max_sequence_length = 4096;
+    struct Limits {
+        std::size_t string_length = max_string_length;
+        std::size_t sequence_length = max_sequence_length;
+    };
     // While answers are due, each answer read gives them at least this much longer: a relay that
     // passes answers on a byte at a time takes over a second for the longest.
     static constexpr std::chrono::seconds answers_flowing{2};
+
+    KeyDecoder() = default;
+    // Smaller limits reach the dropping of over-long sequences with few bytes (the fuzz targets).
+    explicit KeyDecoder(Limits limits) : limits_(limits) {}
 
     void feed(std::string_view bytes, Clock::time_point now);
     // Until then an unfinished sequence waits for its rest however long the pause between reads:
@@ -102,6 +110,7 @@ class KeyDecoder {
     void consume(std::size_t count);
     void key(std::string text) { keys_.push_back(std::move(text)); }
 
+    Limits limits_;
     std::string bytes_;
     std::size_t head_ = 0;     // bytes_ before this are settled
     std::size_t scanned_ = 0;  // of the unfinished sequence at head_, bytes known to hold no end

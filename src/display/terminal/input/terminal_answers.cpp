@@ -5,6 +5,26 @@
 #include <algorithm>
 
 namespace zorblane {
+namespace {
+
+bool within(int value, int lowest) {
+    return value >= lowest && value <= max_answered_size;
+}
+
+// A pair of sizes (or a position) taken together when both are believable; an answer that is
+// not leaves none, rather than an earlier answer's pair that no longer holds.
+void take_pair(int first, int second, int lowest, std::optional<int>& first_into,
+               std::optional<int>& second_into) {
+    if (within(first, lowest) && within(second, lowest)) {
+        first_into = first;
+        second_into = second;
+    } else {
+        first_into.reset();
+        second_into.reset();
+    }
+}
+
+}  // namespace
 
 bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers) {
     const std::vector<int>& values = sequence.parameters;
@@ -21,12 +41,14 @@ bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers) {
                 if (!sequence.intermediates.empty() || values.size() < 4 || values[0] != 2 ||
                     values[1] != 0)
                     return false;
-                answers.sixel_width = values[2];
-                answers.sixel_height = values[3];
+                take_pair(values[2], values[3], 0, answers.sixel_width, answers.sixel_height);
                 return true;
             case 'y':
                 if (sequence.intermediates == "$" && sequence.parameter(0, 0) == 2026) {
-                    answers.synchronized_output = sequence.parameter(1, 0);
+                    // DECRPM's states are 0 to 4.
+                    const int state = sequence.parameter(1, 0);
+                    answers.synchronized_output =
+                        state <= 4 ? std::optional<int>(state) : std::nullopt;
                     return true;
                 }
                 return false;
@@ -37,12 +59,11 @@ bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers) {
     if (sequence.marker == '\0' && sequence.final_byte == 'R' && sequence.intermediates.empty() &&
         answers.cursor_position_due > 0 && values.size() == 2) {
         --answers.cursor_position_due;
-        if (!answers.cursor_row) {
-            answers.cursor_row = values[0];
-            answers.cursor_column = values[1];
+        // The first report is the start's cursor, the second the test character's.
+        if (answers.cursor_reports++ == 0) {
+            take_pair(values[0], values[1], 1, answers.cursor_row, answers.cursor_column);
         } else {
-            answers.tested_row = values[0];
-            answers.tested_column = values[1];
+            take_pair(values[0], values[1], 1, answers.tested_row, answers.tested_column);
         }
         return true;
     }
@@ -53,13 +74,11 @@ bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers) {
     if (sequence.marker == '\0' && sequence.intermediates.empty() && sequence.final_byte == 't' &&
         values.size() >= 3) {
         if (values[0] == 6) {
-            answers.cell_height = values[1];
-            answers.cell_width = values[2];
+            take_pair(values[1], values[2], 0, answers.cell_height, answers.cell_width);
             return true;
         }
         if (values[0] == 4) {
-            answers.text_area_height = values[1];
-            answers.text_area_width = values[2];
+            take_pair(values[1], values[2], 0, answers.text_area_height, answers.text_area_width);
             ++answers.text_area_answers;
             return true;
         }

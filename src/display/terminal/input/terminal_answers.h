@@ -37,11 +37,17 @@ struct TerminalAnswers {
     int text_area_answers = 0;                             // how many came
     std::optional<int> sixel_width, sixel_height;          // XTSMGRAPHICS: CSI ? 2 ; 0 ; w ; h S
     int cursor_position_due = 0;                   // cursor position queries sent, unanswered yet
+    int cursor_reports = 0;                        // cursor position reports read
     std::optional<int> cursor_row, cursor_column;  // CSI row ; column R, counted from 1
     // The second report: where a test character written after the first left the cursor.
     std::optional<int> tested_row, tested_column;
     std::optional<std::string> version;  // XTVERSION: DCS > | name(version) ST
 };
+
+// The largest size or position believed from an answer, in pixels or cells: the kernel's window
+// size holds no more. An answer with a number beyond it (or a position of 0) is still taken as an
+// answer, never a key, but what it says is not, and what an earlier answer said is forgotten.
+inline constexpr int max_answered_size = 65535;
 
 // Takes what an answer sequence says into answers; false when the sequence is no answer.
 bool read_answer(const ControlSequence& sequence, TerminalAnswers& answers);

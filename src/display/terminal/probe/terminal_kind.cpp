@@ -3,7 +3,7 @@
 #include "display/terminal/probe/terminal_kind.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -139,6 +139,13 @@ int secondary(const TerminalAnswers& answers, std::size_t index) {
     return (*answers.secondary_attributes)[index];
 }
 
+// VTE_VERSION's leading digits; 0 for none, a sign or more digits than an int holds.
+int version_number_of(const std::string& text) {
+    int number = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc()) return 0;
+    return number;
+}
+
 TerminalIdentity vte_of(int version, const char* known_by) {
     version = std::max(version, 0);
     const std::string text = std::to_string(version / 10000) + "." +
@@ -242,7 +249,7 @@ std::optional<TerminalIdentity> by_variables(const TerminalEnvironment& environm
     if (environment.term_program == "WezTerm")
         return TerminalIdentity{wezterm, "", 0, "TERM_PROGRAM"};
     if (!environment.vte_version.empty())
-        return vte_of(std::atoi(environment.vte_version.c_str()), "VTE_VERSION");
+        return vte_of(version_number_of(environment.vte_version), "VTE_VERSION");
     if (!environment.konsole_version.empty())
         return TerminalIdentity{konsole, "", 0, "KONSOLE_VERSION"};
     return std::nullopt;

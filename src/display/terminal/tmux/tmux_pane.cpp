@@ -29,10 +29,17 @@ std::vector<std::string_view> words_of(std::string_view text) {
     return words;
 }
 
+// tmux keeps a window under 10000 cells each way; a larger number (or a negative one, or a run
+// of digits beyond int) is no answer of tmux's. Held to that, the sums of positions and sizes
+// below cannot overflow.
+constexpr int largest_number = 10000;
+
 std::optional<int> number(std::string_view word) {
     int value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || value < 0) return std::nullopt;
+    if (error != std::errc() || end != word.data() + word.size() || value < 0 ||
+        value > largest_number)
+        return std::nullopt;
     return value;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
 #include <vector>
 
 namespace zorblane {
@@ -53,6 +55,27 @@ TEST(ControlSequence, GivesAFallbackForMissingOrZeroParameters) {
     EXPECT_EQ(sequence.parameter(0, 1), 1);
     EXPECT_EQ(sequence.parameter(1, 1), 7);
     EXPECT_EQ(sequence.parameter(2, 1), 1);
+}
+
+TEST(ControlSequence, ReadsADigitRunOfAnyLengthAsAtMostTheLargestInt) {
+    const std::string beyond_int(5000, '9');
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<int> parameters;
+    } cases[] = {
+        {"the largest int", "2147483647;1H", {INT_MAX, 1}},
+        {"one more", "2147483648;1H", {INT_MAX, 1}},
+        {"a sum that wraps to a small number", "4294967297;1H", {INT_MAX, 1}},
+        {"thousands of digits", beyond_int + ";" + beyond_int + "H", {INT_MAX, INT_MAX}},
+        {"leading zeros", "00000000000000000000012;0H", {12, 0}},
+        {"zero and a missing number", "0;;H", {0, 0, 0}},
+    };
+    for (const auto& test : cases) {
+        const ScannedSequence scanned = scan_control_sequence(test.body, 0);
+        ASSERT_EQ(scanned.scan, Scan::complete) << test.what;
+        EXPECT_EQ(scanned.sequence.parameters, test.parameters) << test.what;
+    }
 }
 
 }  // namespace

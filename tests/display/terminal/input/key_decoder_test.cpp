@@ -122,6 +122,9 @@ const std::vector<KeyCase>& key_cases() {
         {"\x1b[127u", "\b"},
         {"\x1b[97;2u", "A"},
         {"\x1b[57399u", ""},
+        // Numbers beyond any key's: no key, however the digits would wrap.
+        {"\x1b[1;2147483647A", ""},
+        {"\x1b[4294967309~", ""},
         // Alt as an Escape prefix.
         {"\x1bx", extended(45)},
         {"\x1b"
@@ -134,6 +137,21 @@ const std::vector<KeyCase>& key_cases() {
         {"\xc2\xb0", "\xf8"},
         {"\xe2\x82\xac", ""},
         {"\xf0\x9f\x98\x80", ""},
+        // Ill-formed UTF-8 is no character: an overlong digit, a surrogate, a value above
+        // U+10FFFF; a broken sequence gives up only the bytes before the one that broke it.
+        {"\xe0\x80\xb5", ""},
+        {"\xf0\x80\x80\xb5", ""},
+        {"\xc0\xb5", ""},
+        {"\xed\xa0\x80", ""},
+        {"\xf4\x90\x80\x80", ""},
+        {"\xe2\x94"
+         "5",
+         "5"},
+        // The code page's pictures of control codes are no control keys: not Escape (an arrow),
+        // Enter (a note) nor Ctrl+A (a smiley).
+        {"\xe2\x86\x90", ""},
+        {"\xe2\x99\xaa", ""},
+        {"\xe2\x98\xba", ""},
         // Answers and other sequences are swallowed whole.
         {"\x1b[?62;4;22c", ""},
         {"\x1b[>1;10;0c", ""},

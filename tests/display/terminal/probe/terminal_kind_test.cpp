@@ -272,6 +272,16 @@ TEST(TerminalKind, IsToldByTheAnswersTermOrTheVariablesWhicheverSaysFirst) {
         << "the environment alone, before any answer";
 }
 
+TEST(TerminalKind, TakesAVteVersionBeyondAnyNumberAsVersionZero) {
+    for (const char* version : {"99999999999999999999", "-7600", "x7600", "2147483648"}) {
+        const TerminalIdentity identity =
+            identify_terminal(with(&TerminalEnvironment::vte_version, version));
+        EXPECT_EQ(identity.kind, TerminalKind::vte) << version;
+        EXPECT_EQ(identity.version_number, 0) << version;
+        EXPECT_EQ(identity.version, "0.0.0") << version;
+    }
+}
+
 TEST(TerminalKind, IsDescribedByItsNameAndVersion) {
     EXPECT_EQ(describe(identify_terminal(named("XTerm(379)"), term("xterm"))), "XTerm 379");
     EXPECT_EQ(describe(identify_terminal(secondary({65, 7006, 1}), term("xterm"))), "VTE 0.70.6");

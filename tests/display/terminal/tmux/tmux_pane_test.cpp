@@ -85,6 +85,35 @@ TEST(TmuxPane, IsNothingForAnAnswerOfAnotherForm) {
         EXPECT_FALSE(read_tmux_pane(answer)) << answer;
 }
 
+// Numbers no tmux gives: each in turn where tmux puts a position, a size or a count. None may
+// overflow the sums that place the pane (top and status lines, left and width), and none may
+// lead the picture to a cursor position off the terminal.
+TEST(TmuxPane, IsNothingForANumberBeyondAnyWindow) {
+    const struct {
+        const char* what;
+        const char* answer;
+    } cases[] = {
+        {"a top that overflows with the status lines",
+         "1 1 1 1 0 5 top 0 2147483645 80 25 80 25 80 26 /dev/pts/1"},
+        {"a left and width whose sum overflows",
+         "1 1 1 1 0 on bottom 2147483647 0 2147483647 25 80 25 80 26 /dev/pts/1"},
+        {"INT_MAX status lines", "1 1 1 1 0 2147483647 top 0 0 80 25 80 25 80 26 /dev/pts/1"},
+        {"a client height beyond int",
+         "1 1 1 1 0 on bottom 0 0 80 25 80 25 80 99999999999999999999 /dev/pts/1"},
+        {"a huge client width", "1 1 1 1 0 on bottom 0 0 80 25 80 25 10001 26 /dev/pts/1"},
+        {"negative status lines", "1 1 1 1 0 -1 top 0 0 80 25 80 25 80 26 /dev/pts/1"},
+        {"a negative count of clients", "1 1 1 -2 0 on top 0 0 80 25 80 25 80 26 /dev/pts/1"},
+        {"a sign before a number", "1 1 1 1 0 on top +1 0 80 25 80 25 80 26 /dev/pts/1"},
+    };
+    for (const auto& test : cases) EXPECT_FALSE(read_tmux_pane(test.answer)) << test.what;
+    // The largest window tmux makes still places its pane.
+    const auto largest =
+        read_tmux_pane("1 1 1 1 0 5 top 0 9990 10000 5 10000 9995 10000 10000 /dev/pts/1");
+    ASSERT_TRUE(largest);
+    EXPECT_TRUE(largest->pictures);
+    EXPECT_EQ(largest->row, 9995);
+}
+
 TEST(TmuxPassthrough, DoublesEveryEscapeInsideTmuxsString) {
     EXPECT_EQ(tmux_passthrough("\x1b[5;10H\x1bPq#1!200~\x1b\\"),
               "\x1bPtmux;\x1b\x1b[5;10H\x1b\x1bPq#1!200~\x1b\x1b\\\x1b\\");
