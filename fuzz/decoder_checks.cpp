@@ -291,12 +291,8 @@ void check_probe(const std::uint8_t* data, std::size_t size) {
     // Within the deadline nothing is settled by time: what the probe read, at whatever times, is
     // read as it would be in one piece.
     KeyDecoder together(small_limits);
-    const std::string queries = terminal_queries(environment);
-    int reports = 0;  // the start's cursor, and with UTF-8 the test character's
-    for (std::size_t at = queries.find("\x1b[6n"); at != std::string::npos;
-         at = queries.find("\x1b[6n", at + 1))
-        ++reports;
-    together.expect_cursor_positions_until(reports, KeyDecoder::Clock::time_point::max());
+    together.expect_cursor_positions_until(cursor_reports_asked(terminal_queries(environment)),
+                                           KeyDecoder::Clock::time_point::max());
     together.feed(terminal.bytes_read(), start);
     together.expect_cursor_position(false);
     const TerminalAnswers& split = probed.answers();

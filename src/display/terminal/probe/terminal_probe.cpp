@@ -47,20 +47,30 @@ std::string terminal_queries(const TerminalEnvironment& environment) {
         if (traits.kitty_graphics == KittyGraphicsQuery::asked) queries += kitty_graphics_queries();
     }
     // Where the cursor stands: the lines above it are the user's, kept in the scrollback.
-    queries += "\x1b[6n";
+    queries += sequences::cursor_position_query;
     // Where the locale says UTF-8, whether the terminal decodes it: a test character of two bytes
     // (a cent sign, one cell wide in every width table) moves the cursor one cell where it does,
     // two where each byte is a character of its own (Eterm, xiterm+thai); then the cursor goes
     // back and the character is erased.
-    if (environment.codeset.empty() || is_utf8_codeset(environment.codeset))
-        queries +=
-            "\x1b"
-            "7\xc2\xa2\x1b[6n\x1b"
-            "8\x1b[K";
+    if (environment.codeset.empty() || is_utf8_codeset(environment.codeset)) {
+        queries += sequences::save_cursor;
+        queries += "\xc2\xa2";
+        queries += sequences::cursor_position_query;
+        queries += sequences::restore_cursor;
+        queries += sequences::erase_to_line_end;
+    }
     // A terminal that never answers it would keep the answer awaited, and the keys with it.
     if (traits.device_attributes == DeviceAttributes::answered)
         queries += sequences::device_attributes_query;
     return queries;
+}
+
+int cursor_reports_asked(std::string_view queries) {
+    int reports = 0;
+    for (std::size_t at = queries.find(sequences::cursor_position_query);
+         at != std::string_view::npos; at = queries.find(sequences::cursor_position_query, at + 1))
+        ++reports;
+    return reports;
 }
 
 std::string follow_up_queries(const TerminalAnswers& answers,
@@ -199,11 +209,8 @@ TerminalFeatures probe_terminal(ProbeChannel& channel, KeyDecoder& decoder,
                                 std::chrono::milliseconds limit) {
     // A late cursor position report is no Shift+F3, nor its digits keys.
     const std::string queries = terminal_queries(environment);
-    int reports = 0;
-    for (std::size_t at = queries.find("\x1b[6n"); at != std::string::npos;
-         at = queries.find("\x1b[6n", at + 1))
-        ++reports;
-    decoder.expect_cursor_positions_until(reports, channel.now() + late_answer_window);
+    decoder.expect_cursor_positions_until(cursor_reports_asked(queries),
+                                          channel.now() + late_answer_window);
     ProbeRounds rounds(channel, decoder);
     std::optional<Clock::duration> round_trip;
     const DeviceAttributes attributes = traits_of(identify_terminal(environment)).device_attributes;

@@ -18,6 +18,10 @@ namespace zorblane {
 // answers, so the wait normally ends as soon as that answer is in.
 std::string terminal_queries(const TerminalEnvironment& environment);
 
+// How many cursor position reports the queries ask for: the start's cursor, and where the
+// locale says UTF-8 the test character's.
+int cursor_reports_asked(std::string_view queries);
+
 // The queries some terminals would show as text or act on (the kitty graphics query, the
 // largest sixel image), sent in a second round only where the first round's answers show the
 // terminal understands them; empty when none is needed.
