@@ -67,10 +67,18 @@ void PicturePacing::end_round() {
 }
 
 std::size_t PicturePacing::window() const {
+    return window(phase_);
+}
+
+std::size_t PicturePacing::found_window() const {
+    return window(Phase::steady);
+}
+
+std::size_t PicturePacing::window(Phase phase) const {
     const double rate = link_.delivery_rate();
     if (rate <= 0) return first_window;
     const double round_trip = seconds(link_.round_trip().value_or(Clock::duration{}));
-    const double gain = phase_ == Phase::starting ? starting_gain : 1;
+    const double gain = phase == Phase::starting ? starting_gain : 1;
     // A slow link's allowance may be less than a frame: one frame may always wait, or the link
     // would idle between frames.
     const double queue =

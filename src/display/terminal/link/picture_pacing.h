@@ -43,13 +43,17 @@ class PicturePacing {
 
     std::size_t unanswered() const { return frames_.size(); }
     std::size_t bytes_in_flight() const { return in_flight_; }
-    // The bytes that may be in flight now.
+    // The bytes that may be in flight now; and once the rate has been found, as the report
+    // tells it.
     std::size_t window() const;
+    std::size_t found_window() const;
     const LinkEstimate& link() const { return link_; }
     // How long after a frame its answer may still come.
     Clock::duration answer_deadline() const;
 
   private:
+    enum class Phase { starting, steady };
+    std::size_t window(Phase phase) const;
     void drop_lost(Clock::time_point now);
     void end_round();
 
@@ -72,7 +76,7 @@ class PicturePacing {
     Clock::time_point next_send_{};
     // Starting, the window is a few round trips' worth, so that it finds the link's rate in a few
     // round trips; once the rate stops growing, one round trip's worth.
-    enum class Phase { starting, steady } phase_ = Phase::starting;
+    Phase phase_ = Phase::starting;
     std::size_t round_end_ = 0;  // a frame sent with this much delivered ends the round
     double rate_at_growth_ = 0;
     int rounds_without_growth_ = 0;

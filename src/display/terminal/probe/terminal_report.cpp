@@ -140,12 +140,8 @@ void describe_link(std::string& out, const TerminalFeatures& features,
     line(out, "delivery rate", std::string(text) + " (at least: measured over a second)");
     // Once the pacing has found the rate; while it looks for it, the window is larger.
     const auto allowance = std::chrono::milliseconds(PicturePacing::queue_allowance);
-    const double window =
-        rate * std::chrono::duration<double>(
-                   link->link().round_trip().value_or(*features.round_trip) + allowance)
-                   .count();
     line(out, "frames in flight",
-         "as many as fit in " + kilobytes(window) +
+         "as many as fit in " + kilobytes(static_cast<double>(link->found_window())) +
              " (what the link delivers in its round trip and " + milliseconds(allowance) + ")");
 }
 
