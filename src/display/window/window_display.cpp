@@ -25,6 +25,7 @@
 #include "display/window/sharp_scaler.h"
 #include "display/window/wayland_connection.h"
 #include "display/window/window_scaling.h"
+#include "display/window/window_surface.h"
 #include "display/window/x11_connection.h"
 #include "screen/indexed_image.h"
 
@@ -37,7 +38,7 @@ struct WindowDisplay::Sdl {
     NoSessionBusLaunched no_session_bus_launched;
     const SdlLibrary& sdl;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;  // none where the pictures go in shared memory
+    SDL_Renderer* renderer = nullptr;  // none where the pictures go in shared memory or surface
     SDL_Texture* picture = nullptr;    // streaming, the size the picture is shown at
     int picture_width = 0, picture_height = 0;
     SharpScaler scaler;
@@ -46,6 +47,8 @@ struct WindowDisplay::Sdl {
     std::unique_ptr<WaylandConnection> wayland;  // on Wayland only
     // On Wayland where OpenGL would run on the processor, in place of the renderer.
     std::unique_ptr<SharedMemorySurface> shared;
+    // On X11 where OpenGL would run on the processor, in place of the renderer.
+    std::unique_ptr<WindowSurface> surface;
     std::deque<std::string> keys;
     std::optional<ScreenSnapshot> shown;  // the picture last drawn
     bool redraw = true;                   // the window needs drawing whatever the picture
@@ -71,6 +74,7 @@ struct WindowDisplay::Sdl {
         // Their frame callback and buffers go before the surface and the connection.
         shared.reset();
         wayland.reset();
+        surface.reset();  // the surface itself goes with the window
         if (picture) sdl.DestroyTexture(picture);
         if (renderer) sdl.DestroyRenderer(renderer);
         if (window) sdl.DestroyWindow(window);
@@ -199,7 +203,13 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
             // A renderer for OpenGL makes the window anew, with another surface.
             if (!sdl_->shared) sdl_->wayland.reset();
         }
-        if (!sdl_->shared) {
+        // On X11 likewise the window never has a renderer: the pictures go straight into its own
+        // surface, and only their rectangle to the server.
+        if (on_x11 && opengl != OpenGl::gpu) {
+            sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            sdl_->surface = WindowSurface::of_window(sdl, sdl_->window);
+        }
+        if (!sdl_->shared && !sdl_->surface) {
             sdl_->renderer = sdl.CreateRenderer(
                 sdl_->window, -1,
                 (wayland ? 0 : SDL_RENDERER_PRESENTVSYNC) | SDL_RENDERER_TARGETTEXTURE);
@@ -400,33 +410,36 @@ bool WindowDisplay::render(const ScreenView& screen) {
     const int height = text ? rendered.height : screen.height;
     const std::uint8_t* pixels = text ? rendered.pixels.data() : screen.pixels.data();
 
-    int output_width = 0, output_height = 0;
-    if (sdl_->shared) {
-        sdl.GetWindowSizeInPixels(sdl_->window, &output_width, &output_height);
-    } else {
-        sdl.GetRendererOutputSize(sdl_->renderer, &output_width, &output_height);
-    }
-    const WindowRect picture = picture_rect(output_width, output_height);
     const std::span<const Rgb8> palette =
         text ? std::span<const Rgb8>(rendered.palette) : screen.colours;
-    if (sdl_->shared) {
-        // Into a buffer the compositor has done with; none free, and this frame is left out.
-        const std::optional<SurfaceCanvas> canvas =
-            sdl_->shared->canvas(output_width, output_height);
+    if (sdl_->shared || sdl_->surface) {
+        // Into a buffer the compositor has done with, or the window's own surface; none free,
+        // and this frame is left out.
+        std::optional<SurfaceCanvas> canvas;
+        if (sdl_->shared) {
+            int output_width = 0, output_height = 0;
+            sdl.GetWindowSizeInPixels(sdl_->window, &output_width, &output_height);
+            canvas = sdl_->shared->canvas(output_width, output_height);
+        } else {
+            canvas = sdl_->surface->canvas(sdl_->redraw ? SurfaceRefresh::whole_window
+                                                        : SurfaceRefresh::picture);
+        }
         if (!canvas) return false;
-        if (canvas->fresh)  // the bars, black; the picture is drawn over its part each time
-            std::fill_n(canvas->pixels,
-                        static_cast<std::size_t>(canvas->pitch_bytes / 4) * canvas->height,
-                        0xFF000000u);
-        std::uint32_t* corner = canvas->pixels +
-                                static_cast<std::ptrdiff_t>(picture.y) * (canvas->pitch_bytes / 4) +
-                                picture.x;
-        sdl_->scaler.scale(pixels, width, height, palette, corner, picture.width, picture.height,
-                           canvas->pitch_bytes);
+        const WindowRect picture = picture_rect(canvas->width, canvas->height);
+        if (canvas->fresh) paint_bars(*canvas, picture);  // the picture is drawn over its part
+        sdl_->scaler.scale(pixels, width, height, palette, corner_of(*canvas, picture),
+                           picture.width, picture.height, canvas->pitch_bytes);
         if (sdl_->wayland) sdl_->wayland->ask_for_a_frame();
-        sdl_->shared->show(picture);
+        if (sdl_->shared) {
+            sdl_->shared->show(picture);
+        } else {
+            sdl_->surface->show(picture);
+        }
         return true;
     }
+    int output_width = 0, output_height = 0;
+    sdl.GetRendererOutputSize(sdl_->renderer, &output_width, &output_height);
+    const WindowRect picture = picture_rect(output_width, output_height);
     const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
     if (target.w != sdl_->picture_width || target.h != sdl_->picture_height) {
         if (sdl_->picture) sdl.DestroyTexture(sdl_->picture);
