@@ -152,6 +152,60 @@ TEST(WindowProgram, ShowsThePyramidInAFourByThreePictureAndEndsOnTheTerminal) {
         << "in yellow, at tmux's 256 colours";
 }
 
+// Where OpenGL would run on the processor (Xvfb) the window draws the picture straight into its
+// own surface: while the pyramid turns, what the server receives lies within the picture and
+// never touches the bars; when a window that lay over a bar and part of the picture goes, the bars
+// are black again, which the server leaves as the other window had them where nobody redraws.
+TEST(WindowProgram, SendsOnlyThePictureWhileAnimatingAndRedrawsTheBarsWhenUncovered) {
+    testing::XvfbSession x(1280, 1024);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const fs::path folder = scratch("picture_only");
+    testing::BackgroundProgram run(program(folder, "DISPLAY=" + x.display(), "--display=window"),
+                                   folder);
+    const std::string window = x.find_window("zorblane");
+    ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
+    x.resize(window, 1200, 720);  // bars left and right, 120 pixels each
+    ASSERT_TRUE(eventually([&] { return x.geometry(window).width == 1200; }, 5s));
+    const testing::WindowGeometry geometry = x.geometry(window);
+    const WindowRect picture = picture_rect(geometry.width, geometry.height);
+    run.type("5");
+    std::this_thread::sleep_for(500ms);
+
+    testing::DamageCounter counter(x.display(), window);
+    ASSERT_TRUE(counter.watching());
+    const testing::DamageRecord record = counter.record_during(1000ms);
+    EXPECT_GT(record.frames.size(), 20u) << "the pyramid turning";
+    for (const testing::DamagedRect& drawn : record.rectangles) {
+        EXPECT_TRUE(drawn.x >= picture.x && drawn.y >= picture.y &&
+                    drawn.x + drawn.width <= picture.x + picture.width &&
+                    drawn.y + drawn.height <= picture.y + picture.height)
+            << drawn.width << " x " << drawn.height << " at " << drawn.x << ", " << drawn.y
+            << ", the picture " << picture.width << " x " << picture.height << " at " << picture.x
+            << ", " << picture.y;
+    }
+
+    {
+        // White, over the left bar and into the picture.
+        const testing::BackgroundProgram cover(
+            "DISPLAY=" + x.display() + " exec xterm -rv -geometry 40x10+" +
+                std::to_string(geometry.x) + "+" + std::to_string(geometry.y + 100),
+            folder);
+        ASSERT_FALSE(x.find_window("xterm").empty()) << "no xterm to cover the window";
+        std::this_thread::sleep_for(500ms);
+    }
+    Colours colours;
+    EXPECT_TRUE(eventually(
+        [&] {
+            colours = colours_in(x.screenshot(), geometry, picture);
+            return colours.outside == 0;
+        },
+        3s))
+        << colours.outside << " pixels lit in the bars";
+    EXPECT_GT(colours.light_blue, 200) << "the pyramid still turning";
+    run.type("\x1b");
+    EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
+}
+
 TEST(WindowProgram, AskedForWithoutAReachableDisplayFailsAtOnceWithOneLine) {
     const fs::path folder = scratch("unreachable");
     for (const std::string& settings :
