@@ -295,10 +295,12 @@ void WindowDisplay::follow_monitor() {
         sdl.GetWindowSize(sdl_->window, &width, &height);
         hertz = sdl_->monitors->refresh_rate_at(x + width / 2, y + height / 2);
     } else {
-        // Elsewhere SDL's whole hertz, as the compositor gives them.
+        // Elsewhere (Wayland, an X server without RandR 1.3) SDL's, in whole hertz.
         SDL_DisplayMode current{};
         if (sdl.GetWindowDisplayMode(sdl_->window, &current) == 0) hertz = current.refresh_rate;
     }
+    // A rate no monitor runs at is a mode's timings gone wrong: every frame is drawn when due.
+    if (hertz < 10 || hertz > 1000) hertz = 0;
     sdl_->refreshes.set_refresh_period(
         hertz > 0 ? std::chrono::duration_cast<RefreshSlots::Clock::duration>(
                         std::chrono::duration<double>(1 / hertz))

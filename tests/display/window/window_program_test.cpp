@@ -25,6 +25,7 @@
 #include "support/damage_counter.h"
 #include "support/gif_reader.h"
 #include "support/hostile_socket.h"
+#include "support/monitor_mode.h"
 #include "support/scratch_files.h"
 #include "support/tmux_session.h"
 #include "support/xvfb_session.h"
@@ -1066,6 +1067,54 @@ TEST(WindowProgram, GivesTheMonitorAFrameForEachRefreshAndKeepsTheDemosClock) {
             << " of them at its longest, the demo at " << measured.demo_frames_per_second
             << " frames a second";
     }
+}
+
+struct ModeChangeRun {
+    double before = 0, after = 0;  // frames a second at the server
+};
+
+// One run whose monitor changes from one mode to another during the animation.
+ModeChangeRun change_mode_during(const testing::XvfbSession& x, double from, double to) {
+    ModeChangeRun measured;
+    EXPECT_TRUE(testing::switch_monitor_mode(x.display(), 1280, from));
+    const fs::path folder = scratch("mode");
+    testing::BackgroundProgram run(program(folder, "DISPLAY=" + x.display(), "--display=window"),
+                                   folder);
+    const std::string window = x.find_window("zorblane");
+    if (window.empty()) {
+        ADD_FAILURE() << "no window opened: " << run.err();
+        return measured;
+    }
+    testing::DamageCounter counter(x.display(), window);
+    run.type("5");
+    std::this_thread::sleep_for(300ms);
+    const auto counted = 1000ms;
+    measured.before =
+        testing::cadence_of(counter.frames_during(counted), counted).frames_per_second;
+    EXPECT_TRUE(testing::switch_monitor_mode(x.display(), 1280, to));
+    std::this_thread::sleep_for(200ms);
+    measured.after = testing::cadence_of(counter.frames_during(counted), counted).frames_per_second;
+    run.type("\x1b");
+    EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
+    return measured;
+}
+
+// A desktop's display settings switch the monitor from 49.93 Hz to 75 Hz while the pyramid
+// turns: the window follows the server's word at once, from a frame for each refresh to all of
+// the demo's 70. A loaded machine can spoil a run's timing, so it gets up to three runs.
+TEST(WindowProgram, FollowsTheMonitorIntoAnotherMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "Xorg runs as root only";
+    testing::XvfbSession x(testing::DummyMonitor{1280, 1024, 49.93});
+    ASSERT_TRUE(x.running()) << "Xorg did not start with the dummy driver";
+    ModeChangeRun measured;
+    auto as_it_should = [&] {
+        return measured.before >= 48 && measured.before <= 51 && measured.after >= 67 &&
+               measured.after <= 71;
+    };
+    for (int attempt = 0; attempt < 3 && !as_it_should(); ++attempt)
+        measured = change_mode_during(x, 49.93, 75.02);
+    EXPECT_TRUE(as_it_should()) << measured.before << " frames a second at the server at 49.93 Hz, "
+                                << measured.after << " at 75 Hz";
 }
 
 enum class Hiding { minimized, unmapped, covered };

@@ -10,15 +10,14 @@
 // clang-format off
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_syswm.h>
-#include <X11/extensions/Xrandr.h>
 // clang-format on
 #include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <vector>
 
+#include "support/monitor_mode.h"
 #include "support/xvfb_session.h"
 
 namespace zorblane {
@@ -85,30 +84,6 @@ bool change_noticed(X11Monitors& monitors, ::Display* display) {
     return false;
 }
 
-// Switches the screen's one CRTC to its output's mode of this size and rate.
-bool switch_mode(::Display* display, unsigned width, double hertz) {
-    XRRScreenResources* resources =
-        XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
-    bool switched = false;
-    for (int c = 0; c < resources->ncrtc && !switched; ++c) {
-        XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[c]);
-        if (crtc->mode != 0) {
-            for (int m = 0; m < resources->nmode && !switched; ++m) {
-                const XRRModeInfo& mode = resources->modes[m];
-                const double rate =
-                    static_cast<double>(mode.dotClock) / (mode.hTotal * mode.vTotal);
-                if (mode.width != width || std::abs(rate - hertz) > 0.1) continue;
-                switched = XRRSetCrtcConfig(display, resources, resources->crtcs[c], CurrentTime,
-                                            crtc->x, crtc->y, mode.id, crtc->rotation,
-                                            crtc->outputs, crtc->noutput) == RRSetConfigSuccess;
-            }
-        }
-        XRRFreeCrtcInfo(crtc);
-    }
-    XRRFreeScreenResources(resources);
-    return switched;
-}
-
 TEST(X11Monitors, ReadTheCurrentModesExactRateAndFollowItsChanges) {
     if (geteuid() != 0) GTEST_SKIP() << "Xorg runs as root only";
     testing::XvfbSession x(testing::DummyMonitor{1280, 1024, 49.93});
@@ -121,12 +96,10 @@ TEST(X11Monitors, ReadTheCurrentModesExactRateAndFollowItsChanges) {
     // Off the screen: the nearest monitor, the only one.
     EXPECT_NEAR(monitors->refresh_rate_at(-100, 2000), 49.93, 0.005);
 
-    ::Display* settings = XOpenDisplay(x.display().c_str());
-    ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(switch_mode(settings, 1280, 75.02)) << "the dummy driver lists no 75 Hz mode";
+    ASSERT_TRUE(testing::switch_monitor_mode(x.display(), 1280, 75.02))
+        << "the dummy driver lists no 75 Hz mode";
     EXPECT_TRUE(change_noticed(*monitors, display));
     EXPECT_NEAR(monitors->refresh_rate_at(640, 512), 75.02, 0.005);
-    XCloseDisplay(settings);
     monitors.reset();
     XCloseDisplay(display);
 }
