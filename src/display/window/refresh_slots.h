@@ -35,10 +35,11 @@ class RefreshSlots {
     // When the frame held is drawn: the first refresh at or after its due time. Only while
     // holding.
     Clock::time_point refresh_for_held() const;
-    // Whether the frame held is still the newest at its refresh, when the demo's next frame is
-    // due at this time: on a monitor slower than the demo, the next may come first.
-    bool held_is_newest_before(Clock::time_point next_due) const {
-        return holding() && refresh_for_held() < next_due;
+    // Whether a frame is held whose refresh comes before this time. Before the demo's next frame
+    // is due, it is still the newest at its refresh (on a monitor slower than the demo the next
+    // may be due first, and is the one to show there); before now, its refresh has come.
+    bool held_refresh_before(Clock::time_point time) const {
+        return holding() && refresh_for_held() < time;
     }
 
     // A present was called at one time and returned at another. One that waited for a good part

@@ -530,7 +530,7 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
 
 void WindowDisplay::draw_held_before(FramePacer::Clock::time_point deadline) {
     RefreshSlots& refreshes = sdl_->refreshes;
-    if (!refreshes.held_is_newest_before(deadline)) return;
+    if (!refreshes.held_refresh_before(deadline)) return;
     std::this_thread::sleep_until(refreshes.refresh_for_held());
     refreshes.release();
     const auto called = FramePacer::Clock::now();

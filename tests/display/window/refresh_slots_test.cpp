@@ -36,7 +36,7 @@ std::vector<Drawing> draw_frames(RefreshSlots& slots, Clock::time_point start) {
         const Clock::time_point due = start + period_of(70) * frame;
         slots.hold(due);
         const Clock::time_point next_due = due + period_of(70);
-        if (slots.held_is_newest_before(next_due))
+        if (slots.held_refresh_before(next_due))
             drawn.push_back({frame, slots.refresh_for_held()});
         slots.release();
     }
@@ -129,10 +129,10 @@ TEST(RefreshSlots, LeavesAFrameOutWhenTheNextIsDueByItsRefresh) {
     slots.hold(start);
     slots.release();
     slots.hold(start + 10ms);  // its refresh is at 16.7 ms
-    EXPECT_TRUE(slots.held_is_newest_before(start + 17ms));
-    EXPECT_FALSE(slots.held_is_newest_before(start + 16ms));
+    EXPECT_TRUE(slots.held_refresh_before(start + 17ms));
+    EXPECT_FALSE(slots.held_refresh_before(start + 16ms));
     slots.release();
-    EXPECT_FALSE(slots.held_is_newest_before(start + 1s));
+    EXPECT_FALSE(slots.held_refresh_before(start + 1s));
 }
 
 TEST(RefreshSlots, FollowsThePresentsThatWaitForTheMonitor) {
