@@ -7,7 +7,8 @@ zorblane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What the build and the program need from Debian.
 zorblane_packages=(
     cmake ninja-build g++ pkg-config
-    libspng-dev zlib1g-dev libncurses-dev libgif-dev libsdl2-dev libx11-dev libwayland-dev
+    libspng-dev zlib1g-dev libncurses-dev libgif-dev libsdl2-dev libx11-dev libxrandr-dev
+    libwayland-dev
     console-setup-linux console-data
 )
 # What scripts/package needs to build and check the Debian package (CPack comes with cmake):

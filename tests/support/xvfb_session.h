@@ -33,7 +33,7 @@ enum class WindowManager { none, openbox };
 // A monitor for Xorg's dummy driver: one mode of this size at this refresh rate.
 struct DummyMonitor {
     int width = 1280, height = 1024;
-    int refresh_hertz = 60;
+    double refresh_hertz = 60;
 };
 
 class XvfbSession {

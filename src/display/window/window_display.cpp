@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "display/common/screenshot.h"
@@ -27,6 +28,7 @@
 #include "display/window/window_scaling.h"
 #include "display/window/window_surface.h"
 #include "display/window/x11_connection.h"
+#include "display/window/x11_monitors.h"
 #include "screen/indexed_image.h"
 
 namespace zorblane {
@@ -44,6 +46,7 @@ struct WindowDisplay::Sdl {
     SharpScaler scaler;
     std::unique_ptr<PcSpeaker> speaker;
     std::unique_ptr<X11Connection> x11;          // on X11 only
+    std::unique_ptr<X11Monitors> monitors;       // on X11 with RandR only
     std::unique_ptr<WaylandConnection> wayland;  // on Wayland only
     // On Wayland where OpenGL would run on the processor, in place of the renderer.
     std::unique_ptr<SharedMemorySurface> shared;
@@ -51,13 +54,15 @@ struct WindowDisplay::Sdl {
     std::unique_ptr<WindowSurface> surface;
     std::deque<std::string> keys;
     std::optional<ScreenSnapshot> shown;  // the picture last drawn
+    ScreenSnapshot held;                  // the newest frame, while it waits for its refresh
     bool redraw = true;                   // the window needs drawing whatever the picture
     bool closed = false;
     bool clicked = false;        // a mouse button pressed in the window
     bool holding = false;        // the final screen kept on show
     bool hidden = false;         // minimized, or unmapped (another workspace)
     bool suppress_text = false;  // the text input that follows a key already given with Ctrl or Alt
-    RefreshSlots refreshes;      // which frames the monitor has a refresh for
+    RefreshSlots refreshes;      // when the monitor refreshes, and the frame it is to show
+    bool presents_wait_for_refresh = false;  // vsync on a GPU
     // Full screen made by hand, where no window manager would act on SDL's request, and the
     // windowed place to go back to.
     bool full_by_hand = false;
@@ -78,6 +83,7 @@ struct WindowDisplay::Sdl {
         if (picture) sdl.DestroyTexture(picture);
         if (renderer) sdl.DestroyRenderer(renderer);
         if (window) sdl.DestroyWindow(window);
+        monitors.reset();
         x11.reset();
         sdl.QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -216,6 +222,17 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
             if (!sdl_->renderer)
                 sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
             if (!sdl_->renderer) throw WindowUnavailable(sdl.GetError());
+            SDL_RendererInfo info{};
+            if (sdl.GetRendererInfo(sdl_->renderer, &info) == 0) {
+                // SDL's software renderer stands in for vsync by sleeping to a grid of whole
+                // milliseconds at the rate SDL believes, which the refresh grid here would wait
+                // on besides its own.
+                if (info.flags & SDL_RENDERER_SOFTWARE) {
+                    sdl.RenderSetVSync(sdl_->renderer, 0);
+                } else {
+                    sdl_->presents_wait_for_refresh = info.flags & SDL_RENDERER_PRESENTVSYNC;
+                }
+            }
         }
     }
     if (!settings.icons.empty()) set_icon(sdl, sdl_->window, settings.icons.back());
@@ -226,6 +243,7 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
         sdl_->wayland =
             WaylandConnection::of_window(sdl, sdl_->window, environment.wayland_display);
     if (settings.mode == WindowMode::fullscreen) set_full_screen(true);
+    sdl_->monitors = X11Monitors::of_window(sdl, sdl_->window);
     follow_monitor();
     {
         // Without a sound card ALSA alone prints a dozen lines here; the bell is then silent.
@@ -277,15 +295,26 @@ void WindowDisplay::set_full_screen(bool full) {
 }
 
 void WindowDisplay::follow_monitor() {
-    // Drawing faster than the monitor only waits for vsync and would slow the demo down.
-    SDL_DisplayMode current{};
-    const int rate =
-        sdl_->sdl.GetWindowDisplayMode(sdl_->window, &current) == 0 ? current.refresh_rate : 0;
+    const SdlLibrary& sdl = sdl_->sdl;
+    double hertz = 0;
+    if (sdl_->monitors) {
+        // The monitor under the window's centre, in its current mode.
+        if (sdl_->x11 && sdl_->x11->lost()) return;
+        int x = 0, y = 0, width = 0, height = 0;
+        sdl.GetWindowPosition(sdl_->window, &x, &y);
+        sdl.GetWindowSize(sdl_->window, &width, &height);
+        hertz = sdl_->monitors->refresh_rate_at(x + width / 2, y + height / 2);
+    } else {
+        // Elsewhere (Wayland, an X server without RandR 1.3) SDL's, in whole hertz.
+        SDL_DisplayMode current{};
+        if (sdl.GetWindowDisplayMode(sdl_->window, &current) == 0) hertz = current.refresh_rate;
+    }
+    // A rate no monitor runs at is a mode's timings gone wrong: every frame is drawn when due.
+    if (hertz < 10 || hertz > 1000) hertz = 0;
     sdl_->refreshes.set_refresh_period(
-        rate > 0
-            ? std::chrono::duration_cast<RefreshSlots::Clock::duration>(std::chrono::seconds(1)) /
-                  rate
-            : RefreshSlots::Clock::duration::zero());
+        hertz > 0 ? std::chrono::duration_cast<RefreshSlots::Clock::duration>(
+                        std::chrono::duration<double>(1 / hertz))
+                  : RefreshSlots::Clock::duration::zero());
 }
 
 void WindowDisplay::toggle_full_screen() {
@@ -331,6 +360,7 @@ void WindowDisplay::handle_event(const SDL_Event& event) {
         sdl_->x11->notice(event);
         if (was_covered && !sdl_->x11->fully_covered()) sdl_->redraw = true;
     }
+    if (sdl_->monitors && sdl_->monitors->notice(event)) follow_monitor();
     switch (event.type) {
         case SDL_QUIT:
             sdl_->closed = true;
@@ -340,7 +370,11 @@ void WindowDisplay::handle_event(const SDL_Event& event) {
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 sdl_->redraw = true;
             }
-            if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) follow_monitor();
+            // Moved or sized (F11 too), the window may be on another monitor.
+            if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_MOVED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                follow_monitor();
             if (event.window.event == SDL_WINDOWEVENT_HIDDEN ||
                 event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 sdl_->hidden = true;
@@ -351,6 +385,10 @@ void WindowDisplay::handle_event(const SDL_Event& event) {
                 sdl_->hidden = false;
                 sdl_->redraw = true;
             }
+            break;
+        case SDL_DISPLAYEVENT:  // a monitor came, went or turned
+            if (sdl_->monitors) sdl_->monitors->forget();
+            follow_monitor();
             break;
         case SDL_MOUSEBUTTONDOWN:
             sdl_->clicked = true;
@@ -473,12 +511,17 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     pump_events();
     if (ended()) return;  // nothing to draw on any more
     if (presentation == Presentation::final_screen) {
+        sdl_->refreshes.release();
         const bool drawn = render(screen);
         if (!sdl_->shown) sdl_->shown.emplace();
         sdl_->shown->assign(screen);
         sdl_->redraw = !drawn;  // the held final screen draws it as soon as it can
         return;
     }
+    // The frame before this one at its refresh, unless this one is due first; the wait for this
+    // one's time is spent there.
+    draw_held_before(pacer_.next_frame_time());
+    sdl_->refreshes.release();
     pacer_.wait();
     // Where nobody can see the window it draws nothing; the demo keeps its pace all the same, and
     // the window draws the screen of that moment as soon as it is shown again.
@@ -490,11 +533,25 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     // The demo keeps the program's pace; the window shows the newest frame at the monitor's, and
     // only draws when there is something new to show.
     const bool changed = !sdl_->shown || !same_picture(sdl_->shown->view(), screen);
-    if ((changed || sdl_->redraw) && sdl_->refreshes.take(pacer_.frame_time()) && render(screen)) {
-        if (!sdl_->shown) sdl_->shown.emplace();
-        sdl_->shown->assign(screen);
-        sdl_->redraw = false;
-    }
+    if (!changed && !sdl_->redraw) return;
+    sdl_->held.assign(screen);
+    sdl_->refreshes.hold(pacer_.frame_time());
+    // Drawn at once where its refresh has come (every frame where the rate is unknown), else
+    // while the demo's next frame is awaited.
+    draw_held_before(FramePacer::Clock::now());
+}
+
+void WindowDisplay::draw_held_before(FramePacer::Clock::time_point deadline) {
+    RefreshSlots& refreshes = sdl_->refreshes;
+    if (!refreshes.held_refresh_before(deadline)) return;
+    std::this_thread::sleep_until(refreshes.refresh_for_held());
+    refreshes.release();
+    const auto called = FramePacer::Clock::now();
+    if (!render(sdl_->held.view())) return;
+    if (sdl_->presents_wait_for_refresh) refreshes.presented(called, FramePacer::Clock::now());
+    if (!sdl_->shown) sdl_->shown.emplace();
+    std::swap(*sdl_->shown, sdl_->held);
+    sdl_->redraw = false;
 }
 
 KeyPoll WindowDisplay::poll_key() {
@@ -525,7 +582,9 @@ void WindowDisplay::beep() {
 }
 
 void WindowDisplay::pause(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
+    const auto end = FramePacer::Clock::now() + duration;
+    draw_held_before(end);  // the last frame before the pause, at its refresh
+    std::this_thread::sleep_until(end);
 }
 
 }  // namespace zorblane

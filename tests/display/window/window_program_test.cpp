@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "support/damage_counter.h"
 #include "support/gif_reader.h"
 #include "support/hostile_socket.h"
+#include "support/monitor_mode.h"
 #include "support/scratch_files.h"
 #include "support/tmux_session.h"
 #include "support/xvfb_session.h"
@@ -1022,7 +1024,7 @@ TEST(WindowProgram, FromAMenuTakesItsOwnKeysAndKeepsTheFarewellUntilAKeyOrAClick
 
 struct MonitorRun {
     double server_frames_per_second = 0;
-    double share_of_long_gaps = 1;  // gaps longer than 24 ms: the cadence of every second frame
+    std::vector<long> gaps;  // between the frames at the server, in milliseconds
     double demo_frames_per_second = 0;
 };
 
@@ -1045,44 +1047,128 @@ MonitorRun animate_on(const testing::XvfbSession& x) {
     const auto animated = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
     measured.server_frames_per_second = cadence.frames_per_second;
-    measured.share_of_long_gaps = cadence.share_of_gaps_over(24);
+    measured.gaps = cadence.gaps;
     // The recording holds every frame the demo made, and the intro and the farewell besides.
     measured.demo_frames_per_second =
         (files_in(folder / "out") - 2) / std::chrono::duration<double>(animated).count();
     return measured;
 }
 
+// The gaps between frames at the server, each counted in the monitor's refreshes it spans.
+struct GapsInRefreshes {
+    double outside = 1;  // the share of gaps shorter or longer than the monitor's cadence
+    double longest = 0;  // the share of the longest the cadence has, where it has two
+};
+
+GapsInRefreshes gaps_in_refreshes(const std::vector<long>& gaps, double hertz, int shortest,
+                                  int longest) {
+    GapsInRefreshes shares;
+    if (gaps.empty()) return shares;
+    int outside = 0, at_longest = 0;
+    for (const long gap : gaps) {
+        // Server times are whole milliseconds.
+        const long refreshes = std::lround(static_cast<double>(gap) * hertz / 1000);
+        if (refreshes < shortest || refreshes > longest) ++outside;
+        if (refreshes == longest && longest > shortest) ++at_longest;
+    }
+    shares.outside = static_cast<double>(outside) / static_cast<double>(gaps.size());
+    shares.longest = static_cast<double>(at_longest) / static_cast<double>(gaps.size());
+    return shares;
+}
+
 // On Xorg's dummy driver, which has a real refresh rate where Xvfb has none: the frames the
 // server receives during the animation, counted by the DAMAGE extension, and the frames the demo
 // made in the same run (its recording), which keep the demo's 70 a second whatever the monitor.
-// A loaded machine can spoil a run's timing, so each monitor gets up to three runs to show it.
+// A monitor slower than the demo gets a new frame at every refresh, one refresh apart; a faster
+// one every frame once, at whole refreshes: at 75 Hz one or two apart (two for one gap in 14),
+// at 144 Hz two or three (three for one in 17.5). 49.93 Hz is a rate SDL rounds to 50, and the
+// monitor has modes of 60, 75 and 85 Hz besides its current one. A loaded machine can spoil a
+// run's timing, so each monitor gets up to three runs to show it.
 TEST(WindowProgram, GivesTheMonitorAFrameForEachRefreshAndKeepsTheDemosClock) {
     if (geteuid() != 0) GTEST_SKIP() << "Xorg runs as root only";
     const struct {
-        int hertz;
-        double fewest, most;
+        double hertz;
+        double fewest, most;      // frames a second at the server
+        int shortest, longest;    // gaps, in refreshes
+        double longest_share[2];  // the share of gaps at the longest, from and to
     } cases[] = {
-        // Every second frame (35 a second) was the fault, at 60 Hz and at 75.
-        {60, 52, 61},
-        {75, 62, 71},
+        // One gap in six two refreshes long at 60 Hz, and 60 frames a second at 49.93 Hz, were
+        // the faults; before them every second frame, 35 a second, at 60 Hz and at 75.
+        {49.93, 48.5, 50.5, 1, 1, {0, 0}},
+        {60, 58.5, 60.5, 1, 1, {0, 0}},
+        {75, 68, 70.5, 1, 2, {0.03, 0.12}},
+        {144, 68, 70.5, 2, 3, {0.02, 0.10}},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(std::to_string(test.hertz) + " Hz");
+        SCOPED_TRACE(::testing::Message() << test.hertz << " Hz");
         testing::XvfbSession x(testing::DummyMonitor{1280, 1024, test.hertz});
         ASSERT_TRUE(x.running()) << "Xorg did not start with the dummy driver";
         MonitorRun measured;
+        GapsInRefreshes gaps;
         auto as_it_should = [&] {
             return measured.server_frames_per_second >= test.fewest &&
-                   measured.server_frames_per_second <= test.most &&
-                   measured.share_of_long_gaps < 0.25 && measured.demo_frames_per_second > 63 &&
-                   measured.demo_frames_per_second < 72;
+                   measured.server_frames_per_second <= test.most && gaps.outside <= 0.01 &&
+                   gaps.longest >= test.longest_share[0] && gaps.longest <= test.longest_share[1] &&
+                   measured.demo_frames_per_second > 63 && measured.demo_frames_per_second < 72;
         };
-        for (int attempt = 0; attempt < 3 && !as_it_should(); ++attempt) measured = animate_on(x);
+        for (int attempt = 0; attempt < 3 && !as_it_should(); ++attempt) {
+            measured = animate_on(x);
+            gaps = gaps_in_refreshes(measured.gaps, test.hertz, test.shortest, test.longest);
+        }
         EXPECT_TRUE(as_it_should())
             << measured.server_frames_per_second << " frames a second at the server, "
-            << measured.share_of_long_gaps << " of the gaps over 24 ms, the demo at "
-            << measured.demo_frames_per_second << " frames a second";
+            << gaps.outside << " of the gaps off the cadence, " << gaps.longest
+            << " of them at its longest, the demo at " << measured.demo_frames_per_second
+            << " frames a second";
     }
+}
+
+struct ModeChangeRun {
+    double before = 0, after = 0;  // frames a second at the server
+};
+
+// One run whose monitor changes from one mode to another during the animation.
+ModeChangeRun change_mode_during(const testing::XvfbSession& x, double from, double to) {
+    ModeChangeRun measured;
+    EXPECT_TRUE(testing::switch_monitor_mode(x.display(), 1280, from));
+    const fs::path folder = scratch("mode");
+    testing::BackgroundProgram run(program(folder, "DISPLAY=" + x.display(), "--display=window"),
+                                   folder);
+    const std::string window = x.find_window("zorblane");
+    if (window.empty()) {
+        ADD_FAILURE() << "no window opened: " << run.err();
+        return measured;
+    }
+    testing::DamageCounter counter(x.display(), window);
+    run.type("5");
+    std::this_thread::sleep_for(300ms);
+    const auto counted = 1000ms;
+    measured.before =
+        testing::cadence_of(counter.frames_during(counted), counted).frames_per_second;
+    EXPECT_TRUE(testing::switch_monitor_mode(x.display(), 1280, to));
+    std::this_thread::sleep_for(200ms);
+    measured.after = testing::cadence_of(counter.frames_during(counted), counted).frames_per_second;
+    run.type("\x1b");
+    EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
+    return measured;
+}
+
+// A desktop's display settings switch the monitor from 49.93 Hz to 75 Hz while the pyramid
+// turns: the window follows the server's word at once, from a frame for each refresh to all of
+// the demo's 70. A loaded machine can spoil a run's timing, so it gets up to three runs.
+TEST(WindowProgram, FollowsTheMonitorIntoAnotherMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "Xorg runs as root only";
+    testing::XvfbSession x(testing::DummyMonitor{1280, 1024, 49.93});
+    ASSERT_TRUE(x.running()) << "Xorg did not start with the dummy driver";
+    ModeChangeRun measured;
+    auto as_it_should = [&] {
+        return measured.before >= 48 && measured.before <= 51 && measured.after >= 67 &&
+               measured.after <= 71;
+    };
+    for (int attempt = 0; attempt < 3 && !as_it_should(); ++attempt)
+        measured = change_mode_during(x, 49.93, 75.02);
+    EXPECT_TRUE(as_it_should()) << measured.before << " frames a second at the server at 49.93 Hz, "
+                                << measured.after << " at 75 Hz";
 }
 
 enum class Hiding { minimized, unmapped, covered };
