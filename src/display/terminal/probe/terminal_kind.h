@@ -105,6 +105,8 @@ struct TerminalTraits {
     SymbolChoice symbols;
     Characters characters;
     DeviceAttributes device_attributes;
+    // The most pictures a second it is sent, where it cannot take one each refresh; 0: any.
+    int picture_rate;
 };
 
 // The table, every kind in it.

@@ -387,6 +387,7 @@ TEST(TerminalKind, TableRowsAreWhatTheProbeChoosesForTheirTerminals) {
         EXPECT_EQ(features.symbols, row.symbols.symbols);
         EXPECT_EQ(features.symbols_reason, row.symbols.why);
         EXPECT_EQ(features.unpainted_sixels, row.unpainted_sixels);
+        EXPECT_EQ(features.picture_rate, row.picture_rate);
 
         TerminalEnvironment latin1 = fixture->environment;
         latin1.codeset = "ISO-8859-1";
