@@ -26,6 +26,7 @@ constexpr const char* every_font = "the block symbols every Unicode font has";
 constexpr const char* drawn_themselves = "kitty, foot and WezTerm draw them themselves";
 constexpr const char* drawn_by_vte = "VTE 0.70 and later draws them itself";
 constexpr const char* gaps_in_st = "st's quadrants leave gaps between cells";
+constexpr const char* gaps_in_qterminal = "qterminal's block symbols leave gaps between rows";
 constexpr const char* outside_unknown =
     "inside tmux or GNU screen: the terminal outside is unknown";
 constexpr const char* split_characters =
@@ -101,6 +102,10 @@ constexpr TerminalTraits table[] = {
     // Says nothing of itself but its secondary device attributes, and shows 24-bit exactly.
     {pterm,         0,    "pterm",             all,   not_asked, cleared, only_to_xterm,
                           exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate},
+    // Says nothing of itself but its device attributes, Konsole's old secondary ones; its fonts'
+    // block symbols leave a pixel or two between rows, where its halves tile.
+    {qterminal,     0,    "qterminal",         all,   not_asked, cleared, only_to_xterm,
+                          none,         direct,     {halves, gaps_in_qterminal},  locale, answered, any_rate},
     // Shows a DCS's contents as text; its q sets the keyboard lights.
     {linux_console, 0,    "the Linux console", plain, not_asked, cleared, only_to_xterm,
                           none,         direct,     {quadrants, every_font},      locale, answered, any_rate},
@@ -229,6 +234,10 @@ std::optional<TerminalIdentity> by_attributes(const TerminalAnswers& answers) {
         return TerminalIdentity{rxvt_unicode, "", 0, "secondary device attributes"};
     if (answers.secondary_attributes == std::vector<int>{0, 136, 0})
         return TerminalIdentity{pterm, "", 0, "secondary device attributes"};
+    // qtermwidget answers as Konsole did before it said its name.
+    if (answers.secondary_attributes == std::vector<int>{0, 115, 0} &&
+        answers.device_attributes == std::vector<int>{2} && !answers.version)
+        return TerminalIdentity{qterminal, "", 0, "device attributes"};
     // zutty says nothing of itself but these two answers.
     if (answers.secondary_attributes == std::vector<int>{64, 0, 0} &&
         answers.device_attributes == std::vector<int>{1, 9, 15, 21, 22} && !answers.version)

@@ -29,7 +29,8 @@ enum class TerminalKind {
     rxvt_unicode,
     st,
     zutty,
-    pterm,  // PuTTY's
+    pterm,      // PuTTY's
+    qterminal,  // and other terminals of qtermwidget (LXQt's)
     linux_console,
     mosh,
     tmux,
