@@ -24,6 +24,7 @@
 #include "support/damage_counter.h"
 #include "support/gif_reader.h"
 #include "support/hostile_socket.h"
+#include "support/image_request_counter.h"
 #include "support/scratch_files.h"
 #include "support/tmux_session.h"
 #include "support/xvfb_session.h"
@@ -1031,9 +1032,10 @@ TEST(WindowProgram, GivesTheMonitorAFrameForEachRefreshAndKeepsTheDemosClock) {
     }
 }
 
-enum class Hiding { minimized, unmapped, covered };
+enum class Hiding { minimized, unmapped, covered, other_workspace };
 
 struct HiddenRun {
+    int images_while_hidden = -1;       // sent to the server, shown or not
     std::size_t frames_when_shown = 0;  // drawn in the second after the window was shown again
     double demo_frames_per_second = 0;
 };
@@ -1055,6 +1057,7 @@ HiddenRun hide_and_show(const testing::XvfbSession& x, Hiding hiding) {
     std::unique_ptr<testing::BackgroundProgram> cover;
     if (hiding == Hiding::minimized) x.minimize(window);
     if (hiding == Hiding::unmapped) x.unmap(window);
+    if (hiding == Hiding::other_workspace) x.move_to_workspace(window, 2);
     if (hiding == Hiding::covered) {
         cover = std::make_unique<testing::BackgroundProgram>(
             "DISPLAY=" + x.display() + " exec xterm -geometry 200x80+0+0", folder);
@@ -1063,10 +1066,21 @@ HiddenRun hide_and_show(const testing::XvfbSession& x, Hiding hiding) {
             return measured;
         }
     }
-    std::this_thread::sleep_for(1500ms);
+    // A frame already on its way when the window went is not counted.
+    std::this_thread::sleep_for(200ms);
+    {
+        testing::ImageRequestCounter images(x.display(), window);
+        if (!images.watching()) {
+            ADD_FAILURE() << "the X server records no requests";
+            return measured;
+        }
+        measured.images_while_hidden = images.images_during(1300ms);
+    }
     testing::DamageCounter counter(x.display(), window);
     if (hiding == Hiding::covered) {
         cover.reset();
+    } else if (hiding == Hiding::other_workspace) {
+        x.move_to_workspace(window, 1);
     } else {
         x.map(window);
     }
@@ -1080,28 +1094,38 @@ HiddenRun hide_and_show(const testing::XvfbSession& x, Hiding hiding) {
     return measured;
 }
 
-// Minimized, on another workspace or under another window, the window draws nothing (what that
-// saves is measured in scripts/bench); the demo goes on at 70 frames a second all the same, as its
-// recording shows, and the window draws again as soon as it can be seen. A loaded machine can
-// spoil a run's timing, so each way of hiding gets up to three runs to show it.
+// Where nobody can see the window, it sends the server no image (what that saves is measured in
+// scripts/bench): minimized, unmapped, under another window (VisibilityNotify), or on another of
+// i3's workspaces, which unmaps the window's frame and leaves the window itself mapped but
+// unviewable. The demo goes on at 70 frames a second all the same, as its recording shows, and the
+// window draws again as soon as it can be seen. A loaded machine can spoil a run's timing, so each
+// way of hiding gets up to three runs to show it.
 TEST(WindowProgram, KeepsTheDemosClockWhileHiddenAndDrawsAgainWhenShown) {
-    for (const Hiding hiding : {Hiding::minimized, Hiding::unmapped, Hiding::covered}) {
-        SCOPED_TRACE(hiding == Hiding::minimized  ? "minimized"
-                     : hiding == Hiding::unmapped ? "unmapped"
-                                                  : "covered");
-        testing::XvfbSession x(1024, 768,
-                               hiding == Hiding::minimized ? testing::WindowManager::openbox
-                                                           : testing::WindowManager::none);
-        ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const struct {
+        const char* name;
+        Hiding hiding;
+        testing::WindowManager manager;
+    } cases[] = {
+        {"minimized", Hiding::minimized, testing::WindowManager::openbox},
+        {"unmapped", Hiding::unmapped, testing::WindowManager::none},
+        {"covered", Hiding::covered, testing::WindowManager::none},
+        {"on another workspace of i3", Hiding::other_workspace, testing::WindowManager::i3},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        testing::XvfbSession x(1024, 768, test.manager);
+        ASSERT_TRUE(x.running()) << "Xvfb or its window manager did not start";
         // 70 a second; the bound leaves room for a busy machine.
         HiddenRun measured;
         auto as_it_should = [&] {
-            return measured.frames_when_shown > 30 && measured.demo_frames_per_second > 50;
+            return measured.images_while_hidden == 0 && measured.frames_when_shown > 30 &&
+                   measured.demo_frames_per_second > 50;
         };
         const bool failed_before = HasFailure();  // a run gone wrong is not tried again
         for (int attempt = 0; attempt < 3 && !as_it_should() && HasFailure() == failed_before;
              ++attempt)
-            measured = hide_and_show(x, hiding);
+            measured = hide_and_show(x, test.hiding);
+        EXPECT_EQ(measured.images_while_hidden, 0) << "images sent while nobody could see them";
         EXPECT_GT(measured.frames_when_shown, 30u)
             << "frames drawn in the second after it was shown again";
         EXPECT_GT(measured.demo_frames_per_second, 50) << "the demo's own frames, recorded";
