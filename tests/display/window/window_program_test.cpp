@@ -466,16 +466,33 @@ int llvmpipe_threads(const fs::path& pid_file) {
     return threads;
 }
 
-// The demo's own frames a second, recorded, over one run on sway in which its window spends two
-// seconds on another workspace and comes back; the compositor is ended after it.
-double frames_a_second_hidden_on_sway() {
+struct HiddenOnSway {
+    double demo_frames_per_second = 0;  // recorded, over the whole run
+    int commits_while_hidden = -1;      // in the last second of two on another workspace
+    int commits_when_shown = -1;        // in the half second after its workspace was shown
+};
+
+// How many surface commits sway logged (WAYLAND_DEBUG=server) between these two lengths of its
+// log.
+int commits_in(const std::string& log, std::size_t from, std::size_t to) {
+    int commits = 0;
+    for (std::size_t at = log.find(".commit()", from); at != std::string::npos && at < to;
+         at = log.find(".commit()", at + 1))
+        ++commits;
+    return commits;
+}
+
+// One run on sway in which the window spends two seconds on another workspace and comes back;
+// the compositor is ended after it.
+HiddenOnSway hidden_on_sway() {
+    HiddenOnSway measured;
     const testing::SharedFolder shared("sway");  // nobody runs sway and the program
     const fs::path& folder = shared.path();
     fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
-    Sway sway(folder, "output HEADLESS-1 resolution 1024x768\n");
+    Sway sway(folder, "output HEADLESS-1 resolution 1024x768\n", "WAYLAND_DEBUG=server");
     if (!sway.running()) {
         ADD_FAILURE() << "sway did not start";
-        return 0;
+        return measured;
     }
     testing::BackgroundProgram run(
         "exec " + sway.as_client + "SDL_AUDIODRIVER=dummy '" + (folder / "zorblane").string() +
@@ -483,35 +500,55 @@ double frames_a_second_hidden_on_sway() {
         folder);
     if (!sway.window_open()) {
         ADD_FAILURE() << "no window opened: " << run.err();
-        return 0;
+        return measured;
     }
     run.type("5");
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(500ms);
     testing::output_of(sway.as_client + "swaymsg 'move container to workspace 2'");
-    std::this_thread::sleep_for(2s);
+    std::this_thread::sleep_for(1s);
+    const std::size_t hidden_a_second = sway.log().size();
+    std::this_thread::sleep_for(1s);
+    const std::size_t shown_again = sway.log().size();
     testing::output_of(sway.as_client + "swaymsg 'workspace 2'");
     std::this_thread::sleep_for(500ms);
+    const std::string log = sway.log();
+    measured.commits_while_hidden = commits_in(log, hidden_a_second, shown_again);
+    measured.commits_when_shown = commits_in(log, shown_again, log.size());
     const auto animated = std::chrono::steady_clock::now() - started;
     const int frames = files_in(folder / "out");
     sway.stop();
     EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
     EXPECT_EQ(run.err(),
               "zorblane: lost the connection to the Wayland display " + sway.wayland + "\n");
-    return (frames - 1) / std::chrono::duration<double>(animated).count();
+    measured.demo_frames_per_second =
+        (frames - 1) / std::chrono::duration<double>(animated).count();
+    return measured;
 }
 
 // On sway's headless back-end: moved to another workspace the window keeps the demo's 70 frames
-// a second, where each present once waited for a frame the compositor never sent, and the
-// compositor's end gets the one line a lost X server gets. A loaded machine can spoil a run's
-// timing, so the rate gets up to three runs to show it.
+// a second, where each present once waited for a frame the compositor never sent; it draws
+// nothing there, but still commits a few times a second, so that the compositor applies what its
+// decorations committed meanwhile and answers as soon as it shows the window, which then draws
+// again at once. The compositor's end gets the one line a lost X server gets. A loaded machine
+// can spoil a run's timing, so the run gets up to three tries to show it.
 TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) {
     // 70 a second; waiting for frames while hidden made it about 27. A busy machine may slow the
     // drawing before and after, so the bound sits between the two.
-    double frames_a_second = 0;
-    for (int attempt = 0; attempt < 3 && frames_a_second <= 45 && !HasFailure(); ++attempt)
-        frames_a_second = frames_a_second_hidden_on_sway();
-    EXPECT_GT(frames_a_second, 45) << "the demo's own frames, recorded, while hidden too";
+    HiddenOnSway measured;
+    auto as_it_should = [&] {
+        return measured.demo_frames_per_second > 45 && measured.commits_while_hidden >= 1 &&
+               measured.commits_while_hidden <= 6 && measured.commits_when_shown >= 10;
+    };
+    for (int attempt = 0; attempt < 3 && !as_it_should() && !HasFailure(); ++attempt)
+        measured = hidden_on_sway();
+    EXPECT_GT(measured.demo_frames_per_second, 45)
+        << "the demo's own frames, recorded, while hidden too";
+    // A bare commit every few hundred milliseconds, where drawing would commit 60 times.
+    EXPECT_GE(measured.commits_while_hidden, 1) << "commits in a second while hidden";
+    EXPECT_LE(measured.commits_while_hidden, 6) << "commits in a second while hidden";
+    // sway's headless output refreshes 60 times a second.
+    EXPECT_GE(measured.commits_when_shown, 10) << "commits in the half second after it was shown";
 }
 
 // The colour of each pixel of the 320 x 200 screen, enlarged 5 times across and 6 times down:
