@@ -157,7 +157,9 @@ TEST(WindowProgram, AskedForWithoutAReachableDisplayFailsAtOnceWithOneLine) {
     const fs::path folder = scratch("unreachable");
     for (const std::string& settings :
          {"DISPLAY=" + testing::XvfbSession::unused_display(), std::string(),
-          std::string("WAYLAND_DISPLAY=zorblane-no-such-compositor")}) {
+          std::string("WAYLAND_DISPLAY=zorblane-no-such-compositor"),
+          // libwayland says on standard error that it found no XDG_RUNTIME_DIR.
+          std::string("WAYLAND_DISPLAY=wayland-0 env -u XDG_RUNTIME_DIR")}) {
         SCOPED_TRACE(settings.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY" : settings);
         testing::BackgroundProgram run(program(folder, settings, "--display=window"), folder);
         ASSERT_EQ(run.wait_for_exit(10s), 1);
