@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A private Xvfb for tests, with or without openbox or i3, and xdotool, xprop and screenshots over
-// it.
+// A private Xvfb for tests, with or without openbox, i3 or a compositing manager, and xdotool,
+// xprop and screenshots over it.
 #include "support/xvfb_session.h"
 
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -48,6 +49,15 @@ void stop(pid_t& child, int signal) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     child = -1;
+}
+
+bool compositing_manager_running(const std::string& display_name) {
+    ::Display* display = XOpenDisplay(display_name.c_str());
+    if (!display) return false;
+    const bool owned =
+        XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != None;
+    XCloseDisplay(display);
+    return owned;
 }
 
 }  // namespace
@@ -146,6 +156,8 @@ void XvfbSession::start_window_manager(WindowManager manager) {
     if (manager == WindowManager::openbox) {
         // Debian's settings for openbox, whatever the user running the tests has made of theirs.
         arguments.insert(arguments.end(), {"openbox", "--config-file", "/etc/xdg/openbox/rc.xml"});
+    } else if (manager == WindowManager::xcompmgr) {
+        arguments.insert(arguments.end(), {"xcompmgr", "-c"});
     } else {
         // i3 with nothing but its defaults: no bar, no keys bound, no programs started.
         std::error_code error;
@@ -165,10 +177,14 @@ void XvfbSession::start_window_manager(WindowManager manager) {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
     manager_ = spawn(std::move(arguments), &actions);
     posix_spawn_file_actions_destroy(&actions);
-    // Ready once it has announced itself on the root window.
+    // Ready once it has announced itself on the root window, or a compositing manager once it
+    // holds the compositing manager's selection.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (manager_ > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+        if (manager == WindowManager::xcompmgr
+                ? compositing_manager_running(display_)
+                : command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                      std::string::npos)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

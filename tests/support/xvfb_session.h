@@ -2,8 +2,8 @@
 // A private X server for tests of the window display: Xvfb (no refresh rate, no direct rendering),
 // or Xorg with its dummy video driver, which has a monitor of a chosen refresh rate and offers DRI2
 // as a desktop without a GPU driver does; with or without a window manager (openbox, or i3, which
-// hides a window on another workspace by unmapping its frame), with helpers
-// around xdotool and xprop and a screenshot of the whole screen.
+// hides a window on another workspace by unmapping its frame) or a compositing manager, with
+// helpers around xdotool and xprop and a screenshot of the whole screen.
 #pragma once
 
 #include <sys/types.h>
@@ -29,7 +29,8 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-enum class WindowManager { none, openbox, i3 };
+// xcompmgr is a compositing manager alone, without a window manager.
+enum class WindowManager { none, openbox, i3, xcompmgr };
 
 // A monitor for Xorg's dummy driver: one mode of this size at this refresh rate.
 struct DummyMonitor {

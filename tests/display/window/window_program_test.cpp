@@ -1133,22 +1133,29 @@ HiddenRun hide_and_show(const testing::XvfbSession& x, Hiding hiding) {
     return measured;
 }
 
-// Where nobody can see the window, it sends the server no image (what that saves is measured in
-// scripts/bench): minimized, unmapped, under another window (VisibilityNotify), or on another of
-// i3's workspaces, which unmaps the window's frame and leaves the window itself mapped but
-// unviewable. The demo goes on at 70 frames a second all the same, as its recording shows, and the
-// window draws again as soon as it can be seen. A loaded machine can spoil a run's timing, so each
-// way of hiding gets up to three runs to show it.
+enum class Unseen { told, untold };
+
+// Where nobody can see the window, and the server says so, it sends the server no image (what that
+// saves is measured in scripts/bench): minimized, unmapped, under another window
+// (VisibilityNotify), or on another of i3's workspaces, which unmaps the window's frame and leaves
+// the window itself mapped but unviewable. Under a compositing manager a covered window is never
+// told it is: it goes on drawing. The demo goes on at 70 frames a second all the same, as its
+// recording shows, and the window draws again as soon as it can be seen. A loaded machine can spoil
+// a run's timing, so each way of hiding gets up to three runs to show it.
 TEST(WindowProgram, KeepsTheDemosClockWhileHiddenAndDrawsAgainWhenShown) {
     const struct {
         const char* name;
         Hiding hiding;
         testing::WindowManager manager;
+        Unseen unseen;
     } cases[] = {
-        {"minimized", Hiding::minimized, testing::WindowManager::openbox},
-        {"unmapped", Hiding::unmapped, testing::WindowManager::none},
-        {"covered", Hiding::covered, testing::WindowManager::none},
-        {"on another workspace of i3", Hiding::other_workspace, testing::WindowManager::i3},
+        {"minimized", Hiding::minimized, testing::WindowManager::openbox, Unseen::told},
+        {"unmapped", Hiding::unmapped, testing::WindowManager::none, Unseen::told},
+        {"covered", Hiding::covered, testing::WindowManager::none, Unseen::told},
+        {"on another workspace of i3", Hiding::other_workspace, testing::WindowManager::i3,
+         Unseen::told},
+        {"covered under a compositing manager", Hiding::covered, testing::WindowManager::xcompmgr,
+         Unseen::untold},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -1156,15 +1163,20 @@ TEST(WindowProgram, KeepsTheDemosClockWhileHiddenAndDrawsAgainWhenShown) {
         ASSERT_TRUE(x.running()) << "Xvfb or its window manager did not start";
         // 70 a second; the bound leaves room for a busy machine.
         HiddenRun measured;
+        auto drawn_as_it_should = [&] {
+            return test.unseen == Unseen::told ? measured.images_while_hidden == 0
+                                               : measured.images_while_hidden > 30;
+        };
         auto as_it_should = [&] {
-            return measured.images_while_hidden == 0 && measured.frames_when_shown > 30 &&
+            return drawn_as_it_should() && measured.frames_when_shown > 30 &&
                    measured.demo_frames_per_second > 50;
         };
         const bool failed_before = HasFailure();  // a run gone wrong is not tried again
         for (int attempt = 0; attempt < 3 && !as_it_should() && HasFailure() == failed_before;
              ++attempt)
             measured = hide_and_show(x, test.hiding);
-        EXPECT_EQ(measured.images_while_hidden, 0) << "images sent while nobody could see them";
+        EXPECT_TRUE(drawn_as_it_should())
+            << measured.images_while_hidden << " images sent while nobody could see them";
         EXPECT_GT(measured.frames_when_shown, 30u)
             << "frames drawn in the second after it was shown again";
         EXPECT_GT(measured.demo_frames_per_second, 50) << "the demo's own frames, recorded";
