@@ -20,10 +20,10 @@ zorblane_package_packages=(dpkg-dev lintian desktop-file-utils appstream)
 # dummy video driver for a monitor with a refresh rate and the DAMAGE library to count the frames
 # it gets (and libXtst's RECORD the images sent to a window nobody sees), window managers (i3
 # hides a window on another workspace by unmapping its frame), a compositing manager (xcompmgr),
-# tools to drive and photograph them, weston for a compositor without a seat, dbus-launch to see that the window starts no session bus of its own, ffmpeg for
-# video recordings, man and bash-completion to check the manual page
-# and the completion script, gio to start the desktop entry as a desktop does, and what packaging
-# needs, as they build a package.
+# tools to drive and photograph them, weston for a compositor without a seat, dbus-launch to see
+# that the window starts no session bus of its own, ffmpeg for video recordings, man and
+# bash-completion to check the manual page and the completion script, gio to start the desktop
+# entry as a desktop does, and what packaging needs, as they build a package.
 zorblane_test_packages=(
     libgtest-dev libgmock-dev libsixel-dev
     tmux screen xterm mlterm kitty foot sway xwayland grim wtype xfonts-base ncurses-term
