@@ -3,7 +3,11 @@
 // machine without a sound card: the window opens, shows the pyramid inside a black-barred 4:3
 // picture, takes keys from xdotool and from a pipe, ends cleanly however it is closed or its
 // display lost, and leaves the farewell on the terminal. Where no window can be shown, it says so
-// or goes on to the terminal.
+// or goes on to the terminal. A window counts as unseen where its server says so: minimized or
+// unmapped, wholly covered (VisibilityNotify, never sent under a compositing manager), unviewable
+// with its frame unmapped (another of i3's workspaces), or left without frame callbacks (another
+// of sway's workspaces); there it sends the server no image (counted through RECORD, which sees
+// what DAMAGE cannot for an unviewable window) and on Wayland only a bare commit now and then.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
