@@ -355,11 +355,7 @@ void WindowDisplay::pump_events() {
 }
 
 void WindowDisplay::handle_event(const SDL_Event& event) {
-    if (sdl_->x11) {
-        const bool was_covered = sdl_->x11->fully_covered();
-        sdl_->x11->notice(event);
-        if (was_covered && !sdl_->x11->fully_covered()) sdl_->redraw = true;
-    }
+    if (sdl_->x11) sdl_->x11->notice(event);
     if (sdl_->monitors && sdl_->monitors->notice(event)) follow_monitor();
     switch (event.type) {
         case SDL_QUIT:
@@ -434,6 +430,7 @@ void WindowDisplay::hold_final_screen(const std::function<bool()>& give_up) {
         // Woken by the window's events; a quarter of a second at most, for the signals.
         if (sdl.WaitEventTimeout(&event, 250)) handle_event(event);
         pump_events();
+        if (sdl_->wayland && sdl_->wayland->unseen()) sdl_->wayland->keep_asking();
         if (!sdl_->keys.empty() || sdl_->clicked) return;
         if (sdl_->redraw && sdl_->shown && render(sdl_->shown->view())) sdl_->redraw = false;
     }
@@ -525,8 +522,10 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     pacer_.wait();
     // Where nobody can see the window it draws nothing; the demo keeps its pace all the same, and
     // the window draws the screen of that moment as soon as it is shown again.
-    if (sdl_->hidden || (sdl_->x11 && sdl_->x11->fully_covered())) return;
-    if (sdl_->wayland && sdl_->wayland->unseen()) {
+    if (sdl_->hidden) return;
+    if ((sdl_->x11 && sdl_->x11->unseen(std::chrono::steady_clock::now())) ||
+        (sdl_->wayland && sdl_->wayland->unseen())) {
+        if (sdl_->wayland) sdl_->wayland->keep_asking();
         sdl_->redraw = true;  // whatever it shows when it is seen again
         return;
     }

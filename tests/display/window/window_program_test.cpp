@@ -3,7 +3,11 @@
 // machine without a sound card: the window opens, shows the pyramid inside a black-barred 4:3
 // picture, takes keys from xdotool and from a pipe, ends cleanly however it is closed or its
 // display lost, and leaves the farewell on the terminal. Where no window can be shown, it says so
-// or goes on to the terminal.
+// or goes on to the terminal. A window counts as unseen where its server says so: minimized or
+// unmapped, wholly covered (VisibilityNotify, never sent under a compositing manager), unviewable
+// with its frame unmapped (another of i3's workspaces), or left without frame callbacks (another
+// of sway's workspaces); there it sends the server no image (counted through RECORD, which sees
+// what DAMAGE cannot for an unviewable window) and on Wayland only a bare commit now and then.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,6 +30,7 @@
 #include "support/gif_reader.h"
 #include "support/hostile_socket.h"
 #include "support/monitor_mode.h"
+#include "support/image_request_counter.h"
 #include "support/scratch_files.h"
 #include "support/tmux_session.h"
 #include "support/xvfb_session.h"
@@ -212,7 +217,9 @@ TEST(WindowProgram, AskedForWithoutAReachableDisplayFailsAtOnceWithOneLine) {
     const fs::path folder = scratch("unreachable");
     for (const std::string& settings :
          {"DISPLAY=" + testing::XvfbSession::unused_display(), std::string(),
-          std::string("WAYLAND_DISPLAY=zorblane-no-such-compositor")}) {
+          std::string("WAYLAND_DISPLAY=zorblane-no-such-compositor"),
+          // libwayland says on standard error that it found no XDG_RUNTIME_DIR.
+          std::string("WAYLAND_DISPLAY=wayland-0 env -u XDG_RUNTIME_DIR")}) {
         SCOPED_TRACE(settings.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY" : settings);
         testing::BackgroundProgram run(program(folder, settings, "--display=window"), folder);
         ASSERT_EQ(run.wait_for_exit(10s), 1);
@@ -521,16 +528,33 @@ int llvmpipe_threads(const fs::path& pid_file) {
     return threads;
 }
 
-// The demo's own frames a second, recorded, over one run on sway in which its window spends two
-// seconds on another workspace and comes back; the compositor is ended after it.
-double frames_a_second_hidden_on_sway() {
+struct HiddenOnSway {
+    double demo_frames_per_second = 0;  // recorded, over the whole run
+    int commits_while_hidden = -1;      // in the last second of two on another workspace
+    int commits_when_shown = -1;        // in the half second after its workspace was shown
+};
+
+// How many surface commits sway logged (WAYLAND_DEBUG=server) between these two lengths of its
+// log.
+int commits_in(const std::string& log, std::size_t from, std::size_t to) {
+    int commits = 0;
+    for (std::size_t at = log.find(".commit()", from); at != std::string::npos && at < to;
+         at = log.find(".commit()", at + 1))
+        ++commits;
+    return commits;
+}
+
+// One run on sway in which the window spends two seconds on another workspace and comes back;
+// the compositor is ended after it.
+HiddenOnSway hidden_on_sway() {
+    HiddenOnSway measured;
     const testing::SharedFolder shared("sway");  // nobody runs sway and the program
     const fs::path& folder = shared.path();
     fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
-    Sway sway(folder, "output HEADLESS-1 resolution 1024x768\n");
+    Sway sway(folder, "output HEADLESS-1 resolution 1024x768\n", "WAYLAND_DEBUG=server");
     if (!sway.running()) {
         ADD_FAILURE() << "sway did not start";
-        return 0;
+        return measured;
     }
     testing::BackgroundProgram run(
         "exec " + sway.as_client + "SDL_AUDIODRIVER=dummy '" + (folder / "zorblane").string() +
@@ -538,35 +562,55 @@ double frames_a_second_hidden_on_sway() {
         folder);
     if (!sway.window_open()) {
         ADD_FAILURE() << "no window opened: " << run.err();
-        return 0;
+        return measured;
     }
     run.type("5");
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(500ms);
     testing::output_of(sway.as_client + "swaymsg 'move container to workspace 2'");
-    std::this_thread::sleep_for(2s);
+    std::this_thread::sleep_for(1s);
+    const std::size_t hidden_a_second = sway.log().size();
+    std::this_thread::sleep_for(1s);
+    const std::size_t shown_again = sway.log().size();
     testing::output_of(sway.as_client + "swaymsg 'workspace 2'");
     std::this_thread::sleep_for(500ms);
+    const std::string log = sway.log();
+    measured.commits_while_hidden = commits_in(log, hidden_a_second, shown_again);
+    measured.commits_when_shown = commits_in(log, shown_again, log.size());
     const auto animated = std::chrono::steady_clock::now() - started;
     const int frames = files_in(folder / "out");
     sway.stop();
     EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
     EXPECT_EQ(run.err(),
               "zorblane: lost the connection to the Wayland display " + sway.wayland + "\n");
-    return (frames - 1) / std::chrono::duration<double>(animated).count();
+    measured.demo_frames_per_second =
+        (frames - 1) / std::chrono::duration<double>(animated).count();
+    return measured;
 }
 
 // On sway's headless back-end: moved to another workspace the window keeps the demo's 70 frames
-// a second, where each present once waited for a frame the compositor never sent, and the
-// compositor's end gets the one line a lost X server gets. A loaded machine can spoil a run's
-// timing, so the rate gets up to three runs to show it.
+// a second, where each present once waited for a frame the compositor never sent; it draws
+// nothing there, but still commits a few times a second, so that the compositor applies what its
+// decorations committed meanwhile and answers as soon as it shows the window, which then draws
+// again at once. The compositor's end gets the one line a lost X server gets. A loaded machine
+// can spoil a run's timing, so the run gets up to three tries to show it.
 TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) {
     // 70 a second; waiting for frames while hidden made it about 27. A busy machine may slow the
     // drawing before and after, so the bound sits between the two.
-    double frames_a_second = 0;
-    for (int attempt = 0; attempt < 3 && frames_a_second <= 45 && !HasFailure(); ++attempt)
-        frames_a_second = frames_a_second_hidden_on_sway();
-    EXPECT_GT(frames_a_second, 45) << "the demo's own frames, recorded, while hidden too";
+    HiddenOnSway measured;
+    auto as_it_should = [&] {
+        return measured.demo_frames_per_second > 45 && measured.commits_while_hidden >= 1 &&
+               measured.commits_while_hidden <= 6 && measured.commits_when_shown >= 10;
+    };
+    for (int attempt = 0; attempt < 3 && !as_it_should() && !HasFailure(); ++attempt)
+        measured = hidden_on_sway();
+    EXPECT_GT(measured.demo_frames_per_second, 45)
+        << "the demo's own frames, recorded, while hidden too";
+    // A bare commit every few hundred milliseconds, where drawing would commit 60 times.
+    EXPECT_GE(measured.commits_while_hidden, 1) << "commits in a second while hidden";
+    EXPECT_LE(measured.commits_while_hidden, 6) << "commits in a second while hidden";
+    // sway's headless output refreshes 60 times a second.
+    EXPECT_GE(measured.commits_when_shown, 10) << "commits in the half second after it was shown";
 }
 
 // The colour of each pixel of the 320 x 200 screen, enlarged 5 times across and 6 times down:
@@ -1171,9 +1215,10 @@ TEST(WindowProgram, FollowsTheMonitorIntoAnotherMode) {
                                 << measured.after << " at 75 Hz";
 }
 
-enum class Hiding { minimized, unmapped, covered };
+enum class Hiding { minimized, unmapped, covered, other_workspace };
 
 struct HiddenRun {
+    int images_while_hidden = -1;       // sent to the server, shown or not
     std::size_t frames_when_shown = 0;  // drawn in the second after the window was shown again
     double demo_frames_per_second = 0;
 };
@@ -1195,6 +1240,7 @@ HiddenRun hide_and_show(const testing::XvfbSession& x, Hiding hiding) {
     std::unique_ptr<testing::BackgroundProgram> cover;
     if (hiding == Hiding::minimized) x.minimize(window);
     if (hiding == Hiding::unmapped) x.unmap(window);
+    if (hiding == Hiding::other_workspace) x.move_to_workspace(window, 2);
     if (hiding == Hiding::covered) {
         cover = std::make_unique<testing::BackgroundProgram>(
             "DISPLAY=" + x.display() + " exec xterm -geometry 200x80+0+0", folder);
@@ -1203,10 +1249,21 @@ HiddenRun hide_and_show(const testing::XvfbSession& x, Hiding hiding) {
             return measured;
         }
     }
-    std::this_thread::sleep_for(1500ms);
+    // A frame already on its way when the window went is not counted.
+    std::this_thread::sleep_for(200ms);
+    {
+        testing::ImageRequestCounter images(x.display(), window);
+        if (!images.watching()) {
+            ADD_FAILURE() << "the X server records no requests";
+            return measured;
+        }
+        measured.images_while_hidden = images.images_during(1300ms);
+    }
     testing::DamageCounter counter(x.display(), window);
     if (hiding == Hiding::covered) {
         cover.reset();
+    } else if (hiding == Hiding::other_workspace) {
+        x.move_to_workspace(window, 1);
     } else {
         x.map(window);
     }
@@ -1220,28 +1277,50 @@ HiddenRun hide_and_show(const testing::XvfbSession& x, Hiding hiding) {
     return measured;
 }
 
-// Minimized, on another workspace or under another window, the window draws nothing (what that
-// saves is measured in scripts/bench); the demo goes on at 70 frames a second all the same, as its
-// recording shows, and the window draws again as soon as it can be seen. A loaded machine can
-// spoil a run's timing, so each way of hiding gets up to three runs to show it.
+enum class Unseen { told, untold };
+
+// Where nobody can see the window, and the server says so, it sends the server no image (what that
+// saves is measured in scripts/bench): minimized, unmapped, under another window
+// (VisibilityNotify), or on another of i3's workspaces, which unmaps the window's frame and leaves
+// the window itself mapped but unviewable. Under a compositing manager a covered window is never
+// told it is: it goes on drawing. The demo goes on at 70 frames a second all the same, as its
+// recording shows, and the window draws again as soon as it can be seen. A loaded machine can spoil
+// a run's timing, so each way of hiding gets up to three runs to show it.
 TEST(WindowProgram, KeepsTheDemosClockWhileHiddenAndDrawsAgainWhenShown) {
-    for (const Hiding hiding : {Hiding::minimized, Hiding::unmapped, Hiding::covered}) {
-        SCOPED_TRACE(hiding == Hiding::minimized  ? "minimized"
-                     : hiding == Hiding::unmapped ? "unmapped"
-                                                  : "covered");
-        testing::XvfbSession x(1024, 768,
-                               hiding == Hiding::minimized ? testing::WindowManager::openbox
-                                                           : testing::WindowManager::none);
-        ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const struct {
+        const char* name;
+        Hiding hiding;
+        testing::WindowManager manager;
+        Unseen unseen;
+    } cases[] = {
+        {"minimized", Hiding::minimized, testing::WindowManager::openbox, Unseen::told},
+        {"unmapped", Hiding::unmapped, testing::WindowManager::none, Unseen::told},
+        {"covered", Hiding::covered, testing::WindowManager::none, Unseen::told},
+        {"on another workspace of i3", Hiding::other_workspace, testing::WindowManager::i3,
+         Unseen::told},
+        {"covered under a compositing manager", Hiding::covered, testing::WindowManager::xcompmgr,
+         Unseen::untold},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        testing::XvfbSession x(1024, 768, test.manager);
+        ASSERT_TRUE(x.running()) << "Xvfb or its window manager did not start";
         // 70 a second; the bound leaves room for a busy machine.
         HiddenRun measured;
+        auto drawn_as_it_should = [&] {
+            return test.unseen == Unseen::told ? measured.images_while_hidden == 0
+                                               : measured.images_while_hidden > 30;
+        };
         auto as_it_should = [&] {
-            return measured.frames_when_shown > 30 && measured.demo_frames_per_second > 50;
+            return drawn_as_it_should() && measured.frames_when_shown > 30 &&
+                   measured.demo_frames_per_second > 50;
         };
         const bool failed_before = HasFailure();  // a run gone wrong is not tried again
         for (int attempt = 0; attempt < 3 && !as_it_should() && HasFailure() == failed_before;
              ++attempt)
-            measured = hide_and_show(x, hiding);
+            measured = hide_and_show(x, test.hiding);
+        EXPECT_TRUE(drawn_as_it_should())
+            << measured.images_while_hidden << " images sent while nobody could see them";
         EXPECT_GT(measured.frames_when_shown, 30u)
             << "frames drawn in the second after it was shown again";
         EXPECT_GT(measured.demo_frames_per_second, 50) << "the demo's own frames, recorded";
