@@ -268,16 +268,22 @@ var zorblanePage = (function () {
 
   // Escape in full screen: the browser takes it to leave full screen, and the demo would never
   // see it. Where the browser has Keyboard Lock, Escape is locked to the page while a run goes on
-  // (a long press still leaves full screen); once the run has ended the lock is let go, so
-  // Escape leaves full screen again. Elsewhere a full screen left without the page asking is
-  // taken for the Escape that left it.
+  // (a long press still leaves full screen); once the run has ended the lock is let go, so a
+  // later Escape leaves full screen. The Escape that ended the run is still held then, and the
+  // browser (chromium) would take its release for one of its own once unlocked: the lock is let
+  // go only once that key is up (or another key goes down, should its release never reach the
+  // page). Elsewhere a full
+  // screen left without the page asking is taken for the Escape that left it.
   var fullscreenLeftOnPurpose = false;
+  var escapeHeld = false;
+  var unlockWhenEscapeUp = false;
 
   function setEscapeLocked(locked) {
     state.escapeLocked = locked;
   }
 
   function lockEscape() {
+    unlockWhenEscapeUp = false;
     setEscapeLocked(false);
     if (!document.fullscreenElement || state.runEnded || !navigator.keyboard ||
         !navigator.keyboard.lock) {
@@ -289,6 +295,7 @@ var zorblanePage = (function () {
   }
 
   function unlockEscape() {
+    unlockWhenEscapeUp = false;
     setEscapeLocked(false);
     if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
   }
@@ -339,11 +346,44 @@ var zorblanePage = (function () {
     return !!focused && focused.tagName === 'BUTTON' && (event.key === 'Enter' || event.key === ' ');
   }
 
+  // A held key repeats (event.repeat), but the PC's keyboard buffer takes presses: a repeat is
+  // no new key for the demo (a held Escape at the prompt would ring a bell each time). It keeps
+  // the browser from acting only where the press did.
+  var heldKeysPrevented = {};
+
   document.addEventListener('keydown', function (event) {
+    if (event.key === 'Escape') {
+      escapeHeld = true;
+    } else if (unlockWhenEscapeUp) {
+      unlockEscape();
+    }
     if (event.isComposing || !Module.calledRun || pressesFocusedButton(event)) return;
     var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
     if (event.metaKey) return;  // the system's and the browser's own shortcuts
-    if (keyDown(event.key, modifiers)) event.preventDefault();
+    if (event.repeat) {
+      if (heldKeysPrevented[event.code]) event.preventDefault();
+      return;
+    }
+    var prevented = keyDown(event.key, modifiers);
+    heldKeysPrevented[event.code] = prevented;
+    if (prevented) event.preventDefault();
+  });
+  // A key the page leaves alone goes back to the browser after the page has seen it, so the
+  // release is kept from it too, and the lock let go only after this event.
+  document.addEventListener('keyup', function (event) {
+    delete heldKeysPrevented[event.code];
+    if (event.key !== 'Escape') return;
+    escapeHeld = false;
+    if (!unlockWhenEscapeUp) return;
+    event.preventDefault();
+    setTimeout(function () {
+      if (unlockWhenEscapeUp) unlockEscape();
+    }, 0);
+  });
+  window.addEventListener('blur', function () {
+    escapeHeld = false;
+    heldKeysPrevented = {};
+    if (unlockWhenEscapeUp) unlockEscape();
   });
 
   function startAgain() {
@@ -443,7 +483,9 @@ var zorblanePage = (function () {
         due = null;
       }
       document.getElementById('again').hidden = !ended;
-      if (ended) {
+      if (ended && escapeHeld) {
+        unlockWhenEscapeUp = true;
+      } else if (ended) {
         unlockEscape();
       } else {
         lockEscape();
