@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
 import { Pointer, browserName, launchBrowser, serveFolder } from '../../support/browser_session.mjs';
 
@@ -35,14 +36,14 @@ const nativeIntro = () => nativeScreen(1);
 const nativeFrame = (frame) => nativeScreen(frame + 1);
 const nativeFarewell = () => nativeScreen(nativeFrames + 2);
 
-async function openPage(query = '', context = session.browser) {
+async function openPage(query = '', context = session.browser, base = server.url) {
   const page = await context.newPage();
   page.on('console', (message) => {
     if (message.type() === 'error') consoleErrors.push(`${page.url()}: ${message.text()}`);
   });
   page.on('pageerror', (error) => consoleErrors.push(`${page.url()}: ${error.message}`));
   await page.setViewport({ width: 800, height: 640 });
-  await page.goto(server.url + 'index.html' + query);
+  await page.goto(base + 'index.html' + query);
   await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
   return page;
 }
@@ -475,6 +476,43 @@ describe('parameters', () => {
         "unknown parameter 'FPS' (did you mean 'fps'?)");
     } finally {
       await bad.close();
+    }
+  });
+
+  test('a hostile link neither breaks the page nor writes what it likes under the picture', async () => {
+    // A server may refuse so long an address (python's answers 414); a page opened from disk
+    // or from a host that takes it must not.
+    const fromDisk = pathToFileURL(pageFolder).href + '/';
+    const cases = [
+      { what: 'a 200,000-character name', query: `?${'a'.repeat(200000)}=1`, base: fromDisk,
+        message: `unknown parameter '${'a'.repeat(32)}\u2026'` },
+      { what: '200 unknown names',
+        query: '?' + Array.from({ length: 200 }, (_, at) => `colour${at}=1`).join('&'),
+        message: /^unknown parameter 'colour0'; .*'colour63'; and 136 more parameters, not read$/ },
+      { what: 'a NUL', query: '?speed=5%00&fps=x',
+        message: "invalid value '5\\x00' for speed: expected a digit from 1 to 9; " +
+          "invalid value 'x' for fps: expected a whole number from 0 to 1000" },
+      { what: 'a bad escape', query: '?speed=%-1',
+        message: "invalid value '%-1' for speed: expected a digit from 1 to 9" },
+    ];
+    for (const { what, query, message, base } of cases) {
+      const page = await openPage(query, session.browser, base);
+      try {
+        const shown = await page.evaluate(() => {
+          const line = document.getElementById('message');
+          return { text: line.textContent, lineHeight: line.clientHeight,
+                   pictureHeight: window.zorblane.state.pictureRect.height / devicePixelRatio,
+                   pageHeight: window.innerHeight };
+        });
+        if (message instanceof RegExp) assert.match(shown.text, message, what);
+        else assert.equal(shown.text, message, what);
+        // The line scrolls within a few rows and the picture keeps half the height at least.
+        assert.ok(shown.lineHeight <= 100, `${what}: the line is ${shown.lineHeight} px high`);
+        assert.ok(shown.pictureHeight >= shown.pageHeight / 2,
+          `${what}: the picture is ${shown.pictureHeight} px of ${shown.pageHeight}`);
+      } finally {
+        await page.close();
+      }
     }
   });
 });
