@@ -607,6 +607,30 @@ describe('opening the page', () => {
     }
   });
 
+  // The screenshot's download keeps to it too: that test's page is served the same way, and a
+  // violation is a console error in both browsers.
+  test('keeps to the content security policy its server sends, through a run', async () => {
+    const page = await session.browser.newPage();
+    try {
+      // Before any of the page's own: a violation while it loads counts too.
+      await page.evaluateOnNewDocument(() => {
+        window.violations = [];
+        document.addEventListener('securitypolicyviolation',
+          (event) => window.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+      });
+      const response = await page.goto(server.url + 'index.html');
+      assert.match(response.headers()['content-security-policy'], /^default-src 'none'; /);
+      await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
+      await page.keyboard.press('5');
+      await waitFor(page, () => window.zorblane.state.frame >= 3);
+      await page.keyboard.press('Escape');
+      await waitFor(page, () => window.zorblane.state.runEnded);
+      assert.deepEqual(await page.evaluate(() => window.violations), []);
+    } finally {
+      await page.close();
+    }
+  });
+
   test('goes full screen from the button and back with F11', async () => {
     const page = await openPage();
     try {
