@@ -79,12 +79,19 @@ var zorblanePage = (function () {
     element.style.height = height / ratio + 'px';
   }
 
+  // From this enlargement on, nearest-neighbour scaling is the compositor's: a pixel is then
+  // shown at most one device pixel wider or higher than its neighbours in four, and the canvas
+  // stays at the picture's own size whatever the size of the window.
+  var compositorEnlargement = 4;
+
   // Where whole blocks fit, the canvas holds the picture at its own size and the browser's
   // compositor enlarges it without smoothing (image-rendering: pixelated): no large canvas to
-  // draw and hand over each frame. Elsewhere the canvas is the picture enlarged by whole numbers
-  // without smoothing, and the browser smooths the remaining fraction as it places the canvas
-  // in its rectangle: sharp pixels at any size without the uneven widths of nearest-neighbour
-  // scaling.
+  // draw and hand over each frame. So it does, over the whole rectangle, where whole blocks fall
+  // short but the picture is enlarged at least compositorEnlargement times (the animation from
+  // 1280 pixels across: at 2560 x 1440 it had a 1600 x 1400 canvas to draw each frame). Only
+  // below that is the canvas the picture enlarged by whole numbers without smoothing, and the
+  // browser smooths the remaining fraction as it places the canvas in its rectangle: sharp
+  // pixels without uneven widths that would show at so small a scale.
   function draw() {
     drawPending = false;
     state.draws += 1;
@@ -94,8 +101,10 @@ var zorblanePage = (function () {
     var height = Math.max(1, Math.round(screen.clientHeight * ratio));
     var rect = pictureRect(width, height);
     var blocks = wholeBlocks(source.width, source.height, rect);
-    var across = blocks ? 1 : Math.max(1, Math.floor(rect.width / source.width));
-    var down = blocks ? 1 : Math.max(1, Math.floor(rect.height / source.height));
+    var byCompositor = !!blocks ||
+        Math.min(rect.width / source.width, rect.height / source.height) >= compositorEnlargement;
+    var across = byCompositor ? 1 : Math.max(1, Math.floor(rect.width / source.width));
+    var down = byCompositor ? 1 : Math.max(1, Math.floor(rect.height / source.height));
     if (enlarged.width !== source.width * across || enlarged.height !== source.height * down) {
       enlarged.width = source.width * across;
       enlarged.height = source.height * down;
@@ -112,8 +121,10 @@ var zorblanePage = (function () {
     if (!placed || placed.x !== shown.x || placed.y !== shown.y || placed.width !== shown.width ||
         placed.height !== shown.height) {
       place(enlarged, shown.x, shown.y, shown.width, shown.height, ratio);
-      enlarged.style.imageRendering = blocks ? 'pixelated' : 'auto';
     }
+    // Apart from the placing: the text screens and the animation may share one rectangle.
+    var rendering = byCompositor ? 'pixelated' : 'auto';
+    if (enlarged.style.imageRendering !== rendering) enlarged.style.imageRendering = rendering;
     enlargedContext.imageSmoothingEnabled = false;
     enlargedContext.drawImage(source, 0, 0, enlarged.width, enlarged.height);
     state.pictureRect = rect;

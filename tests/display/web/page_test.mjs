@@ -244,21 +244,26 @@ describe('a run on the page', () => {
   });
 });
 
+// The animation held at a frame in a viewport of this size, and a screenshot of it.
+async function heldAnimation(page, width, height) {
+  await page.setViewport({ width, height });
+  await page.keyboard.press('5');
+  await waitFor(page, () => window.zorblane.state.frame >= 10);
+  // Hidden, the demo holds its frame; the last picture is still drawn.
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.evaluate(() => new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return page.screenshot({ type: 'png' });
+}
+
 describe('the picture on a large screen', () => {
   test('is the animation in whole blocks of pixels, each the colour of its pixel', async () => {
     const page = await openPage();
     try {
-      await page.setViewport({ width: 1920, height: 1080 });
-      await page.keyboard.press('5');
-      await waitFor(page, () => window.zorblane.state.frame >= 10);
-      // Hidden, the demo holds its frame; the last picture is still drawn.
-      await page.evaluate(() => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-        document.dispatchEvent(new Event('visibilitychange'));
-      });
-      await page.evaluate(() => new Promise((resolve) =>
-        requestAnimationFrame(() => requestAnimationFrame(resolve))));
-      const screenshot = await page.screenshot({ type: 'png' });
+      const screenshot = await heldAnimation(page, 1920, 1080);
       const result = await page.evaluate(async (base64) => {
         const { blocks, shownRect } = window.zorblane.state;
         const picture = window.zorblane.picture();
@@ -292,6 +297,39 @@ describe('the picture on a large screen', () => {
         fs.writeFileSync(path.join(outputFolder, 'web-blocks.actual.png'), screenshot);
         assert.fail(`${result.mismatch} (written to ${outputFolder}/web-blocks.actual.png)`);
       }
+    } finally {
+      await page.close();
+    }
+  });
+
+  // Where whole blocks fall short of 7/8 of the width (here 5 of the 5.86 the rectangle has room
+  // for, at 2560 x 1440 less the bar), a large canvas redrawn each frame cost twice the processor
+  // time of the picture's own.
+  test('fills a rectangle whole blocks fall short of from a canvas of its own size, unsmoothed', async () => {
+    const page = await openPage();
+    try {
+      const screenshot = await heldAnimation(page, 2560, 1440);
+      const result = await page.evaluate(async (base64) => {
+        const { blocks, pictureRect, shownRect } = window.zorblane.state;
+        const canvas = document.getElementById('picture');
+        const picture = window.zorblane.picture();
+        const colours = new Set();
+        for (let at = 0; at < picture.rgba.length; at += 4)
+          colours.add(picture.rgba.slice(at, at + 3).join(','));
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        const shot = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+        shot.drawImage(bitmap, 0, 0);
+        const pixels = shot.getImageData(shownRect.x, shownRect.y, shownRect.width, shownRect.height).data;
+        // Smoothing would blend neighbours into colours the picture does not have.
+        let blended = 0;
+        for (let at = 0; at < pixels.length; at += 4)
+          if (!colours.has(pixels.slice(at, at + 3).join(','))) ++blended;
+        return { blocks, filled: shownRect.width === pictureRect.width, blended,
+                 canvas: [canvas.width, canvas.height], rendering: canvas.style.imageRendering };
+      }, screenshot.toString('base64'));
+      assert.deepEqual(result, { blocks: null, filled: true, blended: 0, canvas: [320, 200],
+                                 rendering: 'pixelated' });
     } finally {
       await page.close();
     }
