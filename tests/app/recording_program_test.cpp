@@ -291,7 +291,9 @@ echo $? > status
     // The video covers the same time, to a frame, though the still intro is one frame in it.
     const double gif_seconds = total_centiseconds(folder / "run.gif") / 100.0;
     EXPECT_NEAR(video_seconds(folder / "run.mp4"), gif_seconds, 2.0 / 70 + 0.011);
-    EXPECT_LT(decoded_frames(folder / "run.mp4"), 70) << "the repeats of the still intro dropped";
+    const long screens = static_cast<long>(listing(folder / "frames").size()) - 1;  // the timing
+    EXPECT_EQ(decoded_frames(folder / "run.mp4"), screens)
+        << "every screen once, the still intro one frame";
 }
 
 TEST(RecordingProgram, EndsByItselfAfterSecondsOrFramesAsEscapeWould) {

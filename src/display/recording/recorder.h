@@ -29,6 +29,8 @@ class Recorder {
     virtual void record(const ScreenView& screen, double seconds) = 0;
     // Called once with the final screen; completes whatever the format needs at its end.
     virtual void finish(const ScreenView& screen, double seconds) { record(screen, seconds); }
+    // What the recording is called in messages: its path, or where it goes.
+    virtual std::string name() const { return "a recording"; }
 };
 
 // Numbered frames 0000001.png, 0000002.png, ... (seven digits, more only past 9,999,999 frames,
@@ -51,6 +53,7 @@ class FrameDirectoryRecorder : public Recorder {
     void record(const ScreenView& screen, double seconds = 0) override;
     void finish(const ScreenView& screen, double seconds = 0) override;
     int frames_written() const { return frames_written_; }
+    std::string name() const override { return directory_.string(); }
 
   private:
     void remove_other_frames() const;
