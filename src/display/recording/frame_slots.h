@@ -23,6 +23,7 @@ class FrameSlots {
     // The frame a screen at seconds would take, without taking it.
     long nearest(double seconds) const { return std::lround(seconds * frames_per_second_); }
     long last() const { return last_; }
+    int frames_per_second() const { return frames_per_second_; }
     bool any_taken() const { return taken_; }
     double seconds_of(long frame) const { return static_cast<double>(frame) / frames_per_second_; }
 

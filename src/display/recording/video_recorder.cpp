@@ -111,7 +111,12 @@ std::vector<std::string> encoder_arguments(const VideoContainer& container, Outp
     } else {
         arguments.insert(arguments.end(), {"-fps_mode", "cfr", "-r", rate});
     }
-    if (mp4) arguments.insert(arguments.end(), {"-video_track_timescale", rate});
+    // Two ticks a frame: ffprobe takes the rate of an MP4 of more than 15 frames from the
+    // greatest common divisor of their times' steps, but only when it is more than one tick.
+    if (mp4) {
+        arguments.insert(arguments.end(),
+                         {"-video_track_timescale", std::to_string(2 * frames_per_second)});
+    }
     if (vp9) {
         // VP9's default speed is far too slow to keep up with the run; its real-time setting
         // manages it, for a larger file, which tuning for screen content makes 40 % smaller.
@@ -163,6 +168,7 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, const VideoContainer& c
       log_(log),
       replacing_(replacing),
       streaming_(path_ == "-"),
+      repeats_first_screen_(container.muxer == "mp4" || container.muxer == "mov"),
       slots_(frames_per_second_) {
     const Output output = path_ == "-" ? Output::standard_output : Output::file;
     const std::filesystem::path ffmpeg = find_on_path("ffmpeg");
@@ -392,21 +398,32 @@ std::vector<unsigned char> picture_of(const ScreenView& screen) {
 
 }  // namespace
 
+void VideoRecorder::repeat_first_screen(long until_slot) {
+    if (!repeats_first_screen_) return;
+    const long last = std::min(until_slot, first_screen_frames - 1L);
+    while (frames_pipe() >= 0 && slots_.last() < last)
+        send(slots_.take(slots_.seconds_of(slots_.last() + 1)));
+}
+
 void VideoRecorder::record(const ScreenView& screen, double seconds) {
     if (frames_pipe() < 0) return;
     std::vector<unsigned char> picture = picture_of(screen);
     if (picture == picture_) {
         // Still: a stream's reader is shown the screen again now and then, a file waits.
         const long due = slots_.last() + std::lround(still_stream_seconds * frames_per_second_);
+        repeat_first_screen(slots_.nearest(seconds));
         if (streaming_ && slots_.nearest(seconds) >= due) send(slots_.take(seconds));
         return;
     }
+    repeat_first_screen(slots_.nearest(seconds) - 1);
+    repeats_first_screen_ = repeats_first_screen_ && picture_.empty();
     picture_ = std::move(picture);
     send(slots_.take(seconds));
 }
 
 void VideoRecorder::finish(const ScreenView& screen, double seconds) {
     if (frames_pipe() < 0) return;
+    repeat_first_screen(slots_.nearest(seconds) - 1);
     // The final screen stays up for one frame, after the last one sent, as its block says: the
     // file's end tells no later frame's time.
     picture_ = picture_of(screen);

@@ -6,7 +6,9 @@
 // Matroska stream (matroska_stream.h), enlarged by ffmpeg with nearest-neighbour sampling. A
 // still screen sends nothing: its frame lasts until the next one, so waiting costs no processor
 // time (only AVI, which keeps no frame's time, has ffmpeg repeat it). The file's timing is in
-// frames of the run's rate, so players and a re-encode read that rate back. On standard output,
+// frames of the run's rate, so players and a re-encode read that rate back; MP4 and MOV, which
+// say no rate but what their frames' times show, also get the first screen for each of its first
+// 20 frames while it stands. On standard output,
 // which a player may be reading as it comes, the stream comes in a fragment a frame, and a still
 // screen is sent again every quarter of a second so the player sees it at once.
 // ffmpeg is started directly, never through a shell, in a process group of its own (Ctrl-C in
@@ -33,6 +35,9 @@ namespace zorblane {
 // How long an encoder may make no progress (take no frame, use no processor time, write nothing)
 // before it is given up.
 inline constexpr int encoder_stall_seconds = 10;
+// How many frames an MP4's first screen takes while it stands: as many as ffprobe reads to find
+// a rate.
+inline constexpr int first_screen_frames = 20;
 
 class VideoRecorder : public Recorder {
   public:
@@ -49,6 +54,11 @@ class VideoRecorder : public Recorder {
   private:
     // Sends the picture held as the frame at slot, lasting so many frames if it is the last.
     void send(long slot, std::optional<long> lasting_frames = std::nullopt);
+    // Sends the first screen again for each of its first frames up to until_slot while it
+    // stands, in an MP4 or MOV: they keep no rate, and ffprobe guesses it from the first frames'
+    // times, which a still intro left too few for (two frames 23 apart said 70/23 a second, a
+    // re-encode then kept those two).
+    void repeat_first_screen(long until_slot);
     void write_all(const unsigned char* bytes, std::size_t size);
     int frames_pipe() const;  // where the frames go, while they still do; else -1
     long long encoder_progress() const;
@@ -70,6 +80,7 @@ class VideoRecorder : public Recorder {
     FfmpegLog log_;
     Replacing replacing_;
     bool streaming_;                      // to standard output, as it comes
+    bool repeats_first_screen_;           // until another comes, or its frames are enough
     std::vector<unsigned char> picture_;  // the last screen, as sent: pixels, then the palette
     FrameSlots slots_;
     long frames_sent_ = 0;
