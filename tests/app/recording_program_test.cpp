@@ -22,6 +22,7 @@
 #include "support/other_user.h"
 #include "support/pty_program.h"
 #include "support/scratch_files.h"
+#include "support/video_probe.h"
 
 namespace zorblane {
 namespace {
@@ -53,21 +54,6 @@ int total_centiseconds(const fs::path& gif) {
     });
 }
 
-// A whole video, as ffprobe decodes it: its frame count, or -1.
-int decoded_frames(const fs::path& video) {
-    const fs::path probe = video.string() + ".frames";
-    const std::string command =
-        "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
-        "-of csv=p=0 '" +
-        video.string() + "' > '" + probe.string() + "' 2>&1";
-    if (std::system(command.c_str()) != 0) return -1;
-    try {
-        return std::stoi(testing::file_contents(probe));
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
 // How long a video lasts, as ffprobe reads it, or -1.
 double video_seconds(const fs::path& video) {
     const fs::path probe = video.string() + ".duration";
@@ -81,45 +67,9 @@ double video_seconds(const fs::path& video) {
     }
 }
 
-// What ffprobe says of a file, given the arguments that go before it, or "failed".
-std::string probed(const fs::path& file, const std::string& arguments) {
-    const fs::path probe = file.string() + ".probe";
-    const std::string command = "ffprobe -v error " + arguments + " '" + file.string() + "' > '" +
-                                probe.string() + "' 2>&1";
-    return std::system(command.c_str()) == 0 ? testing::file_contents(probe) : "failed";
-}
-
-// A frame folder's timing file: the frame of 1/70 s each picture it names starts at, and how
-// many frames they last together (-1 unless whole).
-struct FolderTiming {
-    std::vector<long> starts;
-    long frames = 0;
-};
-
-FolderTiming timing_of(const fs::path& frames) {
-    FolderTiming timing;
-    std::istringstream in(testing::file_contents(frames / "frames.ffconcat"));
-    double seconds = 0;
-    for (std::string word; in >> word;) {
-        if (word == "file") timing.starts.push_back(std::lround(seconds * 70));
-        double duration = 0;
-        if (word == "duration" && in >> duration) seconds += duration;
-    }
-    timing.frames = std::lround(seconds * 70);
-    if (std::abs(seconds * 70 - static_cast<double>(timing.frames)) > 1e-3) timing.frames = -1;
-    return timing;
-}
-
-// The frames of 1/70 s at which a video's frames start, as ffprobe decodes them.
-std::vector<long> frame_starts(const fs::path& video) {
-    std::istringstream in(
-        probed(video, "-select_streams v:0 -show_entries frame=pts_time -of csv=p=0"));
-    std::vector<long> starts;
-    // A line a frame, some with a comma after the time (a frame with side data).
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) starts.push_back(std::lround(std::stod(line) * 70));
-    return starts;
-}
+using testing::decoded_frames;
+using testing::folder_timing;
+using testing::probed;
 
 TEST(RecordingProgram, TimeoutAndDoubledSignalsFinishEveryRecordingEveryTime) {
     const fs::path folder = scratch("timeout");
@@ -480,13 +430,13 @@ TEST(RecordingProgram, ShortVideosAfterAStillScreenSayTheirRateAndKeepEveryFrame
         // Each of the folder's screens at its frame (a still one at the end again for its last
         // frame, as there), and the first screen again while it stands, up to 20 frames, so that
         // the rate shows; over as many frames of 1/70 s as the folder's timing says.
-        const FolderTiming timing = timing_of(in / "out");
+        const testing::FolderTiming timing = folder_timing(in / "out");
         std::vector<long> expected;
         for (long frame = 0; frame < std::min<long>(first_screen_frames, timing.starts.at(1));
              ++frame)
             expected.push_back(frame);
         expected.insert(expected.end(), timing.starts.begin() + 1, timing.starts.end());
-        EXPECT_EQ(frame_starts(in / "run.mp4"), expected);
+        EXPECT_EQ(testing::frame_starts(in / "run.mp4"), expected);
         EXPECT_EQ(std::lround(video_seconds(in / "run.mp4") * 70), timing.frames);
         // Re-encoded at the rate it reads, each frame of 1/70 s is one of the new video's.
         EXPECT_EQ(probed(in / "again.mp4", std::string(first_stream) + "r_frame_rate"), "70/1\n");
@@ -521,7 +471,7 @@ TEST(RecordingProgram, TheReadmesCommandMakesAFolderBackAtItsRateWithEveryScreen
             << testing::file_contents(in / "remaking");
         // ffmpeg reads each picture at a frame of its own: at its default 25 a second, several
         // of them rounded to one time, and all but one were lost.
-        const FolderTiming timing = timing_of(in / "out");
+        const testing::FolderTiming timing = folder_timing(in / "out");
         const std::string times =
             probed(in / "out/frames.ffconcat",
                    "-f concat -safe 0 -of csv=p=0 -show_entries stream=time_base:packet=pts");

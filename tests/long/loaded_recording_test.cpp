@@ -21,6 +21,7 @@
 #include "display/recording/video_recorder.h"
 #include "support/gif_reader.h"
 #include "support/scratch_files.h"
+#include "support/video_probe.h"
 
 namespace zorblane {
 namespace {
@@ -53,29 +54,6 @@ class BusyCores {
   private:
     std::vector<pid_t> children_;
 };
-
-// The frame of 1/70 s each picture in a frame folder's timing file starts at.
-std::vector<long> folder_starts(const fs::path& frames) {
-    std::istringstream in(testing::file_contents(frames / "frames.ffconcat"));
-    std::vector<long> starts;
-    double seconds = 0;
-    for (std::string word; in >> word;) {
-        if (word == "file") starts.push_back(std::lround(seconds * 70));
-        double duration = 0;
-        if (word == "duration" && in >> duration) seconds += duration;
-    }
-    return starts;
-}
-
-long decoded_frames(const fs::path& video) {
-    const fs::path probe = video.string() + ".frames";
-    const std::string command =
-        "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
-        "-of csv=p=0 '" +
-        video.string() + "' > '" + probe.string() + "' 2>&1";
-    if (std::system(command.c_str()) != 0) return -1;
-    return std::atol(testing::file_contents(probe).c_str());
-}
 
 // How many frames a GIF of screens starting at these frames of 1/70 s keeps: a screen starts a
 // frame of its own 2 centiseconds or more after the frame before it started, else replaces it.
@@ -113,7 +91,7 @@ TEST(LoadedRecording, EveryCoreBusyLeavesEachRecordingAtLeast99PercentOfItsScree
         EXPECT_LE(std::stol((*match)[2]) * 100, std::stol((*match)[3])) << (*match)[0];
     }
 
-    const std::vector<long> starts = folder_starts(folder / "frames");
+    const std::vector<long> starts = testing::folder_timing(folder / "frames").starts;
     long pngs = 0;
     for (const auto& entry : fs::directory_iterator(folder / "frames"))
         pngs += entry.path().extension() == ".png";
@@ -131,7 +109,7 @@ TEST(LoadedRecording, EveryCoreBusyLeavesEachRecordingAtLeast99PercentOfItsScree
         long expected;
     } videos[] = {{"run.mp4", folder_frames + still_intro}, {"run.webm", folder_frames}};
     for (const auto& video : videos) {
-        const long frames = decoded_frames(folder / video.name);
+        const long frames = testing::decoded_frames(folder / video.name);
         EXPECT_GE(frames * 100, video.expected * 99) << video.name << "; " << notes;
         EXPECT_LE(frames, video.expected + video.expected / 100) << video.name;
     }

@@ -24,6 +24,7 @@
 
 #include "screen/vga_adapter.h"
 #include "support/scratch_files.h"
+#include "support/video_probe.h"
 
 namespace zorblane {
 namespace {
@@ -130,7 +131,7 @@ TEST(VideoRecorder, ThatCannotStartGivesBackWhatItHeldAndNamesTheVideo) {
     }
 }
 
-// An ffmpeg that keeps what it is sent in a file, found first on PATH while it lives.
+// An ffmpeg that keeps what it is sent in folder/sent.mkv, alone on PATH while it lives.
 class CapturingEncoder {
   public:
     explicit CapturingEncoder(const fs::path& folder)
@@ -140,25 +141,17 @@ class CapturingEncoder {
             << "#!/bin/sh\nexec /bin/cat > '" << capture_.string() << "'\n";
         fs::permissions(folder / "bin/ffmpeg", fs::perms::owner_all);
     }
-    const fs::path& capture() const { return capture_; }
 
   private:
     fs::path capture_;
     PathOf path_;
 };
 
-// What ffprobe (the real one, by its full name) says of a file, or "failed".
-std::string probed(const fs::path& file, const std::string& arguments) {
-    const fs::path probe = file.string() + ".probe";
-    const std::string command = "/usr/bin/ffprobe -v error " + arguments + " '" + file.string() +
-                                "' > '" + probe.string() + "' 2>&1";
-    return std::system(command.c_str()) == 0 ? testing::file_contents(probe) : "failed";
-}
-
 TEST(VideoRecorder, SendsFfmpegIndexedFramesWithPaletteEachAtAFrameOfItsOwn) {
     const fs::path folder = scratch("stream");
-    const CapturingEncoder encoder(folder);
+    const fs::path capture = folder / "sent.mkv";
     {
+        const CapturingEncoder encoder(folder);
         VideoRecorder recorder(folder / "run.mkv", video_container_of("run.mkv"), 70);
         VgaAdapter adapter;
         recorder.record(adapter.view(), 0);  // the text screen, black
@@ -169,16 +162,16 @@ TEST(VideoRecorder, SendsFfmpegIndexedFramesWithPaletteEachAtAFrameOfItsOwn) {
         recorder.record(adapter.view(), 0.505);
         recorder.finish(adapter.view(), 1);
     }
-    EXPECT_EQ(probed(encoder.capture(),
-                     "-show_entries stream=codec_name,pix_fmt,width,height -of csv=p=0"),
+    EXPECT_EQ(testing::probed(capture,
+                              "-show_entries stream=codec_name,pix_fmt,width,height -of csv=p=0"),
               "rawvideo,640,400,pal8\n");
     // Microseconds of whole frames; each lasts a frame (in whole nanoseconds) unless a later one
     // comes later, the last one as its block says.
-    EXPECT_EQ(probed(encoder.capture(), "-show_entries packet=pts_time,duration_time -of csv=p=0"),
+    EXPECT_EQ(testing::probed(capture, "-show_entries packet=pts_time,duration_time -of csv=p=0"),
               "0.000000,0.014285\n0.500000,0.014285\n0.514286,0.014285\n1.000000,0.014286\n");
     const fs::path pixels = folder / "pixels";
     ASSERT_EQ(
-        std::system(("/usr/bin/ffmpeg -v error -i '" + encoder.capture().string() +
+        std::system(("ffmpeg -v error -i '" + capture.string() +
                      "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 '" + pixels.string() + "'")
                         .c_str()),
         0);
@@ -214,9 +207,10 @@ TEST(VideoRecorder, SendsAStillScreenOnlyAsOftenAsItsReadersNeedIt) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         const fs::path folder = scratch("still");
-        const CapturingEncoder encoder(folder);
+        const fs::path capture = folder / "sent.mkv";
         const fs::path path = test.path == std::string("-") ? fs::path("-") : folder / test.path;
         {
+            const CapturingEncoder encoder(folder);
             VideoRecorder recorder(path, video_container_of(test.container), 70);
             VgaAdapter adapter;
             // Five seconds of a still screen, handed over as often as it is shown.
@@ -224,7 +218,7 @@ TEST(VideoRecorder, SendsAStillScreenOnlyAsOftenAsItsReadersNeedIt) {
             recorder.finish(adapter.view(), 5);
         }
         std::istringstream packets(
-            probed(encoder.capture(), "-show_entries packet=pts_time -of csv=p=0"));
+            testing::probed(capture, "-show_entries packet=pts_time -of csv=p=0"));
         int frames = 0;
         for (std::string line; std::getline(packets, line);) frames += !line.empty();
         EXPECT_EQ(frames, test.frames);
