@@ -316,9 +316,11 @@ echo "piped $?" >> status
     const auto frames = listing(folder / "frames");
     ASSERT_EQ(frames.size(), 1 + 10 + 1 + 1u) << "intro, 10 frames, farewell, timing";
     EXPECT_EQ(read_png(folder / "frames" / frames[11]).width, 720) << "the farewell";
-    const auto gif = testing::read_gif(folder / "timed.gif");
+    const auto gif = testing::read_gif_pictures(folder / "timed.gif");
     ASSERT_GE(gif.size(), 3u);
-    EXPECT_EQ(gif.back().image.palette.size(), 16u) << "the farewell, as after Escape";
+    EXPECT_FALSE(
+        testing::difference_from_png_frame(gif.back(), read_png(folder / "frames" / frames[11])))
+        << "the farewell, as after Escape";
     // 1.5 s by the run's clock, then the farewell's frame; a busy machine only adds a little.
     EXPECT_GE(total_centiseconds(folder / "timed.gif"), 150);
     EXPECT_LT(total_centiseconds(folder / "timed.gif"), 150 + 60);
