@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <span>
 
 namespace zorblane {
@@ -46,6 +47,14 @@ class Comparison {
         return before_[shown[x]] != after_[next[x]];
     }
 
+    // Whether row y holds the same bytes as the one above in both pictures, as every other row
+    // of the doubled graphics screen does.
+    bool repeats_row_above(int y) const {
+        const std::size_t width = static_cast<std::size_t>(next_.width);
+        return y > 0 && std::memcmp(next_row(y), next_row(y - 1), width) == 0 &&
+               std::memcmp(shown_row(y), shown_row(y - 1), width) == 0;
+    }
+
     // False only when no pixel of the row changes colour; true may still be a row that looks
     // the same.
     bool may_differ(int y) const {
@@ -62,6 +71,8 @@ class Comparison {
     int first_change(int y, int x, int end) const {
         const std::uint8_t* shown = shown_row(y);
         const std::uint8_t* next = next_row(y);
+        if (!recoloured_in(shown, x, end))
+            while (x + 8 <= end && same_eight(shown, next, x)) x += 8;
         while (x < end && !changed(shown, next, x)) ++x;
         return x;
     }
@@ -71,14 +82,55 @@ class Comparison {
     int last_change_end(int y, int begin, int end) const {
         const std::uint8_t* shown = shown_row(y);
         const std::uint8_t* next = next_row(y);
+        if (!recoloured_in(shown, begin, end))
+            while (end - 8 >= begin && same_eight(shown, next, end - 8)) end -= 8;
         while (end > begin && !changed(shown, next, end - 1)) --end;
         return end;
     }
 
-    const Colours& after() const { return after_; }
+    // Marks the indices next shows at the changed pixels of a row's columns from begin to end:
+    // where no entry the row uses was recoloured, eight equal bytes at a time are passed over.
+    void mark_changed(int y, int begin, int end, std::array<bool, 256>& used) const {
+        const std::uint8_t* shown = shown_row(y);
+        const std::uint8_t* next = next_row(y);
+        bool recoloured_here = recoloured_.size() > few_recoloured;
+        for (std::size_t i = 0; i < recoloured_.size() && !recoloured_here; ++i)
+            recoloured_here =
+                std::memchr(shown + begin, recoloured_[i], static_cast<std::size_t>(end - begin));
+        int x = begin;
+        if (!recoloured_here) {
+            for (; x + 8 <= end; x += 8) {
+                std::uint64_t before = 0, after = 0;
+                std::memcpy(&before, shown + x, 8);
+                std::memcpy(&after, next + x, 8);
+                if (before == after) continue;
+                for (int i = x; i < x + 8; ++i)
+                    if (changed(shown, next, i)) used[next[i]] = true;
+            }
+        }
+        for (; x < end; ++x)
+            if (changed(shown, next, x)) used[next[x]] = true;
+    }
 
   private:
     static constexpr std::size_t few_recoloured = 8;
+
+    // Whether the shown row uses a recoloured entry between begin and end: if not, equal bytes
+    // there are unchanged pixels.
+    bool recoloured_in(const std::uint8_t* shown, int begin, int end) const {
+        if (recoloured_.size() > few_recoloured) return true;
+        for (const std::uint8_t index : recoloured_)
+            if (std::memchr(shown + begin, index, static_cast<std::size_t>(end - begin)))
+                return true;
+        return false;
+    }
+
+    static bool same_eight(const std::uint8_t* shown, const std::uint8_t* next, int x) {
+        std::uint64_t before = 0, after = 0;
+        std::memcpy(&before, shown + x, sizeof before);
+        std::memcpy(&after, next + x, sizeof after);
+        return before == after;
+    }
 
     static const std::uint8_t* row(const IndexedImage& image, int y) {
         return image.pixels.data() + static_cast<std::size_t>(y) * image.width;
@@ -96,16 +148,24 @@ struct Rectangle {
 
 std::optional<Rectangle> changed_rectangle(const Comparison& comparison, int width, int height) {
     std::optional<Rectangle> found;
+    bool above_changed = false;
     for (int y = 0; y < height; ++y) {
+        // A row like the one above in both pictures changes where that one did.
+        if (comparison.repeats_row_above(y)) {
+            if (above_changed) found->bottom = y + 1;
+            continue;
+        }
+        above_changed = false;
         if (!comparison.may_differ(y)) continue;
-        // Only the columns outside the rectangle so far can widen it.
         const int left = comparison.first_change(y, 0, width);
         if (left == width) continue;
+        above_changed = true;
         if (!found) {
             found = Rectangle{left, y, left + 1, y + 1};
         } else {
             found->left = std::min(found->left, left);
         }
+        // Only the columns right of the rectangle so far can widen it.
         found->right = std::max(found->right,
                                 comparison.last_change_end(y, std::max(left, found->right), width));
         found->right = std::max(found->right, left + 1);
@@ -183,67 +243,77 @@ std::optional<GifImage> gif_image(const IndexedImage* shown, const IndexedImage&
         area = *changed;
     }
     const Colours after = packed(next.palette);
-    // Each pixel of the rectangle as its index, with either_way when it is unchanged; and the
-    // indices the changed and the unchanged pixels use.
-    std::array<bool, 256> used_changed{}, used_unchanged{};
-    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(area.right - area.left) *
-                                      (area.bottom - area.top));
-    std::uint16_t* pixel = pixels.data();
+    // The indices the rectangle uses, and those its changed pixels use.
+    std::array<bool, 256> used{}, used_changed{};
+    const auto row_of = [&](int y) {
+        return next.pixels.data() + static_cast<std::size_t>(y) * next.width;
+    };
     for (int y = area.top; y < area.bottom; ++y) {
-        const std::uint8_t* row = next.pixels.data() + static_cast<std::size_t>(y) * next.width;
-        if (!comparison) {
-            for (int x = area.left; x < area.right; ++x) used_changed[row[x]] = true;
-            pixel = std::copy(row + area.left, row + area.right, pixel);
-            continue;
-        }
-        const std::uint8_t* shown_row = comparison->shown_row(y);
-        for (int x = area.left; x < area.right; ++x) {
-            const std::uint8_t index = row[x];
-            const bool unchanged = !comparison->changed(shown_row, row, x);
-            (unchanged ? used_unchanged : used_changed)[index] = true;
-            *pixel++ = static_cast<std::uint16_t>(index | (unchanged ? either_way : 0));
-        }
+        if (y > area.top && (comparison ? comparison->repeats_row_above(y)
+                                        : std::memcmp(row_of(y), row_of(y - 1),
+                                                      static_cast<std::size_t>(next.width)) == 0))
+            continue;  // its indices are marked already
+        const std::uint8_t* row = row_of(y);
+        for (int x = area.left; x < area.right; ++x) used[row[x]] = true;
+        if (comparison) comparison->mark_changed(y, area.left, area.right, used_changed);
     }
-    std::array<bool, 256> used{};
-    bool any_unchanged = false;
-    for (int index = 0; index < 256; ++index) {
-        used[index] = used_changed[index] || used_unchanged[index];
-        any_unchanged = any_unchanged || used_unchanged[index];
-    }
+    if (!comparison) used_changed = used;
     const LocalPalette all(used, after), changed(used_changed, after);
-    // What each pixel becomes, by its index and whether it is unchanged.
-    std::array<std::uint16_t, 2 * 256> opaque_pixel{}, transparent_pixel{};
-    bool transparency_pays = false;
+    // Unchanged pixels whose colour no changed pixel needs are the only ones that can be shorter
+    // as transparent; others are written in their own colour where that is.
     const int transparent = static_cast<int>(changed.colours.size());
+    std::array<std::uint16_t, 256> opaque_pixel{}, changed_pixel{};
+    bool transparency_pays = false;
     for (int index = 0; index < 256; ++index) {
         if (!used[index]) continue;
-        const auto local = static_cast<std::uint16_t>(all.of(after[index]));
-        opaque_pixel[index] = opaque_pixel[index | either_way] = local;
+        opaque_pixel[index] = static_cast<std::uint16_t>(all.of(after[index]));
         const int own = changed.of(after[index]);
-        transparent_pixel[index] = static_cast<std::uint16_t>(own);
-        transparent_pixel[index | either_way] =
-            static_cast<std::uint16_t>(own >= 0 ? own | either_way : transparent);
-        // Unchanged pixels whose colour the changed ones never need are the only ones that can
-        // be shorter as transparent; others are written in their own colour where that is.
-        transparency_pays = transparency_pays || (used_unchanged[index] && own < 0);
+        changed_pixel[index] = static_cast<std::uint16_t>(own >= 0 ? own : transparent);
+        transparency_pays = transparency_pays || own < 0;
     }
-    const auto written = [&](std::vector<std::uint16_t>& local,
-                             const std::array<std::uint16_t, 2 * 256>& mapping,
-                             const LocalPalette& palette, std::optional<int> transparent_index) {
-        for (std::uint16_t& value : local) value = mapping[value];
-        return encoded(area, palette, transparent_index, local, lzw);
+    const std::size_t count =
+        static_cast<std::size_t>(area.right - area.left) * (area.bottom - area.top);
+    const std::unique_ptr<std::uint16_t[]> pixels(new std::uint16_t[count]);
+    const std::span<const std::uint16_t> written(pixels.get(), count);
+    const auto opaque = [&] {
+        std::uint16_t* pixel = pixels.get();
+        const std::size_t width = static_cast<std::size_t>(area.right - area.left);
+        for (int y = area.top; y < area.bottom; ++y) {
+            const std::uint8_t* row = row_of(y);
+            if (y > area.top &&
+                std::memcmp(row + area.left, row_of(y - 1) + area.left, width) == 0) {
+                pixel = std::copy(pixel - width, pixel, pixel);
+                continue;
+            }
+            for (int x = area.left; x < area.right; ++x) *pixel++ = opaque_pixel[row[x]];
+        }
+        return encoded(area, all, std::nullopt, written, lzw);
     };
-    if (!any_unchanged || !transparency_pays || transparent >= 256)
-        return written(pixels, opaque_pixel, all, std::nullopt);
+    if (!transparency_pays || transparent >= 256) return opaque();
+    // Changed pixels in their colour; unchanged ones transparent, or either that or their own
+    // colour where the changed ones need it anyway.
+    std::uint16_t* pixel = pixels.get();
+    for (int y = area.top; y < area.bottom; ++y) {
+        const std::uint8_t* row = row_of(y);
+        const std::uint8_t* shown_row = comparison->shown_row(y);
+        for (int x = area.left; x < area.right; ++x) {
+            const std::uint16_t local = changed_pixel[row[x]];
+            if (comparison->changed(shown_row, row, x)) {
+                *pixel++ = local;
+            } else {
+                *pixel++ =
+                    static_cast<std::uint16_t>(local == transparent ? local : local | either_way);
+            }
+        }
+    }
+    GifImage with_transparency = encoded(area, changed, transparent, written, lzw);
     // The transparent index costs a bit a code where it needs a larger palette; only then can
     // the opaque image be the shorter.
     if (bits_for(all.colours.size()) < bits_for(changed.colours.size() + 1)) {
-        std::vector<std::uint16_t> copy = pixels;
-        GifImage with_transparency = written(copy, transparent_pixel, changed, transparent);
-        GifImage without = written(pixels, opaque_pixel, all, std::nullopt);
-        return size_of(without) < size_of(with_transparency) ? without : with_transparency;
+        GifImage without = opaque();
+        if (size_of(without) < size_of(with_transparency)) return without;
     }
-    return written(pixels, transparent_pixel, changed, transparent);
+    return with_transparency;
 }
 
 }  // namespace zorblane

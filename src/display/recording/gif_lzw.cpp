@@ -3,6 +3,7 @@
 #include "display/recording/gif_lzw.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zorblane {
 namespace {
@@ -26,11 +27,36 @@ void GifLzw::insert(int prefix, int index, int code) {
 void GifLzw::restart() {
     if (++generation_ > last_generation) {
         std::fill(table_.begin(), table_.end(), 0);
+        run_generation_.fill(0);
         generation_ = 1;
     }
     code_size_ = minimum_code_size_ + 1;
     size_limit_ = 1 << code_size_;
     next_code_ = clear_code_ + 2;
+}
+
+const std::vector<std::uint16_t>& GifLzw::run_codes(int index) {
+    if (run_generation_[index] != generation_) {
+        run_generation_[index] = generation_;
+        runs_[index].assign(1, static_cast<std::uint16_t>(index));
+    }
+    return runs_[index];
+}
+
+// Writes the string's code and adds the string and index as a new one, or clears the table
+// once it is full. A run of index followed by index is a longer run.
+void GifLzw::add_string(int string, int index, bool lengthens_a_run) {
+    put(string);
+    if (next_code_ >= largest_code) {
+        put(clear_code_);
+        restart();
+        return;
+    }
+    if (lengthens_a_run) {
+        run_codes(index);
+        runs_[index].push_back(static_cast<std::uint16_t>(next_code_));
+    }
+    insert(string, index, next_code_++);
 }
 
 void GifLzw::flush_block() {
@@ -63,10 +89,7 @@ const std::vector<std::uint8_t>& GifLzw::encode(std::span<const std::uint16_t> p
     minimum_code_size_ = minimum_code_size;
     index_bits_ = minimum_code_size;
     const std::size_t needed = std::size_t{largest_code + 1} << index_bits_;
-    if (table_.size() < needed) {
-        table_.assign(needed, 0);
-        generation_ = 0;
-    }
+    if (table_.size() < needed) table_.resize(needed, 0);
     clear_code_ = 1 << minimum_code_size;
     restart();
     bits_ = 0;
@@ -75,23 +98,61 @@ const std::vector<std::uint8_t>& GifLzw::encode(std::span<const std::uint16_t> p
     put(clear_code_);
     if (!pixels.empty()) {
         int string = pixels[0] & 0xFF;
-        for (std::size_t i = 1; i < pixels.size(); ++i) {
+        // Whether the string is one index over and over: then a run of that index is matched
+        // through the codes of its runs, without a look-up for each pixel.
+        int run = string;
+        std::size_t run_length = 1;
+        const std::size_t count = pixels.size();
+        for (std::size_t i = 1; i < count; ++i) {
             const std::uint16_t pixel = pixels[i];
             const int own = pixel & 0xFF;
-            int longer = find(string, own);
-            if (longer < 0 && (pixel & either_way)) longer = find(string, alternative);
-            if (longer >= 0) {
-                string = longer;
+            if (pixel == run) {
+                // Four pixels at a time while they all continue the run.
+                std::size_t end = i + 1;
+                const std::uint64_t four = pixel * 0x0001000100010001u;
+                for (std::uint64_t next = 0; end + 4 <= count; end += 4) {
+                    std::memcpy(&next, pixels.data() + end, sizeof next);
+                    if (next != four) break;
+                }
+                while (end < count && pixels[end] == pixel) ++end;
+                std::size_t left = end - i;
+                for (;;) {
+                    const std::vector<std::uint16_t>& codes = run_codes(run);
+                    if (run_length + left <= codes.size()) {
+                        run_length += left;
+                        string = codes[run_length - 1];
+                        break;
+                    }
+                    // The longest run known, then a pixel that makes a longer one.
+                    left -= codes.size() - run_length + 1;
+                    string = codes.back();
+                    add_string(string, run, true);
+                    string = run;
+                    run_length = 1;
+                    if (left == 0) break;
+                }
+                i = end - 1;
                 continue;
             }
-            put(string);
-            if (next_code_ >= largest_code) {
-                put(clear_code_);
-                restart();
-            } else {
-                insert(string, own, next_code_++);
+            int index = own;
+            int longer = find(string, own);
+            if (longer < 0 && (pixel & either_way)) {
+                longer = find(string, alternative);
+                index = alternative;
             }
+            if (longer >= 0) {
+                string = longer;
+                if (index == run) {
+                    ++run_length;
+                } else {
+                    run = -1;
+                }
+                continue;
+            }
+            add_string(string, own, run == own);
             string = own;
+            run = own;
+            run_length = 1;
         }
         put(string);
     }

@@ -8,6 +8,7 @@
 // decoder reads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -29,6 +30,8 @@ class GifLzw {
     int find(int prefix, int index) const;
     void insert(int prefix, int index, int code);
     void restart();
+    const std::vector<std::uint16_t>& run_codes(int index);
+    void add_string(int string, int index, bool lengthens_a_run);
     void put(int code);
     void flush_block();
 
@@ -37,6 +40,9 @@ class GifLzw {
     std::vector<std::uint32_t> table_;
     std::uint32_t generation_ = 0;
     int index_bits_ = 0;
+    // The codes of index repeated 1, 2, ... times, valid in the generation noted.
+    std::array<std::vector<std::uint16_t>, 256> runs_;
+    std::array<std::uint32_t, 256> run_generation_{};
     int clear_code_ = 0;
     int minimum_code_size_ = 0;
     std::vector<std::uint8_t> bytes_;
