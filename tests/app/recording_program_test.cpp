@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -267,6 +268,76 @@ printf '5%9s\033' '' > keys
     EXPECT_EQ(decoded_frames(folder / "out.mp4"), 1 + 10 + 1);
     EXPECT_GT(decoded_frames(folder / "err.webm"), 10);
     EXPECT_GE(testing::read_gif(folder / "in.gif").size(), 1u) << "no keys: the intro only";
+}
+
+// What stands at each name in a folder, and its type, so that a run can be seen to touch nothing.
+std::vector<std::string> kinds_in(const fs::path& folder) {
+    std::vector<std::string> kinds;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        kinds.push_back(entry.path().lexically_relative(folder).string() + " " +
+                        std::to_string(static_cast<int>(entry.symlink_status().type())));
+    }
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+}
+
+TEST(RecordingProgram, RefusesATargetNoRecordingCanReplaceBeforeTheRunWithOrWithoutOverwrite) {
+    const struct {
+        const char* name;
+        const char* setup;  // a shell command run in a fresh folder
+        const char* record;
+        const char* says;
+    } cases[] = {
+        {"a directory at the GIF", "mkdir x.gif", "--record=x.gif", "x.gif: it is a directory"},
+        {"a directory at the video", "mkdir x.mp4", "--record=x.mp4", "x.mp4: it is a directory"},
+        {"a directory at the video's kept log", "mkdir x.webm.ffmpeg-log",
+         "--record=x.webm --ffmpeg-log", "x.webm.ffmpeg-log is a directory"},
+        {"a directory at a folder's timing file", "mkdir -p f/frames.ffconcat", "--record=f",
+         "f/frames.ffconcat is a directory"},
+        {"a directory at a folder's numbered frame", "mkdir -p f/0000002.png", "--record=f/",
+         "0000002.png is a directory"},
+        {"a named pipe at the GIF", "mkfifo x.gif", "--record=x.gif",
+         "x.gif: it is a named pipe; --record=- writes to standard output"},
+        {"a socket at the video",
+         "python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"x.mkv\")'",
+         "--record=x.mkv", "x.mkv: it is a socket"},
+        {"standard output closed", "true", "--record=- >&-",
+         "cannot record to standard output: it was closed"},
+    };
+    for (const auto& test : cases) {
+        for (const char* overwrite : {"", " --overwrite"}) {
+            const fs::path folder = scratch("hostile");
+            ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + test.setup).c_str()), 0)
+                << test.name;
+            const auto before = kinds_in(folder);
+            const std::string command = "cd '" + folder.string() +
+                                        "' && printf 5 | '" ZORBLANE_BINARY
+                                        "' --display=headless --frames=3 " +
+                                        std::string(test.record) + overwrite + " 2>../err";
+            const int status = std::system(command.c_str());
+            const std::string said = testing::file_contents(folder / "../err");
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2)
+                << test.name << overwrite << ": " << said;
+            EXPECT_NE(said.find(test.says), std::string::npos)
+                << test.name << overwrite << ": " << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << test.name << ": " << said;
+            EXPECT_EQ(kinds_in(folder), before) << test.name << overwrite << ": nothing touched";
+        }
+    }
+}
+
+TEST(RecordingProgram, RefusesADeviceAtATargetWhereOneCanBeMade) {
+    const fs::path folder = scratch("device");
+    if (std::system(("mknod '" + (folder / "x.gif").string() + "' c 1 3 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "mknod needs root";
+    const std::string command = "cd '" + folder.string() +
+                                "' && printf 5 | '" ZORBLANE_BINARY
+                                "' --display=headless --frames=3 --record=x.gif --overwrite 2>err";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_NE(testing::file_contents(folder / "err").find("x.gif: it is a device"),
+              std::string::npos);
+    EXPECT_EQ(fs::symlink_status(folder / "x.gif").type(), fs::file_type::character);
 }
 
 TEST(RecordingProgram, ASecondAtTheUnpacedPromptIsASecondInEveryRecording) {
