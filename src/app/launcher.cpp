@@ -28,6 +28,7 @@
 #include "display/headless/headless_display.h"
 #include "display/recording/recorder.h"
 #include "display/recording/recording_display.h"
+#include "display/recording/recording_format.h"
 #include "display/recording/recording_target.h"
 #include "display/terminal/plain_text_display.h"
 #include "display/terminal/probe/cursor_addressing.h"
@@ -224,8 +225,27 @@ std::optional<std::string> recording_refusal(const Options& options,
     return std::nullopt;
 }
 
+// How the message of a signal that abandons the run names a destination and tells whether it
+// was complete (common/ending_signals.h), by the names its files are shown by.
+std::unique_ptr<NamedRecording> named_recording(const std::string& destination) {
+    if (destination == "-")
+        return std::make_unique<NamedRecording>(RecordingShape::stream, "standard output", "");
+    const std::filesystem::path path(destination);
+    if (recording_format_of(destination).value_or(RecordingFormat::frame_folder) ==
+        RecordingFormat::frame_folder) {
+        const std::string timing(frame_timing_name);
+        return std::make_unique<NamedRecording>(RecordingShape::folder, destination,
+                                                path == "." ? timing : (path / timing).string());
+    }
+    const std::filesystem::path folder = path.parent_path();
+    const std::string shown = folder.empty() || folder == "." ? path.filename().string()
+                                                              : (folder / path.filename()).string();
+    return std::make_unique<NamedRecording>(RecordingShape::file, shown, shown);
+}
+
 struct Recorders {
     std::vector<std::unique_ptr<Recorder>> opened;
+    std::vector<std::unique_ptr<NamedRecording>> named;
     // Not 0 when they could not all be opened, the reason reported: 2 when the command line asks
     // for what may not be, 1 when a recording cannot start.
     int failure_status = 0;
@@ -241,6 +261,7 @@ Recorders set_up_recorders(const Options& options, OutputClosed output_closed) {
         return recorders;
     }
     for (const std::string& destination : options.record) {
+        recorders.named.push_back(named_recording(destination));
         try {
             recorders.opened.push_back(open_recorder(destination, settings));
         } catch (const RecordingError& error) {

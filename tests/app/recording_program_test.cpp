@@ -120,8 +120,8 @@ done
 
 TEST(RecordingProgram, ALaterSignalOrSigquitAbandonsTheRecordingsAndSaysSoWithStatusOne) {
     const fs::path folder = scratch("abandoned");
-    // A stand-in ffmpeg that never finishes keeps the first signal's finishing going; the later
-    // SIGINT then abandons it.
+    // A stand-in ffmpeg that never finishes keeps the first signal's finishing going, after the
+    // GIF before it is complete; the later SIGINT then abandons it.
     fs::create_directories(folder / "bin");
     std::ofstream(folder / "bin/ffmpeg") << "#!/bin/sh\ncat > /dev/null; exec sleep 600\n";
     fs::permissions(folder / "bin/ffmpeg", fs::perms::owner_all);
@@ -131,22 +131,27 @@ mkfifo keys
 exec 3<keys
 "$ZORBLANE" --display=headless --fps=50 --record=quit.gif --record=frames <&3 2>quit.err &
 pid=$!; sleep 0.3; kill -QUIT $pid; wait $pid; echo "quit $?" >> status
-PATH="$PWD/bin:$PATH" "$ZORBLANE" --display=headless --fps=50 --record=later.mp4 <&3 \
-    2>later.err & pid=$!
+PATH="$PWD/bin:$PATH" "$ZORBLANE" --display=headless --fps=50 --record=later.gif \
+    --record=later.mp4 <&3 2>later.err & pid=$!
 sleep 0.3; kill -TERM $pid; sleep 0.3; kill -INT $pid; wait $pid; echo "later $?" >> status
 kill $keys
 )");
     EXPECT_EQ(testing::file_contents(folder / "status"), "quit 1\nlater 1\n");
+    // Each message names what it removed and what it kept, and the files are as it says.
     EXPECT_EQ(testing::file_contents(folder / "quit.err"),
-              "zorblane: SIGQUIT ended the recordings before they were complete; their files "
-              "were removed\n");
+              "zorblane: SIGQUIT abandoned the recordings before they were complete; removed "
+              "quit.gif; kept the frames so far in frames (no timing file)\n");
     EXPECT_EQ(testing::file_contents(folder / "later.err"),
-              "zorblane: SIGINT ended the recordings before they were complete; their files "
-              "were removed\n");
+              "zorblane: SIGINT abandoned the recordings before they were complete; removed "
+              "later.mp4; kept later.gif (complete)\n");
     for (const std::string& name : listing(folder)) {
         EXPECT_FALSE(name.ends_with(".partial")) << name;
-        EXPECT_FALSE(name.ends_with(".gif") || name.ends_with(".mp4")) << name;
+        EXPECT_FALSE(name == "quit.gif" || name.ends_with(".mp4")) << name;
     }
+    EXPECT_EQ(testing::read_gif(folder / "later.gif").size(), 1u) << "the prompt, finished whole";
+    const std::vector<std::string> frames = listing(folder / "frames");
+    EXPECT_FALSE(frames.empty());
+    for (const std::string& name : frames) EXPECT_TRUE(name.ends_with(".png")) << name;
 }
 
 TEST(RecordingProgram, GivesUpAStalledEncoderRemovesItsVideoAndSaysWhyInOneLine) {

@@ -29,9 +29,31 @@ bool installed[held_count] = {};
 // Names of the files being written, each in its folder's descriptor (AT_FDCWD for a path); a
 // slot is in use while its flag is set.
 constexpr int partial_slots = 32;
-char partial_paths[partial_slots][4096];
+constexpr std::size_t longest_name = 4096;
+char partial_paths[partial_slots][longest_name];
+char partial_shown[partial_slots][longest_name];
 int partial_folders[partial_slots];
 std::atomic<bool> partial_used[partial_slots];
+
+// The recordings the message names, in the order they were asked for.
+constexpr int named_slots = 16;
+char named_shown[named_slots][longest_name];
+char named_unfinished[named_slots][longest_name];
+RecordingShape named_shape[named_slots];
+std::atomic<bool> named_used[named_slots];
+
+bool same_text(const char* first, const char* second) {
+    while (*first && *first == *second) {
+        ++first;
+        ++second;
+    }
+    return *first == *second;
+}
+
+// Copies text, which fits, and then raises the flag, so that a handler never reads half of it.
+void fill(char* into, const std::string& text) {
+    std::memcpy(into, text.c_str(), text.size() + 1);
+}
 
 std::size_t index_of(int signal_number) {
     std::size_t index = 0;
@@ -55,20 +77,80 @@ void write_error(const char* text) {
     }
 }
 
-[[noreturn]] void abandon(int signal_number) {
-    bool removed = false;
-    for (int slot = 0; slot < partial_slots; ++slot) {
-        if (partial_used[slot].load() &&
-            ::unlinkat(partial_folders[slot], partial_paths[slot], 0) == 0)
-            removed = true;
-    }
+// The line an abandoning signal leaves: what it removed and what stays, recording by recording.
+void say_what_was_abandoned(int signal_number, const bool (&removed)[partial_slots]) {
     write_error("zorblane: ");
     const char* name = sigabbrev_np(signal_number);
     write_error(name ? "SIG" : "a signal");
     if (name) write_error(name);
-    write_error(removed ? " ended the recordings before they were complete; their files were "
-                          "removed\n"
-                        : " ended the recordings before they were complete\n");
+    write_error(" abandoned the recordings before they were complete");
+    bool unfinished[named_slots] = {};
+    bool any_named = false;
+    for (int named = 0; named < named_slots; ++named) {
+        if (!named_used[named].load()) continue;
+        any_named = true;
+        for (int slot = 0; slot < partial_slots; ++slot)
+            if (removed[slot] && same_text(partial_shown[slot], named_unfinished[named]))
+                unfinished[named] = true;
+    }
+    if (!any_named) {
+        // No recording was named: the files removed, by the names they would have had.
+        const char* separator = "; removed ";
+        for (int slot = 0; slot < partial_slots; ++slot) {
+            if (!removed[slot] || !partial_shown[slot][0]) continue;
+            write_error(separator);
+            write_error(partial_shown[slot]);
+            separator = ", ";
+        }
+        write_error("\n");
+        return;
+    }
+    const char* separator = "; removed ";
+    for (int named = 0; named < named_slots; ++named) {
+        if (!named_used[named].load() || !unfinished[named] ||
+            named_shape[named] != RecordingShape::file)
+            continue;
+        write_error(separator);
+        write_error(named_shown[named]);
+        separator = ", ";
+    }
+    separator = "; kept ";
+    for (int named = 0; named < named_slots; ++named) {
+        if (!named_used[named].load() ||
+            (unfinished[named] && named_shape[named] == RecordingShape::file))
+            continue;
+        write_error(separator);
+        separator = ", ";
+        switch (named_shape[named]) {
+            case RecordingShape::file:
+                write_error(named_shown[named]);
+                write_error(" (complete)");
+                break;
+            case RecordingShape::folder:
+                if (unfinished[named]) {
+                    write_error("the frames so far in ");
+                    write_error(named_shown[named]);
+                    write_error(" (no timing file)");
+                } else {
+                    write_error(named_shown[named]);
+                    write_error(" (complete)");
+                }
+                break;
+            case RecordingShape::stream:
+                write_error("what reached standard output");
+                break;
+        }
+    }
+    write_error("\n");
+}
+
+[[noreturn]] void abandon(int signal_number) {
+    bool removed[partial_slots] = {};
+    for (int slot = 0; slot < partial_slots; ++slot) {
+        removed[slot] = partial_used[slot].load() &&
+                        ::unlinkat(partial_folders[slot], partial_paths[slot], 0) == 0;
+    }
+    say_what_was_abandoned(signal_number, removed);
     // The handler found gives the terminal back; the signal it raises again stays blocked in
     // this handler, and the exit below comes first.
     const struct sigaction& before = found[index_of(signal_number)];
@@ -150,14 +232,15 @@ bool pass_on_held_signal(int signal_number, void (*handler)(int)) {
     return true;
 }
 
-PartialFile::PartialFile(const std::string& path) : PartialFile(AT_FDCWD, path) {}
+PartialFile::PartialFile(const std::string& path) : PartialFile(AT_FDCWD, path, path) {}
 
-PartialFile::PartialFile(int folder, const std::string& name) {
-    if (name.size() >= sizeof partial_paths[0]) return;
+PartialFile::PartialFile(int folder, const std::string& name, const std::string& shown) {
+    if (name.size() >= longest_name || shown.size() >= longest_name) return;
     for (int slot = 0; slot < partial_slots; ++slot) {
         if (partial_used[slot].load()) continue;
-        // The flag goes up only once the name is whole, so a handler never reads half of it.
-        std::memcpy(partial_paths[slot], name.c_str(), name.size() + 1);
+        // The flag goes up only once the names are whole, so a handler never reads half of one.
+        fill(partial_paths[slot], name);
+        fill(partial_shown[slot], shown);
         partial_folders[slot] = folder;
         partial_used[slot] = true;
         slot_ = slot;
@@ -167,6 +250,24 @@ PartialFile::PartialFile(int folder, const std::string& name) {
 
 PartialFile::~PartialFile() {
     if (slot_ >= 0) partial_used[slot_] = false;
+}
+
+NamedRecording::NamedRecording(RecordingShape shape, const std::string& shown,
+                               const std::string& unfinished) {
+    if (shown.size() >= longest_name || unfinished.size() >= longest_name) return;
+    for (int slot = 0; slot < named_slots; ++slot) {
+        if (named_used[slot].load()) continue;
+        fill(named_shown[slot], shown);
+        fill(named_unfinished[slot], unfinished);
+        named_shape[slot] = shape;
+        named_used[slot] = true;
+        slot_ = slot;
+        return;
+    }
+}
+
+NamedRecording::~NamedRecording() {
+    if (slot_ >= 0) named_used[slot_] = false;
 }
 
 std::string signal_name(int signal_number) {

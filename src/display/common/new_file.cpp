@@ -65,7 +65,7 @@ void NewFile::create() {
     }
     if (descriptor_ < 0)
         throw NewFileError("cannot write " + destination().string() + ": " + std::strerror(errno));
-    removed_on_signal_.emplace(folder_.descriptor(), partial_);
+    removed_on_signal_.emplace(folder_.descriptor(), partial_, destination().string());
 }
 
 NewFile::~NewFile() {
