@@ -50,9 +50,22 @@ bool same_text(const char* first, const char* second) {
     return *first == *second;
 }
 
-// Copies text, which fits, and then raises the flag, so that a handler never reads half of it.
+// Copies text, which fits.
 void fill(char* into, const std::string& text) {
     std::memcpy(into, text.c_str(), text.size() + 1);
+}
+
+// The first free slot, filled and then flagged as used, so that a handler never reads half of
+// it; -1 when all are taken.
+template <std::size_t count, typename Filling>
+int claim(std::atomic<bool> (&used)[count], Filling filling) {
+    for (std::size_t slot = 0; slot < count; ++slot) {
+        if (used[slot].load()) continue;
+        filling(static_cast<int>(slot));
+        used[slot] = true;
+        return static_cast<int>(slot);
+    }
+    return -1;
 }
 
 std::size_t index_of(int signal_number) {
@@ -236,16 +249,11 @@ PartialFile::PartialFile(const std::string& path) : PartialFile(AT_FDCWD, path, 
 
 PartialFile::PartialFile(int folder, const std::string& name, const std::string& shown) {
     if (name.size() >= longest_name || shown.size() >= longest_name) return;
-    for (int slot = 0; slot < partial_slots; ++slot) {
-        if (partial_used[slot].load()) continue;
-        // The flag goes up only once the names are whole, so a handler never reads half of one.
+    slot_ = claim(partial_used, [&](int slot) {
         fill(partial_paths[slot], name);
         fill(partial_shown[slot], shown);
         partial_folders[slot] = folder;
-        partial_used[slot] = true;
-        slot_ = slot;
-        return;
-    }
+    });
 }
 
 PartialFile::~PartialFile() {
@@ -255,15 +263,11 @@ PartialFile::~PartialFile() {
 NamedRecording::NamedRecording(RecordingShape shape, const std::string& shown,
                                const std::string& unfinished) {
     if (shown.size() >= longest_name || unfinished.size() >= longest_name) return;
-    for (int slot = 0; slot < named_slots; ++slot) {
-        if (named_used[slot].load()) continue;
+    slot_ = claim(named_used, [&](int slot) {
         fill(named_shown[slot], shown);
         fill(named_unfinished[slot], unfinished);
         named_shape[slot] = shape;
-        named_used[slot] = true;
-        slot_ = slot;
-        return;
-    }
+    });
 }
 
 NamedRecording::~NamedRecording() {
