@@ -194,20 +194,10 @@ std::vector<IndexedImage> png_frames(const fs::path& folder) {
     return pngs;
 }
 
-TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
-    const fs::path folder = scratch("program");
-    // 10 frames a second: 10 cs apart, so no frame needs merging, unless a busy machine wakes the
-    // pacer late and the next frame follows within 2 cs; the GIF then keeps the newer picture.
-    const std::string command = "cd '" + folder.string() +
-                                "' && printf '7%19s\\033' '' | '" ZORBLANE_BINARY
-                                "' --display=headless --fps=10 --record=run.gif --record=frames";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const auto frames = testing::read_gif_pictures(folder / "run.gif");
-    EXPECT_EQ(testing::read_gif_loop_count(folder / "run.gif"), 0) << "loops for ever";
-    const std::vector<IndexedImage> pngs = png_frames(folder / "frames");
-    ASSERT_EQ(pngs.size(), 1u + 20 + 1) << "intro, 20 frames, farewell";
-    EXPECT_GE(frames.size() + 2, pngs.size()) << "merged on a busy machine only";
-    // Every GIF frame is a PNG frame, in order; PNG frames between are the merged ones.
+// Every GIF picture is a PNG frame of the same run, in order, the first the first and the last
+// the last; PNG frames between are the merged ones.
+void expect_png_frames_in_order(const std::vector<testing::GifPicture>& frames,
+                                const std::vector<IndexedImage>& pngs) {
     std::size_t png = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const std::size_t first = png;
@@ -222,6 +212,22 @@ TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
         ++png;
     }
     EXPECT_EQ(png, pngs.size()) << "the farewell ends both";
+}
+
+TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
+    const fs::path folder = scratch("program");
+    // 10 frames a second: 10 cs apart, so no frame needs merging, unless a busy machine wakes the
+    // pacer late and the next frame follows within 2 cs; the GIF then keeps the newer picture.
+    const std::string command = "cd '" + folder.string() +
+                                "' && printf '7%19s\\033' '' | '" ZORBLANE_BINARY
+                                "' --display=headless --fps=10 --record=run.gif --record=frames";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto frames = testing::read_gif_pictures(folder / "run.gif");
+    EXPECT_EQ(testing::read_gif_loop_count(folder / "run.gif"), 0) << "loops for ever";
+    const std::vector<IndexedImage> pngs = png_frames(folder / "frames");
+    ASSERT_EQ(pngs.size(), 1u + 20 + 1) << "intro, 20 frames, farewell";
+    EXPECT_GE(frames.size() + 2, pngs.size()) << "merged on a busy machine only";
+    expect_png_frames_in_order(frames, pngs);
     // 22 presents 10 cs apart, the last picture held 3 s before the GIF starts again: 21 x 10 +
     // 300, longer when the machine is busy.
     const int length = total(testing::read_gif(folder / "run.gif"));
@@ -243,6 +249,45 @@ TEST(GifRecorder, KeepsTheIntroOfAnUnpacedHeadlessRunAndPlaysAsOftenAsAsked) {
     EXPECT_FALSE(testing::difference_from_png_frame(frames[1], pngs[1])) << "the graphics screen";
     EXPECT_FALSE(testing::difference_from_png_frame(frames.back(), pngs.back())) << "the farewell";
     EXPECT_EQ(testing::read_gif_loop_count(folder / "Run.GIF"), 1) << "one repeat";
+}
+
+// The size of a file, or 0.
+std::uintmax_t size_of(const fs::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+TEST(GifRecorder, IsAsSmallAsTheBestOptimiserMakesItAndStaysFrameExact) {
+    if (std::system("command -v gifsicle >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gifsicle is not installed (apt-get install gifsicle): no size to hold "
+                        "the GIF to";
+    const struct {
+        const char* name;
+        const char* keys;  // printf's format for the keys piped in
+        const char* options;
+    } cases[] = {
+        {"speed 1, unpaced", "1%99s\\033", ""},
+        {"speed 5, unpaced", "5%99s\\033", ""},
+        {"speed 9 at 25 frames a second", "9%49s\\033", "--fps=25"},
+        {"the intro, then the prompt's still screen", "%s", "--fps=70 --seconds=0.5"},
+    };
+    for (const auto& test : cases) {
+        const fs::path folder = scratch("optimised");
+        const std::string command = "cd '" + folder.string() + "' && printf '" + test.keys +
+                                    "' '' | '" ZORBLANE_BINARY "' --display=headless " +
+                                    test.options +
+                                    " --record=run.gif --record=frames && gifsicle -O3 run.gif "
+                                    "-o optimised.gif";
+        ASSERT_EQ(std::system(command.c_str()), 0) << test.name;
+        const std::uintmax_t ours = size_of(folder / "run.gif");
+        const std::uintmax_t best = size_of(folder / "optimised.gif");
+        ASSERT_GT(best, 0u) << test.name;
+        EXPECT_LE(ours, best + best / 20)
+            << test.name << ": " << ours << " bytes, gifsicle -O3 " << best;
+        expect_png_frames_in_order(testing::read_gif_pictures(folder / "run.gif"),
+                                   png_frames(folder / "frames"));
+    }
 }
 
 }  // namespace
