@@ -31,15 +31,27 @@ bool installed[held_count] = {};
 constexpr int partial_slots = 32;
 constexpr std::size_t longest_name = 4096;
 char partial_paths[partial_slots][longest_name];
-char partial_shown[partial_slots][longest_name];
 int partial_folders[partial_slots];
 std::atomic<bool> partial_used[partial_slots];
 
 // The recordings the message names, in the order they were asked for.
 constexpr int named_slots = 16;
-char named_shown[named_slots][longest_name];
-char named_unfinished[named_slots][longest_name];
 RecordingShape named_shape[named_slots];
+
+// The names for the message, made when the first file or recording is registered, so that a run
+// that records nothing has no room for them (the address space under ulimit -v is tight); the
+// handler reads them only through a slot in use, which was filled after they were made.
+struct MessageNames {
+    char partial_shown[partial_slots][longest_name];
+    char named_shown[named_slots][longest_name];
+    char named_unfinished[named_slots][longest_name];
+};
+MessageNames* message_names = nullptr;
+
+MessageNames& names_to_fill() {
+    if (!message_names) message_names = new MessageNames();
+    return *message_names;
+}
 std::atomic<bool> named_used[named_slots];
 
 bool same_text(const char* first, const char* second) {
@@ -97,22 +109,28 @@ void say_what_was_abandoned(int signal_number, const bool (&removed)[partial_slo
     write_error(name ? "SIG" : "a signal");
     if (name) write_error(name);
     write_error(" abandoned the recordings before they were complete");
+    if (!message_names) {
+        write_error("\n");
+        return;
+    }
+    const MessageNames& names = *message_names;
     bool unfinished[named_slots] = {};
     bool any_named = false;
     for (int named = 0; named < named_slots; ++named) {
         if (!named_used[named].load()) continue;
         any_named = true;
         for (int slot = 0; slot < partial_slots; ++slot)
-            if (removed[slot] && same_text(partial_shown[slot], named_unfinished[named]))
+            if (removed[slot] &&
+                same_text(names.partial_shown[slot], names.named_unfinished[named]))
                 unfinished[named] = true;
     }
     if (!any_named) {
         // No recording was named: the files removed, by the names they would have had.
         const char* separator = "; removed ";
         for (int slot = 0; slot < partial_slots; ++slot) {
-            if (!removed[slot] || !partial_shown[slot][0]) continue;
+            if (!removed[slot] || !names.partial_shown[slot][0]) continue;
             write_error(separator);
-            write_error(partial_shown[slot]);
+            write_error(names.partial_shown[slot]);
             separator = ", ";
         }
         write_error("\n");
@@ -124,7 +142,7 @@ void say_what_was_abandoned(int signal_number, const bool (&removed)[partial_slo
             named_shape[named] != RecordingShape::file)
             continue;
         write_error(separator);
-        write_error(named_shown[named]);
+        write_error(names.named_shown[named]);
         separator = ", ";
     }
     separator = "; kept ";
@@ -136,16 +154,16 @@ void say_what_was_abandoned(int signal_number, const bool (&removed)[partial_slo
         separator = ", ";
         switch (named_shape[named]) {
             case RecordingShape::file:
-                write_error(named_shown[named]);
+                write_error(names.named_shown[named]);
                 write_error(" (complete)");
                 break;
             case RecordingShape::folder:
                 if (unfinished[named]) {
                     write_error("the frames so far in ");
-                    write_error(named_shown[named]);
+                    write_error(names.named_shown[named]);
                     write_error(" (no timing file)");
                 } else {
-                    write_error(named_shown[named]);
+                    write_error(names.named_shown[named]);
                     write_error(" (complete)");
                 }
                 break;
@@ -251,7 +269,7 @@ PartialFile::PartialFile(int folder, const std::string& name, const std::string&
     if (name.size() >= longest_name || shown.size() >= longest_name) return;
     slot_ = claim(partial_used, [&](int slot) {
         fill(partial_paths[slot], name);
-        fill(partial_shown[slot], shown);
+        fill(names_to_fill().partial_shown[slot], shown);
         partial_folders[slot] = folder;
     });
 }
@@ -264,8 +282,8 @@ NamedRecording::NamedRecording(RecordingShape shape, const std::string& shown,
                                const std::string& unfinished) {
     if (shown.size() >= longest_name || unfinished.size() >= longest_name) return;
     slot_ = claim(named_used, [&](int slot) {
-        fill(named_shown[slot], shown);
-        fill(named_unfinished[slot], unfinished);
+        fill(names_to_fill().named_shown[slot], shown);
+        fill(names_to_fill().named_unfinished[slot], unfinished);
         named_shape[slot] = shape;
     });
 }
