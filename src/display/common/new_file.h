@@ -43,7 +43,7 @@ class NewFile {
     NewFile& operator=(const NewFile&) = delete;
 
     int descriptor() const { return descriptor_; }
-    // Gives the descriptor to whoever closes it (a FILE*, giflib), which this no longer does.
+    // Gives the descriptor to whoever closes it (a FILE*), which this no longer does.
     int release_descriptor();
     // The destination's path, for messages.
     std::filesystem::path destination() const { return folder_.shown(name_); }
