@@ -28,6 +28,8 @@
 #include "display/headless/headless_display.h"
 #include "display/recording/recorder.h"
 #include "display/recording/recording_display.h"
+#include "display/recording/recording_format.h"
+#include "display/recording/recording_target.h"
 #include "display/terminal/plain_text_display.h"
 #include "display/terminal/probe/cursor_addressing.h"
 #include "display/terminal/probe/terminal_report.h"
@@ -139,15 +141,21 @@ std::unique_ptr<Display> open_display(const Options& options) {
     return std::make_unique<TerminalDisplay>(terminal);
 }
 
+// Whether whoever started the program closed its standard output.
+enum class OutputClosed { no, yes };
+
 // A descriptor 0, 1 or 2 closed by whoever started the program would be taken by the next file
 // opened, a recording's for one, and the terminal's output or an error report would go into it.
-void open_missing_standard_descriptors() {
+OutputClosed open_missing_standard_descriptors() {
+    OutputClosed output = OutputClosed::no;
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (descriptor == 1) output = OutputClosed::yes;
         // The lowest free descriptor, so this very one.
         const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != descriptor) close(opened);
     }
+    return output;
 }
 
 // The status to end with: 1 with one line when a write to standard output failed.
@@ -187,18 +195,25 @@ RecordingSettings recording_settings(const Options& options) {
     return settings;
 }
 
-// Why the recordings asked for may not start, in one line; nothing when they may.
+// Why the recordings asked for may not start, in one line; nothing when they may. Every
+// destination is looked at here, before anything is recorded, so that a run is never made only
+// to be lost at its end.
 std::optional<std::string> recording_refusal(const Options& options,
-                                             const RecordingSettings& settings) {
+                                             const RecordingSettings& settings,
+                                             OutputClosed output_closed) {
     if (records_to_standard_output(options)) {
-        // The recording's bytes would reach the terminal, or the terminal's the recording.
-        const char* conflict = isatty(1) ? "standard output is a terminal; send it to a file or "
-                                           "a pipe"
-                               : options.display == DisplayChoice::terminal
-                                   ? "the terminal display writes there too"
-                                   : nullptr;
+        // The recording's bytes would reach the terminal, or the terminal's the recording; a
+        // closed output is /dev/null by now, which would take the whole run and keep nothing.
+        const char* conflict =
+            output_closed == OutputClosed::yes ? "it was closed; send it to a file or a pipe"
+            : isatty(1) ? "standard output is a terminal; send it to a file or a pipe"
+            : options.display == DisplayChoice::terminal ? "the terminal display writes there too"
+                                                         : nullptr;
         if (conflict) return std::string("cannot record to standard output: ") + conflict;
     }
+    for (const std::string& destination : options.record)
+        if (std::optional<std::string> refusal = target_refusal(destination, settings))
+            return refusal;
     if (settings.replacing == Replacing::refused) {
         for (const std::string& destination : options.record) {
             const std::string in_the_way = file_in_the_way(destination, settings);
@@ -210,22 +225,43 @@ std::optional<std::string> recording_refusal(const Options& options,
     return std::nullopt;
 }
 
+// How the message of a signal that abandons the run names a destination and tells whether it
+// was complete (common/ending_signals.h), by the names its files are shown by.
+std::unique_ptr<NamedRecording> named_recording(const std::string& destination) {
+    if (destination == "-")
+        return std::make_unique<NamedRecording>(RecordingShape::stream, "standard output", "");
+    const std::filesystem::path path(destination);
+    if (recording_format_of(destination).value_or(RecordingFormat::frame_folder) ==
+        RecordingFormat::frame_folder) {
+        const std::string timing(frame_timing_name);
+        return std::make_unique<NamedRecording>(RecordingShape::folder, destination,
+                                                path == "." ? timing : (path / timing).string());
+    }
+    const std::filesystem::path folder = path.parent_path();
+    const std::string shown = folder.empty() || folder == "." ? path.filename().string()
+                                                              : (folder / path.filename()).string();
+    return std::make_unique<NamedRecording>(RecordingShape::file, shown, shown);
+}
+
 struct Recorders {
     std::vector<std::unique_ptr<Recorder>> opened;
+    std::vector<std::unique_ptr<NamedRecording>> named;
     // Not 0 when they could not all be opened, the reason reported: 2 when the command line asks
     // for what may not be, 1 when a recording cannot start.
     int failure_status = 0;
 };
 
-Recorders set_up_recorders(const Options& options) {
+Recorders set_up_recorders(const Options& options, OutputClosed output_closed) {
     const RecordingSettings settings = recording_settings(options);
     Recorders recorders;
-    if (const std::optional<std::string> refusal = recording_refusal(options, settings)) {
+    if (const std::optional<std::string> refusal =
+            recording_refusal(options, settings, output_closed)) {
         report(*refusal + " (try 'zorblane --help')");
         recorders.failure_status = 2;
         return recorders;
     }
     for (const std::string& destination : options.record) {
+        recorders.named.push_back(named_recording(destination));
         try {
             recorders.opened.push_back(open_recorder(destination, settings));
         } catch (const RecordingError& error) {
@@ -325,7 +361,7 @@ void report_out_of_memory() {
 }
 
 int launch_run(int argc, char** argv) {
-    open_missing_standard_descriptors();
+    const OutputClosed output_closed = open_missing_standard_descriptors();
     const std::optional<Options> options = parsed_options(argc, argv);
     if (!options) return 2;
     switch (options->request) {
@@ -348,7 +384,7 @@ int launch_run(int argc, char** argv) {
     std::optional<HeldEndingSignals> held;
     if (!options->record.empty()) held.emplace();
 
-    Recorders recorders = set_up_recorders(*options);
+    Recorders recorders = set_up_recorders(*options, output_closed);
     if (recorders.failure_status) return recorders.failure_status;
     const std::optional<RunOutcome> outcome = run(*options, std::move(recorders.opened), held);
     if (!outcome) return 1;

@@ -28,13 +28,16 @@ bool same_path(std::string_view first, std::string_view second) {
     return normal(first) == normal(second);
 }
 
-int parse_whole_number(std::string_view option, std::string_view value, int largest) {
+// The message names the range the option takes, so that it never offers a number it refuses.
+int parse_whole_number(std::string_view option, std::string_view value, int largest,
+                       int smallest = 0) {
     int number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < 0 ||
-        number > largest) {
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+        number < smallest || number > largest) {
         throw UsageError("invalid value '" + std::string(value) + "' for " + std::string(option) +
-                         ": expected a whole number from 0 to " + std::to_string(largest));
+                         ": expected a whole number from " + std::to_string(smallest) + " to " +
+                         std::to_string(largest));
     }
     return number;
 }
@@ -200,10 +203,7 @@ constexpr OptionEntry options_table[] = {
      .description = "end the run by itself after N frames of the animation, as Escape would",
      .apply =
          [](Options& options, std::string_view name, std::string_view value) {
-             options.limit.frames = parse_whole_number(name, value, 2'000'000'000);
-             if (*options.limit.frames == 0)
-                 throw UsageError("invalid value '0' for " + std::string(name) +
-                                  ": expected a whole number from 1 to 2000000000");
+             options.limit.frames = parse_whole_number(name, value, 2'000'000'000, 1);
          }},
     {.name = "--gif-loop",
      .value = OptionValue::number,

@@ -77,6 +77,8 @@ TEST(Options, RefuseWhatTheyCannotUseNamingIt) {
         {{"--no-graphics=yes"}, "'--no-graphics' takes no value"},
         {{"--gif-loop=-1"}, "'-1'"},
         {{"--gif-loop=65537"}, "from 0 to 65536"},
+        {{"--frames=-1"}, "'-1' for --frames: expected a whole number from 1 to"},
+        {{"--frames=0"}, "'0' for --frames: expected a whole number from 1 to"},
         {{"--record=run.txt"}, "'run.txt': unknown ending"},
         {{"--record=run.txt"}, ".gif, .mp4, .webm, .mkv, .mov, .avi"},
         {{"--record=a.gif", "--record=./a.gif"}, "--record=./a.gif names the same path"},

@@ -112,8 +112,8 @@ done
 
 TEST(RecordingProgram, ALaterSignalOrSigquitAbandonsTheRecordingsAndSaysSoWithStatusOne) {
     const fs::path folder = scratch("abandoned");
-    // A stand-in ffmpeg that never finishes keeps the first signal's finishing going; the later
-    // SIGINT then abandons it.
+    // A stand-in ffmpeg that never finishes keeps the first signal's finishing going, after the
+    // GIF before it is complete; the later SIGINT then abandons it.
     fs::create_directories(folder / "bin");
     std::ofstream(folder / "bin/ffmpeg") << "#!/bin/sh\ncat > /dev/null; exec sleep 600\n";
     fs::permissions(folder / "bin/ffmpeg", fs::perms::owner_all);
@@ -123,22 +123,27 @@ mkfifo keys
 exec 3<keys
 "$ZORBLANE" --display=headless --fps=50 --record=quit.gif --record=frames <&3 2>quit.err &
 pid=$!; sleep 0.3; kill -QUIT $pid; wait $pid; echo "quit $?" >> status
-PATH="$PWD/bin:$PATH" "$ZORBLANE" --display=headless --fps=50 --record=later.mp4 <&3 \
-    2>later.err & pid=$!
+PATH="$PWD/bin:$PATH" "$ZORBLANE" --display=headless --fps=50 --record=later.gif \
+    --record=later.mp4 <&3 2>later.err & pid=$!
 sleep 0.3; kill -TERM $pid; sleep 0.3; kill -INT $pid; wait $pid; echo "later $?" >> status
 kill $keys
 )");
     EXPECT_EQ(testing::file_contents(folder / "status"), "quit 1\nlater 1\n");
+    // Each message names what it removed and what it kept, and the files are as it says.
     EXPECT_EQ(testing::file_contents(folder / "quit.err"),
-              "zorblane: SIGQUIT ended the recordings before they were complete; their files "
-              "were removed\n");
+              "zorblane: SIGQUIT abandoned the recordings before they were complete; removed "
+              "quit.gif; kept the frames so far in frames (no timing file)\n");
     EXPECT_EQ(testing::file_contents(folder / "later.err"),
-              "zorblane: SIGINT ended the recordings before they were complete; their files "
-              "were removed\n");
+              "zorblane: SIGINT abandoned the recordings before they were complete; removed "
+              "later.mp4; kept later.gif (complete)\n");
     for (const std::string& name : listing(folder)) {
         EXPECT_FALSE(name.ends_with(".partial")) << name;
-        EXPECT_FALSE(name.ends_with(".gif") || name.ends_with(".mp4")) << name;
+        EXPECT_FALSE(name == "quit.gif" || name.ends_with(".mp4")) << name;
     }
+    EXPECT_EQ(testing::read_gif(folder / "later.gif").size(), 1u) << "the prompt, finished whole";
+    const std::vector<std::string> frames = listing(folder / "frames");
+    EXPECT_FALSE(frames.empty());
+    for (const std::string& name : frames) EXPECT_TRUE(name.ends_with(".png")) << name;
 }
 
 TEST(RecordingProgram, GivesUpAStalledEncoderRemovesItsVideoAndSaysWhyInOneLine) {
@@ -262,6 +267,76 @@ printf '5%9s\033' '' > keys
     EXPECT_GE(testing::read_gif(folder / "in.gif").size(), 1u) << "no keys: the intro only";
 }
 
+// What stands at each name in a folder, and its type, so that a run can be seen to touch nothing.
+std::vector<std::string> kinds_in(const fs::path& folder) {
+    std::vector<std::string> kinds;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        kinds.push_back(entry.path().lexically_relative(folder).string() + " " +
+                        std::to_string(static_cast<int>(entry.symlink_status().type())));
+    }
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+}
+
+TEST(RecordingProgram, RefusesATargetNoRecordingCanReplaceBeforeTheRunWithOrWithoutOverwrite) {
+    const struct {
+        const char* name;
+        const char* setup;  // a shell command run in a fresh folder
+        const char* record;
+        const char* says;
+    } cases[] = {
+        {"a directory at the GIF", "mkdir x.gif", "--record=x.gif", "x.gif: it is a directory"},
+        {"a directory at the video", "mkdir x.mp4", "--record=x.mp4", "x.mp4: it is a directory"},
+        {"a directory at the video's kept log", "mkdir x.webm.ffmpeg-log",
+         "--record=x.webm --ffmpeg-log", "x.webm.ffmpeg-log is a directory"},
+        {"a directory at a folder's timing file", "mkdir -p f/frames.ffconcat", "--record=f",
+         "f/frames.ffconcat is a directory"},
+        {"a directory at a folder's numbered frame", "mkdir -p f/0000002.png", "--record=f/",
+         "0000002.png is a directory"},
+        {"a named pipe at the GIF", "mkfifo x.gif", "--record=x.gif",
+         "x.gif: it is a named pipe; --record=- writes to standard output"},
+        {"a socket at the video",
+         "python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"x.mkv\")'",
+         "--record=x.mkv", "x.mkv: it is a socket"},
+        {"standard output closed", "true", "--record=- >&-",
+         "cannot record to standard output: it was closed"},
+    };
+    for (const auto& test : cases) {
+        for (const char* overwrite : {"", " --overwrite"}) {
+            const fs::path folder = scratch("hostile");
+            ASSERT_EQ(std::system(("cd '" + folder.string() + "' && " + test.setup).c_str()), 0)
+                << test.name;
+            const auto before = kinds_in(folder);
+            const std::string command = "cd '" + folder.string() +
+                                        "' && printf 5 | '" ZORBLANE_BINARY
+                                        "' --display=headless --frames=3 " +
+                                        std::string(test.record) + overwrite + " 2>../err";
+            const int status = std::system(command.c_str());
+            const std::string said = testing::file_contents(folder / "../err");
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2)
+                << test.name << overwrite << ": " << said;
+            EXPECT_NE(said.find(test.says), std::string::npos)
+                << test.name << overwrite << ": " << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << test.name << ": " << said;
+            EXPECT_EQ(kinds_in(folder), before) << test.name << overwrite << ": nothing touched";
+        }
+    }
+}
+
+TEST(RecordingProgram, RefusesADeviceAtATargetWhereOneCanBeMade) {
+    const fs::path folder = scratch("device");
+    if (std::system(("mknod '" + (folder / "x.gif").string() + "' c 1 3 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "mknod needs root";
+    const std::string command = "cd '" + folder.string() +
+                                "' && printf 5 | '" ZORBLANE_BINARY
+                                "' --display=headless --frames=3 --record=x.gif --overwrite 2>err";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_NE(testing::file_contents(folder / "err").find("x.gif: it is a device"),
+              std::string::npos);
+    EXPECT_EQ(fs::symlink_status(folder / "x.gif").type(), fs::file_type::character);
+}
+
 TEST(RecordingProgram, ASecondAtTheUnpacedPromptIsASecondInEveryRecording) {
     const fs::path folder = scratch("prompt");
     run_script(folder, R"(
@@ -311,9 +386,11 @@ echo "piped $?" >> status
     const auto frames = listing(folder / "frames");
     ASSERT_EQ(frames.size(), 1 + 10 + 1 + 1u) << "intro, 10 frames, farewell, timing";
     EXPECT_EQ(read_png(folder / "frames" / frames[11]).width, 720) << "the farewell";
-    const auto gif = testing::read_gif(folder / "timed.gif");
+    const auto gif = testing::read_gif_pictures(folder / "timed.gif");
     ASSERT_GE(gif.size(), 3u);
-    EXPECT_EQ(gif.back().image.palette.size(), 16u) << "the farewell, as after Escape";
+    EXPECT_FALSE(
+        testing::difference_from_png_frame(gif.back(), read_png(folder / "frames" / frames[11])))
+        << "the farewell, as after Escape";
     // 1.5 s by the run's clock, then the farewell's frame; a busy machine only adds a little.
     EXPECT_GE(total_centiseconds(folder / "timed.gif"), 150);
     EXPECT_LT(total_centiseconds(folder / "timed.gif"), 150 + 60);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Reading an animated GIF back frame by frame with giflib.
+// Reading an animated GIF back frame by frame with giflib, and playing it as a player does.
 #include "support/gif_reader.h"
 
 #include <gif_lib.h>
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace zorblane::testing {
 
@@ -45,7 +46,14 @@ std::optional<int> read_gif_loop_count(const std::filesystem::path& path) {
     return count;
 }
 
-std::vector<GifFrame> read_gif(const std::filesystem::path& path) {
+namespace {
+
+struct StoredGif {
+    int width = 0, height = 0;  // the logical screen's
+    std::vector<GifFrame> frames;
+};
+
+StoredGif read_stored(const std::filesystem::path& path) {
     GifFileType* gif = slurp(path);
     int error = 0;
     std::vector<GifFrame> frames;
@@ -62,13 +70,83 @@ std::vector<GifFrame> read_gif(const std::filesystem::path& path) {
             frame.image.palette.push_back(
                 {map->Colors[c].Red, map->Colors[c].Green, map->Colors[c].Blue});
         }
+        frame.left = saved.ImageDesc.Left;
+        frame.top = saved.ImageDesc.Top;
         GraphicsControlBlock control{};
-        if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK)
+        if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
             frame.delay_centiseconds = control.DelayTime;
+            frame.disposal = control.DisposalMode;
+            if (control.TransparentColor != NO_TRANSPARENT_COLOR)
+                frame.transparent = control.TransparentColor;
+        }
         frames.push_back(std::move(frame));
     }
+    StoredGif stored{gif->SWidth, gif->SHeight, std::move(frames)};
     DGifCloseFile(gif, &error);
-    return frames;
+    return stored;
+}
+
+}  // namespace
+
+std::vector<GifFrame> read_gif(const std::filesystem::path& path) {
+    return read_stored(path).frames;
+}
+
+std::vector<GifPicture> read_gif_pictures(const std::filesystem::path& path) {
+    const auto [width, height, frames] = read_stored(path);
+    if (!frames.empty() &&
+        (frames.front().left != 0 || frames.front().top != 0 ||
+         frames.front().image.width != width || frames.front().image.height != height))
+        throw std::runtime_error(path.string() + ": the first image leaves the screen undrawn");
+    std::vector<GifPicture> pictures;
+    GifPicture shown{width, height, std::vector<Rgb8>(static_cast<std::size_t>(width) * height), 0};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const GifFrame& frame = frames[i];
+        const IndexedImage& image = frame.image;
+        if (frame.left + image.width > width || frame.top + image.height > height)
+            throw std::runtime_error(path.string() + ": image " + std::to_string(i + 1) +
+                                     " lies outside the screen");
+        std::optional<GifPicture> before;
+        if (frame.disposal == DISPOSE_PREVIOUS) before = shown;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const int index = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+                if (frame.transparent == index) continue;
+                if (index >= static_cast<int>(image.palette.size()))
+                    throw std::runtime_error(path.string() + ": image " + std::to_string(i + 1) +
+                                             " has an index past its palette");
+                shown.pixels[static_cast<std::size_t>(frame.top + y) * width + frame.left + x] =
+                    image.palette[static_cast<std::size_t>(index)];
+            }
+        }
+        shown.delay_centiseconds = frame.delay_centiseconds;
+        pictures.push_back(shown);
+        // What the next image is drawn over.
+        if (frame.disposal == DISPOSE_PREVIOUS) {
+            shown = std::move(*before);
+        } else if (frame.disposal == DISPOSE_BACKGROUND) {
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x)
+                    shown.pixels[static_cast<std::size_t>(frame.top + y) * width + frame.left + x] =
+                        {};
+        }
+    }
+    return pictures;
+}
+
+std::optional<std::string> difference_from_png_frame(const GifPicture& gif,
+                                                     const IndexedImage& png) {
+    if (gif.width != 640 || gif.height != 400) return "the GIF is not 640 x 400";
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const int png_x = png.width == 720 ? x / 8 * 9 + x % 8 : x / 2;
+            const int png_y = png.width == 720 ? y : y / 2;
+            if (gif.at(x, y) !=
+                png.palette[png.pixels[static_cast<std::size_t>(png_y * png.width + png_x)]])
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace zorblane::testing

@@ -28,12 +28,69 @@ bool installed[held_count] = {};
 
 // Names of the files being written, each in its folder's descriptor (AT_FDCWD for a path); a
 // slot is claimed by one thread (recordings are written on threads of their own) and read by the
-// handler only once its name is whole.
+// handler only once it is filled.
 constexpr int partial_slots = 32;
-char partial_paths[partial_slots][4096];
+constexpr std::size_t longest_name = 4096;
+char partial_paths[partial_slots][longest_name];
 int partial_folders[partial_slots];
-enum SlotState : int { free_slot, claimed_slot, named_slot };
-std::atomic<int> partial_state[partial_slots];
+enum SlotState : int { free_slot, claimed_slot, filled_slot };
+std::atomic<int> partial_used[partial_slots];
+
+// The recordings the message names, in the order they were asked for.
+constexpr int named_slots = 16;
+RecordingShape named_shape[named_slots];
+
+// The names for the message, made when the first file or recording is registered, so that a run
+// that records nothing has no room for them (the address space under ulimit -v is tight); the
+// handler reads them only through a slot in use, which was filled after they were made.
+struct MessageNames {
+    char partial_shown[partial_slots][longest_name];
+    char named_shown[named_slots][longest_name];
+    char named_unfinished[named_slots][longest_name];
+};
+std::atomic<MessageNames*> message_names{nullptr};
+
+MessageNames& names_to_fill() {
+    // Made once, whichever recording thread comes first.
+    static MessageNames* const made = [] {
+        auto* names = new MessageNames();
+        message_names = names;
+        return names;
+    }();
+    return *made;
+}
+std::atomic<int> named_used[named_slots];
+
+bool same_text(const char* first, const char* second) {
+    while (*first && *first == *second) {
+        ++first;
+        ++second;
+    }
+    return *first == *second;
+}
+
+// Copies text, which fits.
+void fill(char* into, const std::string& text) {
+    std::memcpy(into, text.c_str(), text.size() + 1);
+}
+
+// The first free slot, claimed by this thread alone, filled and then flagged as filled, so that a
+// handler never reads half of it; -1 when all are taken.
+template <std::size_t count, typename Filling>
+int claim(std::atomic<int> (&used)[count], Filling filling) {
+    for (std::size_t slot = 0; slot < count; ++slot) {
+        int expected = free_slot;
+        if (!used[slot].compare_exchange_strong(expected, claimed_slot)) continue;
+        filling(static_cast<int>(slot));
+        used[slot] = filled_slot;
+        return static_cast<int>(slot);
+    }
+    return -1;
+}
+
+bool filled(const std::atomic<int>& slot) {
+    return slot.load() == filled_slot;
+}
 
 std::size_t index_of(int signal_number) {
     std::size_t index = 0;
@@ -57,20 +114,87 @@ void write_error(const char* text) {
     }
 }
 
-[[noreturn]] void abandon(int signal_number) {
-    bool removed = false;
-    for (int slot = 0; slot < partial_slots; ++slot) {
-        if (partial_state[slot].load() == named_slot &&
-            ::unlinkat(partial_folders[slot], partial_paths[slot], 0) == 0)
-            removed = true;
-    }
+// The line an abandoning signal leaves: what it removed and what stays, recording by recording.
+void say_what_was_abandoned(int signal_number, const bool (&removed)[partial_slots]) {
     write_error("zorblane: ");
     const char* name = sigabbrev_np(signal_number);
     write_error(name ? "SIG" : "a signal");
     if (name) write_error(name);
-    write_error(removed ? " ended the recordings before they were complete; their files were "
-                          "removed\n"
-                        : " ended the recordings before they were complete\n");
+    write_error(" abandoned the recordings before they were complete");
+    const MessageNames* const shown = message_names.load();
+    if (!shown) {
+        write_error("\n");
+        return;
+    }
+    const MessageNames& names = *shown;
+    bool unfinished[named_slots] = {};
+    bool any_named = false;
+    for (int named = 0; named < named_slots; ++named) {
+        if (!filled(named_used[named])) continue;
+        any_named = true;
+        for (int slot = 0; slot < partial_slots; ++slot)
+            if (removed[slot] &&
+                same_text(names.partial_shown[slot], names.named_unfinished[named]))
+                unfinished[named] = true;
+    }
+    if (!any_named) {
+        // No recording was named: the files removed, by the names they would have had.
+        const char* separator = "; removed ";
+        for (int slot = 0; slot < partial_slots; ++slot) {
+            if (!removed[slot] || !names.partial_shown[slot][0]) continue;
+            write_error(separator);
+            write_error(names.partial_shown[slot]);
+            separator = ", ";
+        }
+        write_error("\n");
+        return;
+    }
+    const char* separator = "; removed ";
+    for (int named = 0; named < named_slots; ++named) {
+        if (!filled(named_used[named]) || !unfinished[named] ||
+            named_shape[named] != RecordingShape::file)
+            continue;
+        write_error(separator);
+        write_error(names.named_shown[named]);
+        separator = ", ";
+    }
+    separator = "; kept ";
+    for (int named = 0; named < named_slots; ++named) {
+        if (!filled(named_used[named]) ||
+            (unfinished[named] && named_shape[named] == RecordingShape::file))
+            continue;
+        write_error(separator);
+        separator = ", ";
+        switch (named_shape[named]) {
+            case RecordingShape::file:
+                write_error(names.named_shown[named]);
+                write_error(" (complete)");
+                break;
+            case RecordingShape::folder:
+                if (unfinished[named]) {
+                    write_error("the frames so far in ");
+                    write_error(names.named_shown[named]);
+                    write_error(" (no timing file)");
+                } else {
+                    write_error(names.named_shown[named]);
+                    write_error(" (complete)");
+                }
+                break;
+            case RecordingShape::stream:
+                write_error("what reached standard output");
+                break;
+        }
+    }
+    write_error("\n");
+}
+
+[[noreturn]] void abandon(int signal_number) {
+    bool removed[partial_slots] = {};
+    for (int slot = 0; slot < partial_slots; ++slot) {
+        removed[slot] = filled(partial_used[slot]) &&
+                        ::unlinkat(partial_folders[slot], partial_paths[slot], 0) == 0;
+    }
+    say_what_was_abandoned(signal_number, removed);
     // The handler found gives the terminal back; the signal it raises again stays blocked in
     // this handler, and the exit below comes first.
     const struct sigaction& before = found[index_of(signal_number)];
@@ -152,24 +276,33 @@ bool pass_on_held_signal(int signal_number, void (*handler)(int)) {
     return true;
 }
 
-PartialFile::PartialFile(const std::string& path) : PartialFile(AT_FDCWD, path) {}
+PartialFile::PartialFile(const std::string& path) : PartialFile(AT_FDCWD, path, path) {}
 
-PartialFile::PartialFile(int folder, const std::string& name) {
-    if (name.size() >= sizeof partial_paths[0]) return;
-    for (int slot = 0; slot < partial_slots; ++slot) {
-        int expected = free_slot;
-        if (!partial_state[slot].compare_exchange_strong(expected, claimed_slot)) continue;
-        // Named only once the name is whole, so a handler never reads half of it.
-        std::memcpy(partial_paths[slot], name.c_str(), name.size() + 1);
+PartialFile::PartialFile(int folder, const std::string& name, const std::string& shown) {
+    if (name.size() >= longest_name || shown.size() >= longest_name) return;
+    slot_ = claim(partial_used, [&](int slot) {
+        fill(partial_paths[slot], name);
+        fill(names_to_fill().partial_shown[slot], shown);
         partial_folders[slot] = folder;
-        partial_state[slot] = named_slot;
-        slot_ = slot;
-        return;
-    }
+    });
 }
 
 PartialFile::~PartialFile() {
-    if (slot_ >= 0) partial_state[slot_] = free_slot;
+    if (slot_ >= 0) partial_used[slot_] = free_slot;
+}
+
+NamedRecording::NamedRecording(RecordingShape shape, const std::string& shown,
+                               const std::string& unfinished) {
+    if (shown.size() >= longest_name || unfinished.size() >= longest_name) return;
+    slot_ = claim(named_used, [&](int slot) {
+        fill(names_to_fill().named_shown[slot], shown);
+        fill(names_to_fill().named_unfinished[slot], unfinished);
+        named_shape[slot] = shape;
+    });
+}
+
+NamedRecording::~NamedRecording() {
+    if (slot_ >= 0) named_used[slot_] = free_slot;
 }
 
 std::string signal_name(int signal_number) {

@@ -4,7 +4,8 @@
 // the program ends of that signal, with its usual status. Ending signals within the moment after
 // the first (a repeat, or the copy a process group gets, as timeout(1) sends) count as that one.
 // A later one, or SIGQUIT at any time, abandons the recordings: their temporary files are
-// removed, one line says so, whoever handled the signal before (a terminal session's restore)
+// removed, one line names what was removed and what is kept (files already complete, the frames
+// a folder holds so far), whoever handled the signal before (a terminal session's restore)
 // runs, and the program exits with status 1, the status of an incomplete recording.
 #pragma once
 
@@ -51,10 +52,32 @@ bool pass_on_held_signal(int signal_number, void (*handler)(int));
 class PartialFile {
   public:
     explicit PartialFile(const std::string& path);
-    PartialFile(int folder, const std::string& name);
+    // shown: the destination the file becomes, as messages show it.
+    PartialFile(int folder, const std::string& name, const std::string& shown = "");
     ~PartialFile();
     PartialFile(const PartialFile&) = delete;
     PartialFile& operator=(const PartialFile&) = delete;
+
+  private:
+    int slot_ = -1;
+};
+
+// What a recording leaves when a signal abandons it, for the signal's message.
+enum class RecordingShape {
+    file,    // kept if complete, else removed
+    folder,  // the frames so far kept; its timing file removed if unfinished
+    stream,  // what went to standard output stays there
+};
+
+// A recording the message of an abandoning signal names, while this lives. shown is the
+// destination as messages show it; unfinished, the shown name of the partial file whose removal
+// means it is incomplete (the file itself, or a folder's timing file). At most 16 are named.
+class NamedRecording {
+  public:
+    NamedRecording(RecordingShape shape, const std::string& shown, const std::string& unfinished);
+    ~NamedRecording();
+    NamedRecording(const NamedRecording&) = delete;
+    NamedRecording& operator=(const NamedRecording&) = delete;
 
   private:
     int slot_ = -1;

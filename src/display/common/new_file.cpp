@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,24 @@ Folder folder_for(const std::filesystem::path& destination) {
 }
 
 }  // namespace
+
+std::string unreplaceable(const Folder& folder, const std::string& name) {
+    struct stat status {};
+    if (::fstatat(folder.descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return "";
+    switch (status.st_mode & S_IFMT) {
+        case S_IFDIR:
+            return "a directory";
+        case S_IFIFO:
+            return "a named pipe";
+        case S_IFSOCK:
+            return "a socket";
+        case S_IFCHR:
+        case S_IFBLK:
+            return "a device";
+        default:
+            return "";
+    }
+}
 
 NewFile::NewFile(const Folder& folder, std::string name, Replacing replacing)
     : folder_(folder.duplicate()), name_(std::move(name)), replacing_(replacing) {
@@ -46,7 +65,7 @@ void NewFile::create() {
     }
     if (descriptor_ < 0)
         throw NewFileError("cannot write " + destination().string() + ": " + std::strerror(errno));
-    removed_on_signal_.emplace(folder_.descriptor(), partial_);
+    removed_on_signal_.emplace(folder_.descriptor(), partial_, destination().string());
 }
 
 NewFile::~NewFile() {

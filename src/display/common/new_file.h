@@ -24,6 +24,13 @@ class NewFileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What stands at name in the folder that a new file must never replace, even when replacing is
+// allowed, in words for a message: "a directory" (the rename would fail only once the file is
+// complete), "a named pipe", "a socket" or "a device" (each would become a plain file under
+// whoever uses it). Empty for nothing there, a file, or a symbolic link, which is replaced
+// rather than followed.
+std::string unreplaceable(const Folder& folder, const std::string& name);
+
 class NewFile {
   public:
     // Creates NAME.partial (or NAME.2.partial, ... when that name is taken) in the folder,
@@ -36,7 +43,7 @@ class NewFile {
     NewFile& operator=(const NewFile&) = delete;
 
     int descriptor() const { return descriptor_; }
-    // Gives the descriptor to whoever closes it (a FILE*, giflib), which this no longer does.
+    // Gives the descriptor to whoever closes it (a FILE*), which this no longer does.
     int release_descriptor();
     // The destination's path, for messages.
     std::filesystem::path destination() const { return folder_.shown(name_); }

@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// GIF writing with giflib.
+// GIF writing: the file's blocks laid out here, each image's pixels by recording/gif_frame.h.
 #include "display/recording/gif_recorder.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <vector>
 
 #include "display/recording/canvas.h"
 
 namespace zorblane {
+namespace {
+
+void put_word(std::vector<std::uint8_t>& bytes, int value) {
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8 & 0xFF));
+}
+
+// "Do not dispose": the next image is drawn over this one, which the frames rely on.
+constexpr std::uint8_t kept_for_the_next = 1 << 2;
+
+}  // namespace
 
 long centiseconds(double seconds) {
     return std::lround(seconds * 100.0);
@@ -31,108 +37,93 @@ GifRecorder::GifRecorder(std::filesystem::path path, int frames_per_second, int 
             throw RecordingError(error.what());
         }
     }
-    // Written here rather than by giflib, which would make the file readable by its owner only
-    // and say "disk full?" of any failed write.
     output_.emplace(file_ ? file_->descriptor() : 1);
-    int error = 0;
-    gif_ = EGifOpen(this, write_bytes, &error);
-    if (!gif_) {
-        file_.reset();
-        throw RecordingError("cannot write " + name_ + ": " + GifErrorString(error));
-    }
-    EGifSetGifVersion(gif_, true);
-    if (EGifPutScreenDesc(gif_, canvas_width, canvas_height, 8, 0, nullptr) == GIF_ERROR) {
-        fail(failure(gif_->Error));
-    }
+    open_ = true;
+    // The header and the logical screen: no global palette, as every image brings its own.
+    std::vector<std::uint8_t> start = {'G', 'I', 'F', '8', '9', 'a'};
+    put_word(start, canvas_width);
+    put_word(start, canvas_height);
+    start.insert(start.end(), {0x70, 0, 0});  // 8 bits of colour resolution, background 0
+    write(start);
     if (plays != 1) write_loop_block(plays);
 }
 
-int GifRecorder::write_bytes(GifFileType* gif, const unsigned char* bytes, int size) {
-    auto* recorder = static_cast<GifRecorder*>(gif->UserData);
-    return recorder->output_->write(bytes, static_cast<std::size_t>(size)) ? size : 0;
+GifRecorder::~GifRecorder() = default;  // a GIF never finished leaves no file: file_ removes it
+
+void GifRecorder::write(const std::vector<std::uint8_t>& bytes) {
+    if (!output_->write(bytes.data(), bytes.size())) fail();
 }
 
-std::string GifRecorder::failure(int gif_error) const {
-    return output_->failure().empty() ? GifErrorString(gif_error) : output_->failure();
+void GifRecorder::fail() {
+    open_ = false;
+    const bool removed = file_.has_value();
+    file_.reset();
+    throw RecordingError("cannot write " + name_ + ": " + output_->failure() +
+                         (removed ? "; the file was removed" : ""));
 }
 
 // The application extension browsers and viewers read the loop count from; it must come before
 // the first image. The count is the repeats after the first play, 0 for ever.
 void GifRecorder::write_loop_block(int plays) {
     const int repeats = plays == 0 ? 0 : std::min(plays - 1, 0xFFFF);
-    const GifByteType loop[3] = {1, static_cast<GifByteType>(repeats & 0xFF),
-                                 static_cast<GifByteType>(repeats >> 8)};
-    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_ERROR ||
-        EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
-        EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
-        fail(failure(gif_->Error));
-    }
+    std::vector<std::uint8_t> block = {0x21, 0xFF, 11};
+    for (const char letter : std::string_view("NETSCAPE2.0"))
+        block.push_back(static_cast<std::uint8_t>(letter));
+    block.insert(block.end(), {3, 1});
+    put_word(block, repeats);
+    block.push_back(0);
+    write(block);
 }
 
-GifRecorder::~GifRecorder() {
-    if (gif_) {
-        int error = 0;
-        EGifCloseFile(gif_, &error);
-    }
-    // A GIF never finished leaves no half-written file: file_ removes it.
-}
-
-void GifRecorder::fail(const std::string& reason) {
-    int error = 0;
-    EGifCloseFile(gif_, &error);
-    gif_ = nullptr;
-    const bool removed = file_.has_value();
-    file_.reset();
-    throw RecordingError("cannot write " + name_ + ": " + reason +
-                         (removed ? "; the file was removed" : ""));
-}
-
-// Graphics control extension: no transparency, no disposal, the delay in centiseconds.
-void GifRecorder::write_control(int delay) {
-    const GifByteType control[4] = {0, static_cast<GifByteType>(delay & 0xFF),
-                                    static_cast<GifByteType>(delay >> 8), 0};
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_ERROR)
-        fail(failure(gif_->Error));
+// A graphics control extension (the delay, the disposal, the transparent index), the image
+// descriptor with its local palette, and the pixels.
+void GifRecorder::write_image(const GifImage& image, int delay) {
+    std::vector<std::uint8_t> bytes = {
+        0x21, 0xF9, 4, static_cast<std::uint8_t>(kept_for_the_next | (image.transparent ? 1 : 0))};
+    put_word(bytes, delay);
+    bytes.push_back(static_cast<std::uint8_t>(image.transparent.value_or(0)));
+    bytes.push_back(0);
+    bytes.push_back(0x2C);
+    put_word(bytes, image.left);
+    put_word(bytes, image.top);
+    put_word(bytes, image.width);
+    put_word(bytes, image.height);
+    int bits = 1;
+    while ((std::size_t{1} << bits) < image.palette.size()) ++bits;
+    bytes.push_back(static_cast<std::uint8_t>(0x80 | (bits - 1)));
+    for (const Rgb8& colour : image.palette)
+        bytes.insert(bytes.end(), {colour.red, colour.green, colour.blue});
+    write(bytes);
+    write(image.data);
 }
 
 void GifRecorder::write_pending(long delay) {
-    const IndexedImage& image = *pending_;
-    write_control(static_cast<int>(std::min<long>(delay, longest_gif_delay)));
-    std::vector<GifColorType> colours;
-    for (const Rgb8& colour : image.palette)
-        colours.push_back({colour.red, colour.green, colour.blue});
-    ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-    const int written = EGifPutImageDesc(gif_, 0, 0, image.width, image.height, false, map);
-    GifFreeMapObject(map);
-    if (written == GIF_ERROR) fail(failure(gif_->Error));
-    for (int y = 0; y < image.height; ++y) {
-        // giflib takes the row as writable but only reads it.
-        GifPixelType* pixels = const_cast<GifPixelType*>(image.pixels.data()) +
-                               static_cast<std::size_t>(y) * image.width;
-        if (EGifPutLine(gif_, pixels, image.width) == GIF_ERROR) fail(failure(gif_->Error));
+    const int first_delay = static_cast<int>(std::min<long>(delay, longest_gif_delay));
+    if (std::optional<GifImage> image = gif_image(shown_ ? &*shown_ : nullptr, *pending_, lzw_)) {
+        write_image(*image, first_delay);
+        shown_ = std::move(*pending_);  // replaced before it is looked at again
+    } else {
+        // Merged frames can come back to the picture on show: only its time goes on.
+        write_corner(first_delay);
     }
     for (delay -= longest_gif_delay; delay > 0; delay -= longest_gif_delay)
         write_corner(static_cast<int>(std::min<long>(delay, longest_gif_delay)));
     // Each frame reaches a reader of standard output as soon as it is complete.
-    if (!output_->flush()) fail(output_->failure());
+    if (!output_->flush()) fail();
 }
 
-// The picture's top left pixel again, which changes nothing on the screen but carries a delay.
+// The top left pixel of the picture on show again, which changes nothing but carries a delay.
 void GifRecorder::write_corner(int delay) {
-    write_control(delay);
-    const Rgb8 corner = pending_->palette[pending_->pixels[0]];
-    GifColorType colours[2] = {{corner.red, corner.green, corner.blue}, {0, 0, 0}};
-    ColorMapObject* map = GifMakeMapObject(2, colours);
-    const int written = EGifPutImageDesc(gif_, 0, 0, 1, 1, false, map);
-    GifFreeMapObject(map);
-    GifPixelType pixel = 0;
-    if (written == GIF_ERROR || EGifPutLine(gif_, &pixel, 1) == GIF_ERROR)
-        fail(failure(gif_->Error));
+    GifImage corner;
+    corner.width = corner.height = 1;
+    corner.palette = {shown_->palette[shown_->pixels[0]], Rgb8{0, 0, 0}};
+    const std::uint16_t pixel = 0;
+    corner.data = lzw_.encode({&pixel, 1}, 2);
+    write_image(corner, delay);
 }
 
 void GifRecorder::record(const ScreenView& screen, double seconds) {
-    if (!gif_) return;
+    if (!open_) return;
     IndexedImage image = canvas_of(screen);
     const long now = centiseconds(seconds) + delayed_;
     if (!pending_) {
@@ -141,7 +132,7 @@ void GifRecorder::record(const ScreenView& screen, double seconds) {
         pending_start_ = now;
         return;
     }
-    if (image.pixels == pending_->pixels && image.palette == pending_->palette) return;
+    if (looks_the_same(*pending_, image)) return;
     if (now - pending_start_ < 2 && screen.mode != pending_mode_) {
         delayed_ += 2 - (now - pending_start_);
         write_pending(2);
@@ -156,7 +147,7 @@ void GifRecorder::record(const ScreenView& screen, double seconds) {
 }
 
 void GifRecorder::finish(const ScreenView& screen, double seconds) {
-    if (!gif_ || finished_) return;
+    if (!open_ || finished_) return;
     finished_ = true;
     record(screen, seconds);
     // The last picture stays up for one frame of the run's rate after it was shown, or, before
@@ -165,15 +156,9 @@ void GifRecorder::finish(const ScreenView& screen, double seconds) {
     const long end = std::max(shown + frame_centiseconds_,
                               plays_ == 1 ? 0 : pending_start_ + looping_final_centiseconds);
     write_pending(end - pending_start_);
-    int error = 0;
-    const int closed = EGifCloseFile(gif_, &error);
-    gif_ = nullptr;
-    if (closed == GIF_ERROR || !output_->flush()) {
-        const bool removed = file_.has_value();
-        file_.reset();
-        throw RecordingError("cannot write " + name_ + ": " + failure(error) +
-                             (removed ? "; the file was removed" : ""));
-    }
+    write({0x3B});
+    if (!output_->flush()) fail();
+    open_ = false;
     if (!file_) return;
     try {
         file_->complete();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// An animated GIF of the run through giflib: lossless 640 x 400 frames, each with its own
-// palette so the pulse is exact, and delays from the run's clock. GIF players slow down delays
+// An animated GIF of the run: lossless 640 x 400 pictures, the first whole and each later one as
+// only what changed (recording/gif_frame.h) with a palette of its own so the pulse is exact, and
+// delays from the run's clock. GIF players slow down delays
 // under 2 centiseconds, so frames that come sooner are merged (the newest picture is kept) and
 // the delays still add up to the run's length; unchanged presents only lengthen the delay. A
 // screen of another mode never replaces one (the intro is kept however briefly it was shown):
@@ -9,18 +10,20 @@
 // looping one holds its final screen long enough to read before it starts again. A delay longer
 // than a GIF can say (655.35 s) goes on in one-pixel frames that repeat the picture's corner.
 // The file is written under a temporary name (common/new_file.h) and renamed when complete;
-// every write is checked (recording_output.h), so that a failure says why in words of its own.
+// every write is checked (recording_output.h), so that a failure says why in the system's words.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "display/common/new_file.h"
+#include "display/recording/gif_frame.h"
+#include "display/recording/gif_lzw.h"
 #include "display/recording/recorder.h"
 #include "display/recording/recording_output.h"
 #include "screen/indexed_image.h"
-
-struct GifFileType;
 
 namespace zorblane {
 
@@ -37,21 +40,21 @@ class GifRecorder : public Recorder {
     std::string name() const override { return name_; }
 
   private:
+    void write(const std::vector<std::uint8_t>& bytes);
     void write_loop_block(int plays);
     void write_pending(long delay_centiseconds);
-    void write_control(int delay_centiseconds);
+    void write_image(const GifImage& image, int delay_centiseconds);
     void write_corner(int delay_centiseconds);
-    [[noreturn]] void fail(const std::string& reason);
-    // What giflib says went wrong, unless the output knows better.
-    std::string failure(int gif_error) const;
-    static int write_bytes(GifFileType* gif, const unsigned char* bytes, int size);
+    [[noreturn]] void fail();
 
     std::filesystem::path path_;
     std::string name_;             // for messages
     std::optional<NewFile> file_;  // none on standard output
     std::optional<RecordingOutput> output_;
-    GifFileType* gif_ = nullptr;
-    int frame_centiseconds_;  // one frame at the run's rate, at least 2
+    bool open_ = false;  // until finished or failed
+    GifLzw lzw_;
+    std::optional<IndexedImage> shown_;  // what the frames written so far leave on show
+    int frame_centiseconds_;             // one frame at the run's rate, at least 2
     int plays_;
     std::optional<IndexedImage> pending_;  // shown from pending_start_ until the next change
     ScreenMode pending_mode_{};

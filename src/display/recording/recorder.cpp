@@ -21,15 +21,6 @@ namespace {
 
 constexpr int frame_digits = 7;
 
-// Whether a name is a numbered frame as this recorder or an earlier version of it writes them,
-// or as other tools number theirs: digits and ".png".
-bool is_numbered_frame(const std::string& name) {
-    if (name.size() < 5 || !name.ends_with(".png")) return false;
-    for (std::size_t i = 0; i + 4 < name.size(); ++i)
-        if (name[i] < '0' || name[i] > '9') return false;
-    return true;
-}
-
 // The number of a frame this recorder writes, or 0 for any other name.
 long frame_number(const std::string& name) {
     if (!is_numbered_frame(name) || name.size() > 4 + 18) return 0;
@@ -162,6 +153,13 @@ void FrameDirectoryRecorder::remove_other_frames() const {
         if (is_numbered_frame(name) && (number == 0 || number > frames_written_))
             folder_.remove(name);
     }
+}
+
+bool is_numbered_frame(const std::string& name) {
+    if (name.size() < 5 || !name.ends_with(".png")) return false;
+    for (std::size_t i = 0; i + 4 < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
 }
 
 std::string file_in_the_way(const std::string& destination, const RecordingSettings& settings) {

@@ -82,6 +82,9 @@ class FrameDirectoryRecorder : public Recorder {
 inline constexpr std::string_view frame_timing_name = "frames.ffconcat";
 // The name of frame number (from 1).
 std::string frame_name(long number);
+// Whether a name is a numbered frame as this recorder or an earlier version of it writes them,
+// or as other tools number theirs: digits and ".png".
+bool is_numbered_frame(const std::string& name);
 
 // Whether ffmpeg's messages about a video are also kept in a file beside it, NAME.ffmpeg-log.
 enum class FfmpegLog { discarded, kept };

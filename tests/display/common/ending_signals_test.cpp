@@ -4,6 +4,7 @@
 // with status 1, their files removed, after running the handler found.
 #include "display/common/ending_signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -72,9 +73,33 @@ TEST_F(EndingSignals, ALaterSignalAbandonsTheRecordingsRemovesTheirFilesAndExits
             std::raise(SIGINT);
         },
         ::testing::ExitedWithCode(1),
-        "^zorblane: SIGINT ended the recordings before they were complete; their files were "
-        "removed\nterminal restored\n$");
+        "^zorblane: SIGINT abandoned the recordings before they were complete; removed "
+        "[^;]*later\\.partial\nterminal restored\n$");
     EXPECT_FALSE(fs::exists(partial));
+}
+
+TEST_F(EndingSignals, AnAbandoningSignalNamesWhatItRemovedAndWhatIsKept) {
+    const fs::path unfinished = planted_partial("run.webm");
+    const fs::path timing = planted_partial("frames.ffconcat");
+    EXPECT_EXIT(
+        {
+            HeldEndingSignals held;
+            const NamedRecording gif(RecordingShape::file, "run.gif", "run.gif");
+            const NamedRecording webm(RecordingShape::file, "run.webm", "run.webm");
+            const NamedRecording frames(RecordingShape::folder, "frames", "frames/frames.ffconcat");
+            const NamedRecording done(RecordingShape::folder, "done", "done/frames.ffconcat");
+            const NamedRecording stream(RecordingShape::stream, "standard output", "");
+            // The GIF was completed already; the video and the folder's timing file were not.
+            PartialFile video(AT_FDCWD, unfinished.string(), "run.webm");
+            PartialFile frame_timing(AT_FDCWD, timing.string(), "frames/frames.ffconcat");
+            std::raise(SIGQUIT);
+        },
+        ::testing::ExitedWithCode(1),
+        "^zorblane: SIGQUIT abandoned the recordings before they were complete; removed "
+        "run\\.webm; kept run\\.gif \\(complete\\), the frames so far in frames \\(no "
+        "timing file\\), done \\(complete\\), what reached standard output\n$");
+    EXPECT_FALSE(fs::exists(unfinished));
+    EXPECT_FALSE(fs::exists(timing));
 }
 
 TEST_F(EndingSignals, SigquitAbandonsAtOnceAndAHandlerPassedOnServesIt) {
@@ -89,7 +114,8 @@ TEST_F(EndingSignals, SigquitAbandonsAtOnceAndAHandlerPassedOnServesIt) {
             { PartialFile done(finished.string()); }  // completed and renamed: no longer removed
             std::raise(SIGQUIT);
         },
-        ::testing::ExitedWithCode(1), "^zorblane: SIGQUIT .*removed\nterminal restored\n$");
+        ::testing::ExitedWithCode(1),
+        "^zorblane: SIGQUIT .*removed [^,\n]*quit\\.partial\nterminal restored\n$");
     EXPECT_FALSE(fs::exists(partial));
     EXPECT_TRUE(fs::exists(finished));
 }

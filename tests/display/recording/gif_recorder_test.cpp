@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The animated GIF: merged delays that add up, long ones split, the final screen's hold, and
-// frames that equal the PNG frames of the same run, palette by palette. Delays are summed from
-// the file as giflib reads it back.
+// pictures that equal the PNG frames of the same run, colour by colour, once each image is drawn
+// over the last as a player draws it. Delays are summed from the file as giflib reads it back.
 #include "display/recording/gif_recorder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "display/common/png_file.h"
+#include "display/recording/canvas.h"
 #include "screen/vga_adapter.h"
 #include "support/gif_reader.h"
 #include "support/scratch_files.h"
@@ -21,6 +22,13 @@ namespace fs = std::filesystem;
 
 fs::path scratch(const std::string& name) {
     return testing::fresh_folder("gif", name);
+}
+
+// The colours a picture shows, pixel by pixel.
+std::vector<Rgb8> colours_of(const IndexedImage& image) {
+    std::vector<Rgb8> colours;
+    for (const std::uint8_t pixel : image.pixels) colours.push_back(image.palette[pixel]);
+    return colours;
 }
 
 int total(const std::vector<testing::GifFrame>& frames) {
@@ -50,7 +58,7 @@ TEST(GifRecorder, MergesFramesTooShortForPlayersAndKeepsTheRunsLength) {
     for (const auto& frame : frames) EXPECT_GE(frame.delay_centiseconds, 2);
     // From the first present to the last, plus one frame's time (2 cs) for the last.
     EXPECT_EQ(total(frames), 101 + 2);
-    EXPECT_EQ(frames.back().image.palette[5], (Rgb8{255, 0, 0}))
+    EXPECT_EQ(testing::read_gif_pictures(path).back().at(0, 0), (Rgb8{255, 0, 0}))
         << "the newest picture is the one kept";
 }
 
@@ -68,7 +76,8 @@ TEST(GifRecorder, StretchesTheDelayOverUnchangedPresents) {
     EXPECT_EQ(frames[0].delay_centiseconds, 40);
     EXPECT_EQ(frames[1].delay_centiseconds, 4);
     EXPECT_EQ(frames[0].image.width, 640);
-    EXPECT_EQ(frames[0].image.palette.size(), 16u);
+    EXPECT_LE(frames[1].image.width * frames[1].image.height, 8 * 16)
+        << "only the letter's cell is drawn again";
 }
 
 // A GIF of a blank screen for half a second, then one with a letter, to be played plays times.
@@ -127,14 +136,12 @@ TEST(GifRecorder, SplitsAWaitLongerThanAGifDelayCanSay) {
     EXPECT_EQ(frames[1].delay_centiseconds, 65535);
     EXPECT_EQ(frames[2].delay_centiseconds, 140050 - 2 * 65535);
     EXPECT_EQ(total(frames), 140050 + 2);
+    const auto pictures = testing::read_gif_pictures(path);
     for (int split : {1, 2}) {
-        const IndexedImage& corner = frames[split].image;
-        ASSERT_EQ(corner.width * corner.height, 1);
-        EXPECT_EQ(corner.palette[corner.pixels[0]],
-                  frames[0].image.palette[frames[0].image.pixels[0]])
-            << "the split frames change no pixel";
+        EXPECT_EQ(frames[split].image.width * frames[split].image.height, 1);
+        EXPECT_EQ(pictures[split].pixels, pictures[0].pixels) << "the split frames change no pixel";
     }
-    EXPECT_EQ(frames[3].image.width, 640);
+    EXPECT_NE(pictures[3].pixels, pictures[0].pixels);
 }
 
 TEST(GifRecorder, KeepsAScreenOfAnotherModeHoweverBrieflyItWasShown) {
@@ -152,11 +159,13 @@ TEST(GifRecorder, KeepsAScreenOfAnotherModeHoweverBrieflyItWasShown) {
         recorder.finish(adapter.view(), 71 / 70.0);
     }
     const auto frames = testing::read_gif(path);
+    const auto pictures = testing::read_gif_pictures(path);
     ASSERT_GT(frames.size(), 20u);
-    EXPECT_EQ(frames[0].image.palette.size(), 16u) << "the text screen comes first";
+    EXPECT_EQ(pictures[0].pixels, colours_of(canvas_of(VgaAdapter().view())))
+        << "the text screen comes first";
     EXPECT_EQ(frames[0].delay_centiseconds, 2);
-    EXPECT_EQ(frames[1].image.palette.size(), 256u);
-    EXPECT_EQ(frames[1].image.palette[5], (Rgb8{4, 0, 0})) << "the first frame (red 1 of 63)";
+    EXPECT_EQ(pictures[1].at(0, 0), (Rgb8{4, 0, 0})) << "the first frame (red 1 of 63)";
+    EXPECT_EQ(pictures[1].at(2, 0), (Rgb8{0, 0, 0})) << "the graphics screen, cleared";
     EXPECT_EQ(frames[1].delay_centiseconds, 2) << "starting 2 cs late, up to the next at 3 + 1";
     for (const auto& frame : frames) EXPECT_GE(frame.delay_centiseconds, 2);
     // The run's 101 cs plus the last frame's 2, and the 1 cs the intro was lengthened by.
@@ -174,20 +183,35 @@ TEST(GifRecorder, LeavesNoFileWhenTheRunNeverFinishes) {
     EXPECT_FALSE(fs::exists(path.string() + ".partial"));
 }
 
-// The GIF shows text in 8 x 16 cells and the graphics screen doubled; the PNG frames show text
-// in 9 x 16 cells and the graphics screen as it is. The first differing pixel, if any.
-std::optional<std::string> difference(const IndexedImage& gif, const IndexedImage& png) {
-    if (gif.palette != png.palette) return "the palettes differ";
-    for (int y = 0; y < 400; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const int png_x = png.width == 720 ? x / 8 * 9 + x % 8 : x / 2;
-            const int png_y = png.width == 720 ? y : y / 2;
-            if (gif.pixels[static_cast<std::size_t>(y * 640 + x)] !=
-                png.pixels[static_cast<std::size_t>(png_y * png.width + png_x)])
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
+// The PNG frames of a folder, in order.
+std::vector<IndexedImage> png_frames(const fs::path& folder) {
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".png") paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<IndexedImage> pngs;
+    for (const fs::path& path : paths) pngs.push_back(read_png(path));
+    return pngs;
+}
+
+// Every GIF picture is a PNG frame of the same run, in order, the first the first and the last
+// the last; PNG frames between are the merged ones.
+void expect_png_frames_in_order(const std::vector<testing::GifPicture>& frames,
+                                const std::vector<IndexedImage>& pngs) {
+    std::size_t png = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::size_t first = png;
+        while (png < pngs.size() && testing::difference_from_png_frame(frames[i], pngs[png])) ++png;
+        ASSERT_LT(png, pngs.size())
+            << "GIF frame " << i + 1 << " is no later PNG frame; against " << first + 1 << ": "
+            << *testing::difference_from_png_frame(frames[i], pngs[first]);
+        if (i == 0) {
+            EXPECT_EQ(png, 0u) << "the intro comes first";
         }
+        EXPECT_GE(frames[i].delay_centiseconds, 2);
+        ++png;
     }
-    return std::nullopt;
+    EXPECT_EQ(png, pngs.size()) << "the farewell ends both";
 }
 
 TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
@@ -198,49 +222,72 @@ TEST(GifRecorder, EqualsThePngFramesOfTheSameRun) {
                                 "' && printf '7%19s\\033' '' | '" ZORBLANE_BINARY
                                 "' --display=headless --fps=10 --record=run.gif --record=frames";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const auto frames = testing::read_gif(folder / "run.gif");
+    const auto frames = testing::read_gif_pictures(folder / "run.gif");
     EXPECT_EQ(testing::read_gif_loop_count(folder / "run.gif"), 0) << "loops for ever";
-    std::vector<fs::path> paths;
-    for (const auto& entry : fs::directory_iterator(folder / "frames"))
-        if (entry.path().extension() == ".png") paths.push_back(entry.path());
-    std::sort(paths.begin(), paths.end());
-    std::vector<IndexedImage> pngs;
-    for (const fs::path& path : paths) pngs.push_back(read_png(path));
+    const std::vector<IndexedImage> pngs = png_frames(folder / "frames");
     ASSERT_EQ(pngs.size(), 1u + 20 + 1) << "intro, 20 frames, farewell";
     EXPECT_GE(frames.size() + 2, pngs.size()) << "merged on a busy machine only";
-    // Every GIF frame is a PNG frame, in order; PNG frames between are the merged ones.
-    std::size_t png = 0;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const std::size_t first = png;
-        while (png < pngs.size() && difference(frames[i].image, pngs[png])) ++png;
-        ASSERT_LT(png, pngs.size())
-            << "GIF frame " << i + 1 << " is no later PNG frame; against " << first + 1 << ": "
-            << *difference(frames[i].image, pngs[first]);
-        if (i == 0) {
-            EXPECT_EQ(png, 0u) << "the intro comes first";
-        }
-        EXPECT_GE(frames[i].delay_centiseconds, 2);
-        ++png;
-    }
-    EXPECT_EQ(png, pngs.size()) << "the farewell ends both";
+    expect_png_frames_in_order(frames, pngs);
     // 22 presents 10 cs apart, the last picture held 3 s before the GIF starts again: 21 x 10 +
     // 300, longer when the machine is busy.
-    EXPECT_GE(total(frames), 21 * 10 + 300 - 20);
-    EXPECT_LT(total(frames), 3 * (21 * 10 + 300));
+    const int length = total(testing::read_gif(folder / "run.gif"));
+    EXPECT_GE(length, 21 * 10 + 300 - 20);
+    EXPECT_LT(length, 3 * (21 * 10 + 300));
 }
 
 TEST(GifRecorder, KeepsTheIntroOfAnUnpacedHeadlessRunAndPlaysAsOftenAsAsked) {
     const fs::path folder = scratch("headless");
-    const std::string command = "cd '" + folder.string() +
-                                "' && printf '5%9s\\033' '' | '" ZORBLANE_BINARY
-                                "' --display=headless --record=Run.GIF --gif-loop=2";
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && printf '5%9s\\033' '' | '" ZORBLANE_BINARY
+        "' --display=headless --record=Run.GIF --gif-loop=2 --record=frames";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const auto frames = testing::read_gif(folder / "Run.GIF");
+    const auto frames = testing::read_gif_pictures(folder / "Run.GIF");
+    const std::vector<IndexedImage> pngs = png_frames(folder / "frames");
     ASSERT_GE(frames.size(), 3u);
-    EXPECT_EQ(frames.front().image.palette.size(), 16u) << "the intro";
-    EXPECT_EQ(frames[1].image.palette.size(), 256u);
-    EXPECT_EQ(frames.back().image.palette.size(), 16u) << "the farewell";
+    EXPECT_FALSE(testing::difference_from_png_frame(frames.front(), pngs.front())) << "the intro";
+    EXPECT_FALSE(testing::difference_from_png_frame(frames[1], pngs[1])) << "the graphics screen";
+    EXPECT_FALSE(testing::difference_from_png_frame(frames.back(), pngs.back())) << "the farewell";
     EXPECT_EQ(testing::read_gif_loop_count(folder / "Run.GIF"), 1) << "one repeat";
+}
+
+// The size of a file, or 0.
+std::uintmax_t size_of(const fs::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+TEST(GifRecorder, IsAsSmallAsTheBestOptimiserMakesItAndStaysFrameExact) {
+    if (std::system("command -v gifsicle >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gifsicle is not installed (apt-get install gifsicle): no size to hold "
+                        "the GIF to";
+    const struct {
+        const char* name;
+        const char* keys;  // printf's format for the keys piped in
+        const char* options;
+    } cases[] = {
+        {"speed 1, unpaced", "1%99s\\033", ""},
+        {"speed 5, unpaced", "5%99s\\033", ""},
+        {"speed 9 at 25 frames a second", "9%49s\\033", "--fps=25"},
+        {"the intro, then the prompt's still screen", "%s", "--fps=70 --seconds=0.5"},
+    };
+    for (const auto& test : cases) {
+        const fs::path folder = scratch("optimised");
+        const std::string command = "cd '" + folder.string() + "' && printf '" + test.keys +
+                                    "' '' | '" ZORBLANE_BINARY "' --display=headless " +
+                                    test.options +
+                                    " --record=run.gif --record=frames && gifsicle -O3 run.gif "
+                                    "-o optimised.gif";
+        ASSERT_EQ(std::system(command.c_str()), 0) << test.name;
+        const std::uintmax_t ours = size_of(folder / "run.gif");
+        const std::uintmax_t best = size_of(folder / "optimised.gif");
+        ASSERT_GT(best, 0u) << test.name;
+        EXPECT_LE(ours, best + best / 20)
+            << test.name << ": " << ours << " bytes, gifsicle -O3 " << best;
+        expect_png_frames_in_order(testing::read_gif_pictures(folder / "run.gif"),
+                                   png_frames(folder / "frames"));
+    }
 }
 
 }  // namespace

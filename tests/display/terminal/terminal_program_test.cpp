@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "display/common/png_file.h"
+#include "display/recording/recorder.h"
 #include "support/gif_reader.h"
 #include "support/tmux_session.h"
 
@@ -310,7 +312,10 @@ TEST(TerminalProgram, FinishesItsRecordingsWhenASignalEndsItAndGivesTheTerminalB
         expect_terminal_given_back(tmux);
         const auto gif = testing::read_gif(tmux.folder() / "run.gif");
         EXPECT_GE(gif.size(), 2u) << name << ": the intro and the animation so far";
-        EXPECT_EQ(gif.front().image.palette.size(), 16u) << name << ": the intro first";
+        const auto pictures = testing::read_gif_pictures(tmux.folder() / "run.gif");
+        const auto first_png = tmux.folder() / "frames" / frame_name(1);
+        EXPECT_FALSE(testing::difference_from_png_frame(pictures.front(), read_png(first_png)))
+            << name << ": the intro first";
         EXPECT_FALSE(std::filesystem::exists(tmux.folder() / "run.gif.partial")) << name;
     }
 }

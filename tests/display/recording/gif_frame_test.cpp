@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The frame that turns one picture into the next: nothing for pictures that look the same, the
+// rectangle of changed colours (a palette change counts where it shows), a palette of only the
+// colours needed, and transparency only where it shortens the image. That the frames drawn over
+// each other give the pictures back is checked on whole recordings (gif_recorder_test).
+#include "display/recording/gif_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace zorblane {
+namespace {
+
+// A 64 x 48 picture of index 0 with a palette of 16 greys.
+IndexedImage blank() {
+    IndexedImage image;
+    image.width = 64;
+    image.height = 48;
+    image.pixels.assign(64 * 48, 0);
+    for (int i = 0; i < 16; ++i) {
+        const auto level = static_cast<std::uint8_t>(i * 17);
+        image.palette.push_back({level, level, level});
+    }
+    return image;
+}
+
+void set(IndexedImage& image, int x, int y, std::uint8_t index) {
+    image.pixels[static_cast<std::size_t>(y) * image.width + x] = index;
+}
+
+TEST(GifFrame, GivesNoFrameForAPictureThatLooksTheSame) {
+    const IndexedImage shown = blank();
+    IndexedImage blank_again = blank();
+    IndexedImage renumbered = blank();
+    renumbered.palette[5] = renumbered.palette[0];
+    std::fill(renumbered.pixels.begin(), renumbered.pixels.end(), 5);
+    IndexedImage unused_colour_changed = blank();
+    unused_colour_changed.palette[9] = {255, 0, 0};
+    GifLzw lzw;
+    for (const IndexedImage* next : {&blank_again, &renumbered, &unused_colour_changed}) {
+        EXPECT_TRUE(looks_the_same(shown, *next));
+        EXPECT_FALSE(gif_image(&shown, *next, lzw));
+    }
+}
+
+TEST(GifFrame, DrawsOnlyTheRectangleWhoseColoursChanged) {
+    const IndexedImage shown = [] {
+        IndexedImage image = blank();
+        set(image, 30, 40, 7);
+        return image;
+    }();
+    IndexedImage drawn = shown;
+    set(drawn, 10, 5, 3);
+    set(drawn, 20, 9, 4);
+    IndexedImage recoloured = shown;
+    recoloured.palette[7] = {255, 0, 0};
+    const struct {
+        const char* name;
+        const IndexedImage& next;
+        int left, top, width, height;
+    } cases[] = {{"two pixels drawn", drawn, 10, 5, 11, 5},
+                 {"the palette entry of one pixel changed", recoloured, 30, 40, 1, 1}};
+    GifLzw lzw;
+    for (const auto& test : cases) {
+        EXPECT_FALSE(looks_the_same(shown, test.next)) << test.name;
+        const std::optional<GifImage> image = gif_image(&shown, test.next, lzw);
+        ASSERT_TRUE(image) << test.name;
+        EXPECT_EQ(image->left, test.left) << test.name;
+        EXPECT_EQ(image->top, test.top) << test.name;
+        EXPECT_EQ(image->width, test.width) << test.name;
+        EXPECT_EQ(image->height, test.height) << test.name;
+    }
+}
+
+TEST(GifFrame, StartsWithTheWholePictureInTheColoursItUses) {
+    IndexedImage first = blank();
+    set(first, 1, 1, 15);
+    set(first, 2, 1, 15);
+    GifLzw lzw;
+    const std::optional<GifImage> image = gif_image(nullptr, first, lzw);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width * image->height, 64 * 48);
+    EXPECT_FALSE(image->transparent);
+    EXPECT_EQ(image->palette.size(), 2u) << "black and white alone";
+    EXPECT_EQ(image->data.front(), 2) << "the smallest code size a GIF allows";
+}
+
+TEST(GifFrame, LeavesUnchangedPixelsTransparentOnlyWhereThatIsShorter) {
+    // A noisy background of 16 colours, and a dot of white in each corner on the next picture:
+    // the unchanged noise between is far shorter as transparency.
+    std::mt19937 random(3);
+    IndexedImage noisy = blank();
+    for (std::uint8_t& pixel : noisy.pixels) pixel = static_cast<std::uint8_t>(random() % 15);
+    IndexedImage dotted = noisy;
+    set(dotted, 0, 0, 15);
+    set(dotted, 63, 47, 15);
+    // Lines on black erased and drawn again: every unchanged colour is one the changed pixels
+    // need anyway, so a transparent index would only cost.
+    IndexedImage lines = blank();
+    for (int x = 0; x < 64; ++x) set(lines, x, x * 47 / 63, 9);
+    IndexedImage moved = blank();
+    for (int x = 0; x < 64; ++x) set(moved, x, 47 - x * 47 / 63, 9);
+    GifLzw lzw;
+    const std::optional<GifImage> on_noise = gif_image(&noisy, dotted, lzw);
+    ASSERT_TRUE(on_noise);
+    ASSERT_TRUE(on_noise->transparent);
+    EXPECT_EQ(on_noise->palette.size(), 2u) << "white and the transparent index";
+    EXPECT_LT(on_noise->data.size(), 64u);
+    const std::optional<GifImage> on_black = gif_image(&lines, moved, lzw);
+    ASSERT_TRUE(on_black);
+    EXPECT_FALSE(on_black->transparent);
+}
+
+}  // namespace
+}  // namespace zorblane
