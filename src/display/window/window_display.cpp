@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "display/window/renderer_choice.h"
 #include "display/window/sdl_keys.h"
 #include "display/window/sdl_library.h"
+#include "display/window/server_scaled_picture.h"
 #include "display/window/session_bus.h"
 #include "display/window/shared_memory_surface.h"
 #include "display/window/sharp_scaler.h"
@@ -46,6 +48,8 @@ struct WindowDisplay::Sdl {
     std::unique_ptr<WaylandConnection> wayland;  // on Wayland only
     // On Wayland where OpenGL would run on the processor, in place of the renderer.
     std::unique_ptr<SharedMemorySurface> shared;
+    // On a remote X server with XRender, in place of the renderer.
+    std::unique_ptr<ServerScaledPicture> server_scaled;
     std::deque<std::string> keys;
     std::optional<ScreenSnapshot> shown;  // the picture last drawn
     bool redraw = true;                   // the window needs drawing whatever the picture
@@ -68,8 +72,13 @@ struct WindowDisplay::Sdl {
         // ends soon after, and its end frees what SDL holds.
         if (x11 && (x11->lost() || x11->window_destroyed())) return;
         if (wayland && wayland->lost()) return;
+        // Over a link each of SDL's steps in taking the window down waits a round trip, five in
+        // all behind whatever frames are still on their way; the server takes the window down
+        // with the connection when the process ends, which it does next.
+        if (server_scaled) return;
         // Their frame callback and buffers go before the surface and the connection.
         shared.reset();
+        server_scaled.reset();
         wayland.reset();
         if (picture) sdl.DestroyTexture(picture);
         if (renderer) sdl.DestroyRenderer(renderer);
@@ -128,7 +137,10 @@ void ask_display_servers(VideoEnvironment& environment) {
     if (!environment.x11_display.empty()) x11.emplace(environment.x11_display);
     if (!environment.wayland_display.empty())
         environment.wayland = wayland_compositor_answer(environment.wayland_display, deadline);
-    if (x11) environment.x11 = x11->answer(deadline);
+    if (x11) {
+        environment.x11 = x11->answer(deadline);
+        environment.x11_reach = x11_display_reach(environment.x11_display, x11->shared_memory());
+    }
 }
 
 WindowFailure failure_of(const VideoEnvironment& environment) {
@@ -153,8 +165,19 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     // The user's own SDL_RENDER_DRIVER still wins over this.
     const char* chosen_renderer = std::getenv("SDL_RENDER_DRIVER");
-    const OpenGl opengl =
-        chosen_renderer && *chosen_renderer ? OpenGl::gpu : opengl_in_a_window(sdl);
+    // A remote X server renders nothing directly: OpenGL would be indirect or emulated, which is
+    // known without a second start of SDL's video (a second of round trips over ssh -X).
+    const bool remote = starts_on_remote_x11(environment, drivers);
+    const OpenGl opengl = chosen_renderer && *chosen_renderer ? OpenGl::gpu
+                          : remote                            ? OpenGl::processor
+                                                              : opengl_in_a_window(sdl);
+    // The monitors' modes, asked one round trip at a time, cost a fifth of a second over ssh -X,
+    // where the link paces the frames and not the far monitor. The user's own setting still wins.
+    if (remote) sdl.SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    // Counted on a connection of its own while SDL's video starts, its round trips beside SDL's.
+    std::future<int> windows_open;
+    if (!environment.x11_display.empty() && environment.x11 == ServerAnswer::usable)
+        windows_open = std::async(std::launch::async, [] { return x11_windows_titled(title); });
     if (opengl == OpenGl::processor) {
         sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
         sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -173,7 +196,7 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     const bool on_x11 = std::string_view(driver) == "x11";
     const WindowRect place =
         initial_window(known ? WindowRect{usable.x, usable.y, usable.w, usable.h} : WindowRect{},
-                       on_x11 ? x11_windows_titled(title) : 0);
+                       on_x11 && windows_open.valid() ? windows_open.get() : 0);
     // A Wayland compositor places windows itself.
     const int x = known && on_x11 ? place.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = known && on_x11 ? place.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
@@ -199,7 +222,9 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
             // A renderer for OpenGL makes the window anew, with another surface.
             if (!sdl_->shared) sdl_->wayland.reset();
         }
-        if (!sdl_->shared) {
+        if (remote && on_x11 && !(chosen_renderer && *chosen_renderer))
+            sdl_->server_scaled = ServerScaledPicture::of_window(sdl, sdl_->window);
+        if (!sdl_->shared && !sdl_->server_scaled) {
             sdl_->renderer = sdl.CreateRenderer(
                 sdl_->window, -1,
                 (wayland ? 0 : SDL_RENDERER_PRESENTVSYNC) | SDL_RENDERER_TARGETTEXTURE);
@@ -316,6 +341,7 @@ void WindowDisplay::pump_events() {
 }
 
 void WindowDisplay::handle_event(const SDL_Event& event) {
+    if (sdl_->server_scaled) sdl_->server_scaled->notice(event);
     if (sdl_->x11) {
         const bool was_covered = sdl_->x11->fully_covered();
         sdl_->x11->notice(event);
@@ -401,7 +427,7 @@ bool WindowDisplay::render(const ScreenView& screen) {
     const std::uint8_t* pixels = text ? rendered.pixels.data() : screen.pixels.data();
 
     int output_width = 0, output_height = 0;
-    if (sdl_->shared) {
+    if (sdl_->shared || sdl_->server_scaled) {
         sdl.GetWindowSizeInPixels(sdl_->window, &output_width, &output_height);
     } else {
         sdl.GetRendererOutputSize(sdl_->renderer, &output_width, &output_height);
@@ -409,6 +435,10 @@ bool WindowDisplay::render(const ScreenView& screen) {
     const WindowRect picture = picture_rect(output_width, output_height);
     const std::span<const Rgb8> palette =
         text ? std::span<const Rgb8>(rendered.palette) : screen.colours;
+    if (sdl_->server_scaled)
+        return sdl_->server_scaled->show(pixels, width, height, palette, output_width,
+                                         output_height, picture,
+                                         sdl_->redraw ? Repaint::whole_window : Repaint::changes);
     if (sdl_->shared) {
         // Into a buffer the compositor has done with; none free, and this frame is left out.
         const std::optional<SurfaceCanvas> canvas =

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/common/child_process.h"
+#include "display/window/remote_display.h"
 #include "display/window/video_drivers.h"
 #include "screen/indexed_image.h"
 
@@ -23,8 +24,9 @@ namespace zorblane {
 
 struct SdlLibrary;
 
-// How many windows with this title the X server that SDL's video runs on has, top-level or in a
-// window manager's frames: the program's own windows already open there.
+// How many windows with this title the X server at DISPLAY has, top-level or in a window
+// manager's frames: the program's own windows already open there. On a connection of its own,
+// a round trip for each level of windows; safe to ask while SDL's video starts.
 int x11_windows_titled(const char* title);
 
 // Whether the X server at this DISPLAY answers a connection and a round trip on it, asked in a
@@ -36,9 +38,12 @@ class X11ServerQuestion {
     explicit X11ServerQuestion(const std::string& display_name);
     // usable, absent (no connection, or a server that closed it or lied) or silent.
     ServerAnswer answer(ChildProcess::Clock::time_point deadline);
+    // Whether a usable server offers shared memory for images, once answer() has said usable.
+    SharedMemory shared_memory() const { return shared_memory_; }
 
   private:
     std::optional<ChildProcess> child_;
+    SharedMemory shared_memory_ = SharedMemory::unknown;
 };
 
 class X11Connection {
