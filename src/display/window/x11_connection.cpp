@@ -39,39 +39,63 @@ int note_lost_connection(::Display*) {
     return 0;
 }
 
-int quit_at_once(::Display*) {
-    _exit(2);
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
 }
-int ignore_error(::Display*, XErrorEvent*) {
-    return 0;
+
+// The few libxcb functions the server question and the count of windows take.
+#define XCB_FUNCTIONS                        \
+    XCB_FUNCTION(connect)                    \
+    XCB_FUNCTION(disconnect)                 \
+    XCB_FUNCTION(connection_has_error)       \
+    XCB_FUNCTION(get_setup)                  \
+    XCB_FUNCTION(setup_roots_iterator)       \
+    XCB_FUNCTION(screen_next)                \
+    XCB_FUNCTION(query_tree)                 \
+    XCB_FUNCTION(query_tree_reply)           \
+    XCB_FUNCTION(query_tree_children)        \
+    XCB_FUNCTION(query_tree_children_length) \
+    XCB_FUNCTION(get_property)               \
+    XCB_FUNCTION(get_property_reply)         \
+    XCB_FUNCTION(get_property_value)         \
+    XCB_FUNCTION(get_property_value_length)  \
+    XCB_FUNCTION(query_extension)            \
+    XCB_FUNCTION(query_extension_reply)
+
+struct Xcb {
+#define XCB_FUNCTION(name) decltype(&xcb_##name) name = nullptr;
+    XCB_FUNCTIONS
+#undef XCB_FUNCTION
+};
+
+bool resolve_xcb(void* library, Xcb& x) {
+    bool all = true;
+#define XCB_FUNCTION(name) all = all && resolve(library, "xcb_" #name, x.name);
+    XCB_FUNCTIONS
+#undef XCB_FUNCTION
+    return all;
 }
 
 // In the question's child: '1' once the server has answered the connection and a round trip,
-// then 's' when it offers shared memory for images (MIT-SHM) and '-' when it does not. Xlib's
-// handler for a broken connection would call exit(), running the program's handlers in the
-// child; this one ends it at once, without an answer.
+// then 's' when it offers shared memory for images (MIT-SHM) and '-' when it does not. Through
+// libxcb, as Xlib connects (the same forms of DISPLAY, the same authority), in two round trips
+// where Xlib's start takes eight; a server that closes the connection gets no answer.
 std::string x11_server_answer(const std::string& display_name) {
-    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return "";
-    using OpenDisplay = ::Display* (*)(const char*);
-    using Sync = int (*)(::Display*, Bool);
-    using SetIoErrorHandler = int (*(*)(int (*)(::Display*)))(::Display*);
-    using SetErrorHandler = int (*(*)(int (*)(::Display*, XErrorEvent*)))(::Display*, XErrorEvent*);
-    using QueryExtension = Bool (*)(::Display*, const char*, int*, int*, int*);
-    const auto open = reinterpret_cast<OpenDisplay>(dlsym(library, "XOpenDisplay"));
-    const auto sync = reinterpret_cast<Sync>(dlsym(library, "XSync"));
-    const auto on_io_error =
-        reinterpret_cast<SetIoErrorHandler>(dlsym(library, "XSetIOErrorHandler"));
-    const auto on_error = reinterpret_cast<SetErrorHandler>(dlsym(library, "XSetErrorHandler"));
-    const auto query = reinterpret_cast<QueryExtension>(dlsym(library, "XQueryExtension"));
-    if (!open || !sync || !on_io_error || !on_error || !query) return "";
-    on_io_error(quit_at_once);
-    on_error(ignore_error);
-    ::Display* display = open(display_name.c_str());
-    if (!display) return "0";
-    sync(display, False);
-    int opcode = 0, event = 0, error = 0;
-    return query(display, "MIT-SHM", &opcode, &event, &error) ? "1s" : "1-";
+    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    Xcb x;
+    if (!library || !resolve_xcb(library, x)) return "";
+    xcb_connection_t* connection = x.connect(display_name.c_str(), nullptr);
+    if (!connection || x.connection_has_error(connection)) return "0";
+    constexpr char shared_memory[] = "MIT-SHM";
+    xcb_query_extension_reply_t* extension = x.query_extension_reply(
+        connection, x.query_extension(connection, sizeof shared_memory - 1, shared_memory),
+        nullptr);
+    if (!extension) return "";
+    const bool offered = extension->present != 0;
+    std::free(extension);
+    return offered ? "1s" : "1-";
 }
 
 }  // namespace
@@ -95,7 +119,7 @@ ServerAnswer X11ServerQuestion::answer(ChildProcess::Clock::time_point deadline)
             shared_memory_ = answer[1] == 's' ? SharedMemory::offered : SharedMemory::missing;
         return ServerAnswer::usable;
     }
-    // A child that ended without '1' found no server, one that closed or lied, or no libX11
+    // A child that ended without '1' found no server, one that closed or lied, or no libxcb
     // (which SDL's X11 video cannot start without either).
     return got == ChildOutput::incomplete ? ServerAnswer::silent : ServerAnswer::absent;
 }
@@ -127,12 +151,6 @@ void carry_on_after_loss(::Display* display, void*) {
     // Xlib takes the display's user lock before it calls the handlers; from here on every call
     // on the connection returns at once.
     xlib().UnlockDisplay(display);
-}
-
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
 }
 
 bool resolve_xlib(void* library) {
@@ -232,37 +250,6 @@ void X11Connection::notice(const SDL_Event& event) {
 }
 
 namespace {
-
-// The few libxcb functions the count takes, from the libxcb under SDL's libX11.
-#define XCB_FUNCTIONS                        \
-    XCB_FUNCTION(connect)                    \
-    XCB_FUNCTION(disconnect)                 \
-    XCB_FUNCTION(connection_has_error)       \
-    XCB_FUNCTION(get_setup)                  \
-    XCB_FUNCTION(setup_roots_iterator)       \
-    XCB_FUNCTION(screen_next)                \
-    XCB_FUNCTION(query_tree)                 \
-    XCB_FUNCTION(query_tree_reply)           \
-    XCB_FUNCTION(query_tree_children)        \
-    XCB_FUNCTION(query_tree_children_length) \
-    XCB_FUNCTION(get_property)               \
-    XCB_FUNCTION(get_property_reply)         \
-    XCB_FUNCTION(get_property_value)         \
-    XCB_FUNCTION(get_property_value_length)
-
-struct Xcb {
-#define XCB_FUNCTION(name) decltype(&xcb_##name) name = nullptr;
-    XCB_FUNCTIONS
-#undef XCB_FUNCTION
-};
-
-bool resolve_xcb(void* library, Xcb& x) {
-    bool all = true;
-#define XCB_FUNCTION(name) all = all && resolve(library, "xcb_" #name, x.name);
-    XCB_FUNCTIONS
-#undef XCB_FUNCTION
-    return all;
-}
 
 // Windows titled so among these and their descendants to this depth, one level at a time: each
 // level's titles (WM_NAME as a STRING, which is what XFetchName reads) and children are all asked

@@ -30,9 +30,9 @@ struct SdlLibrary;
 int x11_windows_titled(const char* title);
 
 // Whether the X server at this DISPLAY answers a connection and a round trip on it, asked in a
-// child process with Xlib's own connection (its authority, its forms of DISPLAY), so that a
-// server that never answers or lies holds up and crashes nothing here. Asked at once; the
-// answer is awaited up to a deadline, and a child still waiting then is killed.
+// child process with libxcb's connection (Xlib's own: its authority, its forms of DISPLAY), so that
+// a server that never answers or lies holds up and crashes nothing here. Asked at once; the answer
+// is awaited up to a deadline, and a child still waiting then is killed.
 class X11ServerQuestion {
   public:
     explicit X11ServerQuestion(const std::string& display_name);

@@ -78,6 +78,9 @@ TEST(FarWindow, OverSshsLinkOpensInTwoSecondsDrawsSmallFramesOftenAndEndsSoonAft
     const std::string window = viewable_window(far.x, started + 10s);
     ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
     const auto opened = Clock::now() - started;
+    std::printf("on screen %lld ms after the start\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(opened).count()));
     // SDL's own start asks the server about a hundred questions one after another (47 atoms
     // among them): two seconds at 20 ms that the program cannot save. Its own questions, one for
     // each window open on the server and a second start of SDL's video, came to as many again.
