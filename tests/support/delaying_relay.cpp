@@ -135,6 +135,8 @@ void DelayingRelay::carry() {
         // A millisecond at most between deliveries.
         poll(watched.data(), watched.size(), 1);
         const Clock::time_point now = Clock::now();
+        // A connection accepted now was not polled: it is read from the next time round.
+        const std::size_t polled = connections.size();
         if (watched[0].revents & POLLIN) {
             const int program = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             const int server = program >= 0 ? connect_to(server_socket_) : -1;
@@ -148,7 +150,7 @@ void DelayingRelay::carry() {
                 close(program);
             }
         }
-        for (std::size_t i = 0; i < connections.size(); ++i) {
+        for (std::size_t i = 0; i < polled; ++i) {
             for (const int side : {0, 1}) {
                 Direction& direction =
                     side == 0 ? connections[i]->to_server : connections[i]->to_program;

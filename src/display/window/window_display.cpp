@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <future>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -174,10 +173,6 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     // The monitors' modes, asked one round trip at a time, cost a fifth of a second over ssh -X,
     // where the link paces the frames and not the far monitor. The user's own setting still wins.
     if (remote) sdl.SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-    // Counted on a connection of its own while SDL's video starts, its round trips beside SDL's.
-    std::future<int> windows_open;
-    if (!environment.x11_display.empty() && environment.x11 == ServerAnswer::usable)
-        windows_open = std::async(std::launch::async, [] { return x11_windows_titled(title); });
     if (opengl == OpenGl::processor) {
         sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
         sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -196,7 +191,7 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     const bool on_x11 = std::string_view(driver) == "x11";
     const WindowRect place =
         initial_window(known ? WindowRect{usable.x, usable.y, usable.w, usable.h} : WindowRect{},
-                       on_x11 && windows_open.valid() ? windows_open.get() : 0);
+                       on_x11 ? x11_windows_titled(title) : 0);
     // A Wayland compositor places windows itself.
     const int x = known && on_x11 ? place.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = known && on_x11 ? place.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
