@@ -165,7 +165,7 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     // The user's own SDL_RENDER_DRIVER still wins over this.
     const char* chosen_renderer = std::getenv("SDL_RENDER_DRIVER");
     // A remote X server renders nothing directly: OpenGL would be indirect or emulated, which is
-    // known without a second start of SDL's video (a second of round trips over ssh -X).
+    // known without a second start of SDL's video (as many round trips again as the first).
     const bool remote = starts_on_remote_x11(environment, drivers);
     const OpenGl opengl = chosen_renderer && *chosen_renderer ? OpenGl::gpu
                           : remote                            ? OpenGl::processor
