@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <deque>
 
 #include "display/window/sdl_library.h"
 
@@ -145,7 +146,11 @@ int note_setup_error(::Display*, XErrorEvent*) {
     return 0;
 }
 
-constexpr std::uint64_t most_frames_in_flight = 2;
+// What may be on the link unanswered: a few frames, so that a long round trip does not idle
+// the link, and no more bytes than 10 MB/s carries in fifteen milliseconds, so that a key waits
+// behind little. Always one frame, however large.
+constexpr std::size_t most_frames_in_flight = 4;
+constexpr std::size_t most_bytes_in_flight = 150'000;
 // Eight rows: 25 bands of the 320 x 200 screen, each a request of its own of 24 bytes besides
 // its pixels, each holding the short stretch of a wire-frame edge that crosses it.
 constexpr int band_rows = 8;
@@ -237,9 +242,11 @@ void ServerScaledPicture::make_source(int width, int height) {
     shown_.assign(image_.size(), 0);
 }
 
-void ServerScaledPicture::send_marker() {
+void ServerScaledPicture::send_marker(std::size_t bytes) {
     const Functions* x = functions();
     auto* display = static_cast<::Display*>(display_);
+    in_flight_.push_back(bytes);
+    bytes_in_flight_ += bytes;
     const long number = static_cast<long>(++markers_sent_);
     x->ChangeProperty(display, marker_window_, marker_atom_, XA_CARDINAL, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(&number), 1);
@@ -248,7 +255,9 @@ void ServerScaledPicture::send_marker() {
 bool ServerScaledPicture::show(const std::uint8_t* pixels, int width, int height,
                                std::span<const Rgb8> palette, int window_width, int window_height,
                                const WindowRect& picture, Repaint repaint) {
-    if (markers_sent_ - markers_answered_ >= most_frames_in_flight) return false;
+    if (!in_flight_.empty() &&
+        (in_flight_.size() >= most_frames_in_flight || bytes_in_flight_ >= most_bytes_in_flight))
+        return false;
     if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0) return true;
     const Functions* x = functions();
     auto* display = static_cast<::Display*>(display_);
@@ -343,7 +352,7 @@ bool ServerScaledPicture::show(const std::uint8_t* pixels, int width, int height
     x->RenderComposite(display, PictOpSrc, source_picture_, 0, window_picture_, area.x - picture.x,
                        area.y - picture.y, 0, 0, area.x, area.y, static_cast<unsigned>(area.width),
                        static_cast<unsigned>(area.height));
-    send_marker();
+    send_marker(bytes);
     x->Flush(display);
     return complete;
 }
@@ -352,8 +361,10 @@ void ServerScaledPicture::notice(const SDL_Event& event) {
     if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) return;
     const XEvent& x_event = event.syswm.msg->msg.x11.event;
     if (x_event.type == PropertyNotify && x_event.xproperty.window == marker_window_ &&
-        markers_answered_ < markers_sent_)
-        ++markers_answered_;
+        !in_flight_.empty()) {
+        bytes_in_flight_ -= in_flight_.front();
+        in_flight_.pop_front();
+    }
 }
 
 }  // namespace zorblane

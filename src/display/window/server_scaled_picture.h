@@ -5,12 +5,13 @@
 // enlarges it into the window, nearest pixel, and the black bars are drawn only when the window's
 // shape changes. A frame of the pyramid is tens of kilobytes where the whole window was 4.9 MB.
 // Frames in flight are bounded by the link: after each frame a marker goes to the server, whose
-// answer comes back once the frame has been taken in, and no frame is sent while the last two
-// are unanswered; the demo keeps its clock and the window skips frames. Where XRender is
-// missing there is none, and the window draws as on a local display.
+// answer comes back once the frame has been taken in, and no frame is sent while four, or
+// 150 KB of them, are unanswered; the demo keeps its clock and the window skips frames. Where
+// XRender is missing there is none, and the window draws as on a local display.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -68,7 +69,7 @@ class ServerScaledPicture {
     ServerScaledPicture() = default;
     void make_source(int width, int height);
     void free_source();
-    void send_marker();
+    void send_marker(std::size_t bytes);
 
     void* display_ = nullptr;
     unsigned long window_ = 0;
@@ -88,7 +89,9 @@ class ServerScaledPicture {
     std::vector<std::uint32_t> image_, shown_;
     WindowRect scaled_into_{};                  // the picture's rectangle the transform is for
     int window_width_ = 0, window_height_ = 0;  // the window the bars were drawn for
-    std::uint64_t markers_sent_ = 0, markers_answered_ = 0;
+    std::uint64_t markers_sent_ = 0;
+    std::deque<std::size_t> in_flight_;  // the bytes of each frame whose marker is unanswered
+    std::size_t bytes_in_flight_ = 0;
 };
 
 }  // namespace zorblane

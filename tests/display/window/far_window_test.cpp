@@ -108,6 +108,9 @@ TEST(FarWindow, OverSshsLinkOpensInTwoSecondsDrawsSmallFramesOftenAndEndsSoonAft
     far.x.key("Escape");
     EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
     const auto ended = Clock::now() - pressed;
+    std::printf("the run ended %lld ms after Escape\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(ended).count()));
     EXPECT_LE(ended, 200ms) << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count()
                             << " ms from Escape to the end of the run";
     EXPECT_EQ(run.err(), "");
