@@ -8,6 +8,7 @@ zorblane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 zorblane_packages=(
     cmake ninja-build g++ pkg-config
     libspng-dev zlib1g-dev libncurses-dev libsdl2-dev libx11-dev libxrandr-dev libwayland-dev
+    libxcb1-dev libxrender-dev
     console-setup-linux console-data
 )
 # What scripts/package needs to build and check the Debian package (CPack comes with cmake):

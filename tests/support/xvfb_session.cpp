@@ -62,10 +62,14 @@ bool compositing_manager_running(const std::string& display_name) {
 
 }  // namespace
 
-XvfbSession::XvfbSession(int width, int height, WindowManager manager) {
+XvfbSession::XvfbSession(int width, int height, WindowManager manager,
+                         const std::vector<std::string>& server_options) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // -noreset: what a test sets on the root window (a panel's work area) outlasts its client.
-    start_server({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+    std::vector<std::string> arguments{"Xvfb",      "-screen", "0",       screen,
+                                       "-nolisten", "tcp",     "-noreset"};
+    arguments.insert(arguments.end(), server_options.begin(), server_options.end());
+    start_server(std::move(arguments));
     if (running() && manager != WindowManager::none) start_window_manager(manager);
 }
 

@@ -40,7 +40,9 @@ struct DummyMonitor {
 
 class XvfbSession {
   public:
-    XvfbSession(int width, int height, WindowManager manager = WindowManager::none);
+    // server_options go to Xvfb as they are ("-extension", "RENDER" to leave one out).
+    XvfbSession(int width, int height, WindowManager manager = WindowManager::none,
+                const std::vector<std::string>& server_options = {});
     // Xorg instead, which only root may start; not running when it cannot be.
     explicit XvfbSession(const DummyMonitor& monitor, WindowManager manager = WindowManager::none);
     ~XvfbSession();

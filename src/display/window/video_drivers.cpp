@@ -27,6 +27,14 @@ std::string video_drivers_to_try(const VideoEnvironment& environment, WindowChoi
     return drivers;
 }
 
+bool starts_on_remote_x11(const VideoEnvironment& environment, std::string_view drivers) {
+    const std::string_view chosen =
+        environment.sdl_driver.empty() ? drivers : std::string_view(environment.sdl_driver);
+    return environment.x11 == ServerAnswer::usable &&
+           environment.x11_reach == DisplayReach::remote &&
+           chosen.substr(0, chosen.find(',')) == "x11";
+}
+
 bool shows_a_window(std::string_view driver) {
     return driver == "x11" || driver == "wayland" || driver == "KMSDRM";
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "display/window/remote_display.h"
+
 namespace zorblane {
 
 // A window asked for with --display=window, or tried because a graphical session is named.
@@ -33,6 +35,7 @@ struct VideoEnvironment {
     std::string sdl_driver;       // SDL_VIDEODRIVER: the user's own choice, which SDL follows
     ServerAnswer wayland = ServerAnswer::usable;
     ServerAnswer x11 = ServerAnswer::usable;
+    DisplayReach x11_reach = DisplayReach::local;  // of a usable X server
     static VideoEnvironment from_process();
 };
 
@@ -47,6 +50,10 @@ bool worth_a_line(const VideoEnvironment& environment);
 // The drivers for SDL to try, in SDL's order, as its video-driver hint lists them ("x11,wayland");
 // empty when none can show a window.
 std::string video_drivers_to_try(const VideoEnvironment& environment, WindowChoice choice);
+
+// Whether SDL's video, given these drivers to try, starts on a remote X server: the first it
+// tries, unless the user's own SDL_VIDEODRIVER puts another first.
+bool starts_on_remote_x11(const VideoEnvironment& environment, std::string_view drivers);
 
 // Whether the driver SDL started (by its name, as SDL_GetCurrentVideoDriver gives it) shows a
 // window to a person.

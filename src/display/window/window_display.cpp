@@ -21,6 +21,7 @@
 #include "display/window/renderer_choice.h"
 #include "display/window/sdl_keys.h"
 #include "display/window/sdl_library.h"
+#include "display/window/server_scaled_picture.h"
 #include "display/window/session_bus.h"
 #include "display/window/shared_memory_surface.h"
 #include "display/window/sharp_scaler.h"
@@ -52,6 +53,8 @@ struct WindowDisplay::Sdl {
     std::unique_ptr<SharedMemorySurface> shared;
     // On X11 where OpenGL would run on the processor, in place of the renderer.
     std::unique_ptr<WindowSurface> surface;
+    // On a remote X server with XRender, in place of the renderer.
+    std::unique_ptr<ServerScaledPicture> server_scaled;
     std::deque<std::string> keys;
     std::optional<ScreenSnapshot> shown;  // the picture last drawn
     ScreenSnapshot held;                  // the newest frame, while it waits for its refresh
@@ -76,8 +79,13 @@ struct WindowDisplay::Sdl {
         // ends soon after, and its end frees what SDL holds.
         if (x11 && (x11->lost() || x11->window_destroyed())) return;
         if (wayland && wayland->lost()) return;
+        // Over a link each of SDL's steps in taking the window down waits a round trip, five in
+        // all behind whatever frames are still on their way; the server takes the window down
+        // with the connection when the process ends, which it does next.
+        if (server_scaled) return;
         // Their frame callback and buffers go before the surface and the connection.
         shared.reset();
+        server_scaled.reset();
         wayland.reset();
         surface.reset();  // the surface itself goes with the window
         if (picture) sdl.DestroyTexture(picture);
@@ -138,7 +146,10 @@ void ask_display_servers(VideoEnvironment& environment) {
     if (!environment.x11_display.empty()) x11.emplace(environment.x11_display);
     if (!environment.wayland_display.empty())
         environment.wayland = wayland_compositor_answer(environment.wayland_display, deadline);
-    if (x11) environment.x11 = x11->answer(deadline);
+    if (x11) {
+        environment.x11 = x11->answer(deadline);
+        environment.x11_reach = x11_display_reach(environment.x11_display, x11->shared_memory());
+    }
 }
 
 WindowFailure failure_of(const VideoEnvironment& environment) {
@@ -163,8 +174,15 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     // The user's own SDL_RENDER_DRIVER still wins over this.
     const char* chosen_renderer = std::getenv("SDL_RENDER_DRIVER");
-    const OpenGl opengl =
-        chosen_renderer && *chosen_renderer ? OpenGl::gpu : opengl_in_a_window(sdl);
+    // A remote X server renders nothing directly: OpenGL would be indirect or emulated, which is
+    // known without a second start of SDL's video (as many round trips again as the first).
+    const bool remote = starts_on_remote_x11(environment, drivers);
+    const OpenGl opengl = chosen_renderer && *chosen_renderer ? OpenGl::gpu
+                          : remote                            ? OpenGl::processor
+                                                              : opengl_in_a_window(sdl);
+    // The monitors' modes, asked one round trip at a time, cost a fifth of a second over ssh -X,
+    // where the link paces the frames and not the far monitor. The user's own setting still wins.
+    if (remote) sdl.SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     if (opengl == OpenGl::processor) {
         sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
         sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -209,13 +227,15 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
             // A renderer for OpenGL makes the window anew, with another surface.
             if (!sdl_->shared) sdl_->wayland.reset();
         }
-        // On X11 likewise the window never has a renderer: the pictures go straight into its own
-        // surface, and only their rectangle to the server.
-        if (on_x11 && opengl != OpenGl::gpu) {
+        if (remote && on_x11 && !(chosen_renderer && *chosen_renderer))
+            sdl_->server_scaled = ServerScaledPicture::of_window(sdl, sdl_->window);
+        // On X11 likewise, where the server does not scale, the window never has a renderer: the
+        // pictures go straight into its own surface, and only their rectangle to the server.
+        if (on_x11 && opengl != OpenGl::gpu && !sdl_->server_scaled) {
             sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             sdl_->surface = WindowSurface::of_window(sdl, sdl_->window);
         }
-        if (!sdl_->shared && !sdl_->surface) {
+        if (!sdl_->shared && !sdl_->surface && !sdl_->server_scaled) {
             sdl_->renderer = sdl.CreateRenderer(
                 sdl_->window, -1,
                 (wayland ? 0 : SDL_RENDERER_PRESENTVSYNC) | SDL_RENDERER_TARGETTEXTURE);
@@ -355,6 +375,7 @@ void WindowDisplay::pump_events() {
 }
 
 void WindowDisplay::handle_event(const SDL_Event& event) {
+    if (sdl_->server_scaled) sdl_->server_scaled->notice(event);
     if (sdl_->x11) sdl_->x11->notice(event);
     if (sdl_->monitors && sdl_->monitors->notice(event)) follow_monitor();
     switch (event.type) {
@@ -447,6 +468,13 @@ bool WindowDisplay::render(const ScreenView& screen) {
 
     const std::span<const Rgb8> palette =
         text ? std::span<const Rgb8>(rendered.palette) : screen.colours;
+    if (sdl_->server_scaled) {
+        int output_width = 0, output_height = 0;
+        sdl.GetWindowSizeInPixels(sdl_->window, &output_width, &output_height);
+        return sdl_->server_scaled->show(pixels, width, height, palette, output_width,
+                                         output_height, picture_rect(output_width, output_height),
+                                         sdl_->redraw ? Repaint::whole_window : Repaint::changes);
+    }
     if (sdl_->shared || sdl_->surface) {
         // Into a buffer the compositor has done with, or the window's own surface; none free,
         // and this frame is left out.

@@ -6,9 +6,13 @@
 #include <X11/Xatom.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "display/window/sdl_library.h"
 
@@ -35,35 +39,63 @@ int note_lost_connection(::Display*) {
     return 0;
 }
 
-int quit_at_once(::Display*) {
-    _exit(2);
-}
-int ignore_error(::Display*, XErrorEvent*) {
-    return 0;
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
 }
 
-// In the question's child: '1' once the server has answered the connection and a round trip.
-// Xlib's handler for a broken connection would call exit(), running the program's handlers in
-// the child; this one ends it at once, without an answer.
+// The few libxcb functions the server question and the count of windows take.
+#define XCB_FUNCTIONS                        \
+    XCB_FUNCTION(connect)                    \
+    XCB_FUNCTION(disconnect)                 \
+    XCB_FUNCTION(connection_has_error)       \
+    XCB_FUNCTION(get_setup)                  \
+    XCB_FUNCTION(setup_roots_iterator)       \
+    XCB_FUNCTION(screen_next)                \
+    XCB_FUNCTION(query_tree)                 \
+    XCB_FUNCTION(query_tree_reply)           \
+    XCB_FUNCTION(query_tree_children)        \
+    XCB_FUNCTION(query_tree_children_length) \
+    XCB_FUNCTION(get_property)               \
+    XCB_FUNCTION(get_property_reply)         \
+    XCB_FUNCTION(get_property_value)         \
+    XCB_FUNCTION(get_property_value_length)  \
+    XCB_FUNCTION(query_extension)            \
+    XCB_FUNCTION(query_extension_reply)
+
+struct Xcb {
+#define XCB_FUNCTION(name) decltype(&xcb_##name) name = nullptr;
+    XCB_FUNCTIONS
+#undef XCB_FUNCTION
+};
+
+bool resolve_xcb(void* library, Xcb& x) {
+    bool all = true;
+#define XCB_FUNCTION(name) all = all && resolve(library, "xcb_" #name, x.name);
+    XCB_FUNCTIONS
+#undef XCB_FUNCTION
+    return all;
+}
+
+// In the question's child: '1' once the server has answered the connection and a round trip,
+// then 's' when it offers shared memory for images (MIT-SHM) and '-' when it does not. Through
+// libxcb, as Xlib connects (the same forms of DISPLAY, the same authority), in two round trips
+// where Xlib's start takes eight; a server that closes the connection gets no answer.
 std::string x11_server_answer(const std::string& display_name) {
-    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return "";
-    using OpenDisplay = ::Display* (*)(const char*);
-    using Sync = int (*)(::Display*, Bool);
-    using SetIoErrorHandler = int (*(*)(int (*)(::Display*)))(::Display*);
-    using SetErrorHandler = int (*(*)(int (*)(::Display*, XErrorEvent*)))(::Display*, XErrorEvent*);
-    const auto open = reinterpret_cast<OpenDisplay>(dlsym(library, "XOpenDisplay"));
-    const auto sync = reinterpret_cast<Sync>(dlsym(library, "XSync"));
-    const auto on_io_error =
-        reinterpret_cast<SetIoErrorHandler>(dlsym(library, "XSetIOErrorHandler"));
-    const auto on_error = reinterpret_cast<SetErrorHandler>(dlsym(library, "XSetErrorHandler"));
-    if (!open || !sync || !on_io_error || !on_error) return "";
-    on_io_error(quit_at_once);
-    on_error(ignore_error);
-    ::Display* display = open(display_name.c_str());
-    if (!display) return "0";
-    sync(display, False);
-    return "1";
+    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    Xcb x;
+    if (!library || !resolve_xcb(library, x)) return "";
+    xcb_connection_t* connection = x.connect(display_name.c_str(), nullptr);
+    if (!connection || x.connection_has_error(connection)) return "0";
+    constexpr char shared_memory[] = "MIT-SHM";
+    xcb_query_extension_reply_t* extension = x.query_extension_reply(
+        connection, x.query_extension(connection, sizeof shared_memory - 1, shared_memory),
+        nullptr);
+    if (!extension) return "";
+    const bool offered = extension->present != 0;
+    std::free(extension);
+    return offered ? "1s" : "1-";
 }
 
 }  // namespace
@@ -80,10 +112,14 @@ X11ServerQuestion::X11ServerQuestion(const std::string& display_name) {
 ServerAnswer X11ServerQuestion::answer(ChildProcess::Clock::time_point deadline) {
     if (!child_) return ServerAnswer::usable;
     std::string answer;
-    const ChildOutput got = child_->read_until(answer, deadline, 1);
+    const ChildOutput got = child_->read_until(answer, deadline, 2);
     child_.reset();  // killed if it is still waiting
-    if (answer == "1") return ServerAnswer::usable;
-    // A child that ended without '1' found no server, one that closed or lied, or no libX11
+    if (answer.starts_with('1')) {
+        if (answer.size() == 2)
+            shared_memory_ = answer[1] == 's' ? SharedMemory::offered : SharedMemory::missing;
+        return ServerAnswer::usable;
+    }
+    // A child that ended without '1' found no server, one that closed or lied, or no libxcb
     // (which SDL's X11 video cannot start without either).
     return got == ChildOutput::incomplete ? ServerAnswer::silent : ServerAnswer::absent;
 }
@@ -101,11 +137,6 @@ struct Xlib {
     int (*UnlockDisplay)(::Display*) = nullptr;
     Status (*GetWindowAttributes)(::Display*, Window, XWindowAttributes*) = nullptr;
     int (*SelectInput)(::Display*, Window, long) = nullptr;
-    ::Display* (*OpenDisplay)(const char*) = nullptr;
-    int (*CloseDisplay)(::Display*) = nullptr;
-    Status (*QueryTree)(::Display*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
-    Status (*FetchName)(::Display*, Window, char**) = nullptr;
-    int (*Free)(void*) = nullptr;
     Atom (*InternAtom)(::Display*, const char*, Bool) = nullptr;
     int (*ChangeProperty)(::Display*, Window, Atom, Atom, int, int, const unsigned char*,
                           int) = nullptr;
@@ -122,12 +153,6 @@ void carry_on_after_loss(::Display* display, void*) {
     xlib().UnlockDisplay(display);
 }
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 bool resolve_xlib(void* library) {
     Xlib& x = xlib();
     return resolve(library, "XSetErrorHandler", x.SetErrorHandler) &&
@@ -136,37 +161,8 @@ bool resolve_xlib(void* library) {
            resolve(library, "XUnlockDisplay", x.UnlockDisplay) &&
            resolve(library, "XGetWindowAttributes", x.GetWindowAttributes) &&
            resolve(library, "XSelectInput", x.SelectInput) &&
-           resolve(library, "XOpenDisplay", x.OpenDisplay) &&
-           resolve(library, "XCloseDisplay", x.CloseDisplay) &&
-           resolve(library, "XQueryTree", x.QueryTree) &&
-           resolve(library, "XFetchName", x.FetchName) && resolve(library, "XFree", x.Free) &&
            resolve(library, "XInternAtom", x.InternAtom) &&
            resolve(library, "XChangeProperty", x.ChangeProperty);
-}
-
-bool titled(::Display* display, Window window, const char* title) {
-    char* name = nullptr;
-    const bool same =
-        xlib().FetchName(display, window, &name) && name && std::strcmp(name, title) == 0;
-    if (name) xlib().Free(name);
-    return same;
-}
-
-// Windows with the title among the children of this one, and among theirs to this depth.
-int count_titled(::Display* display, Window parent, const char* title, int depth) {
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned number = 0;
-    if (!xlib().QueryTree(display, parent, &root, &up, &children, &number)) return 0;
-    int found = 0;
-    for (unsigned i = 0; i < number; ++i) {
-        if (titled(display, children[i], title)) {
-            ++found;
-        } else if (depth > 1) {
-            found += count_titled(display, children[i], title, depth - 1);
-        }
-    }
-    if (children) xlib().Free(children);
-    return found;
 }
 
 }  // namespace
@@ -286,16 +282,74 @@ void X11Connection::notice(const SDL_Event& event) {
     }
 }
 
+namespace {
+
+// Windows titled so among these and their descendants to this depth, one level at a time: each
+// level's titles (WM_NAME as a STRING, which is what XFetchName reads) and children are all asked
+// before any answer is read, so the whole count takes a round trip a level however many windows
+// there are. A titled window's own children are not looked into.
+int count_titled(const Xcb& x, xcb_connection_t* connection, std::vector<xcb_window_t> windows,
+                 std::string_view title, int depth) {
+    int found = 0;
+    for (; depth > 0 && !windows.empty(); --depth) {
+        std::vector<xcb_get_property_cookie_t> names;
+        names.reserve(windows.size());
+        for (const xcb_window_t window : windows)
+            names.push_back(x.get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                                           0, static_cast<std::uint32_t>(title.size() / 4 + 1)));
+        std::vector<xcb_query_tree_cookie_t> trees;
+        if (depth > 1) {
+            trees.reserve(windows.size());
+            for (const xcb_window_t window : windows)
+                trees.push_back(x.query_tree(connection, window));
+        }
+        std::vector<xcb_window_t> next;
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            bool same = false;
+            if (xcb_get_property_reply_t* name =
+                    x.get_property_reply(connection, names[i], nullptr)) {
+                const auto length = static_cast<std::size_t>(x.get_property_value_length(name));
+                same = name->format == 8 && name->bytes_after == 0 &&
+                       std::string_view(static_cast<const char*>(x.get_property_value(name)),
+                                        length) == title;
+                std::free(name);
+            }
+            found += same;
+            if (depth == 1) continue;
+            if (xcb_query_tree_reply_t* tree = x.query_tree_reply(connection, trees[i], nullptr)) {
+                const xcb_window_t* first = x.query_tree_children(tree);
+                if (!same)
+                    next.insert(next.end(), first, first + x.query_tree_children_length(tree));
+                std::free(tree);
+            }
+        }
+        windows = std::move(next);
+    }
+    return found;
+}
+
+}  // namespace
+
 int x11_windows_titled(const char* title) {
-    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    // Xlib waits for each answer before it asks the next: with a round trip of tens of
+    // milliseconds (ssh -X) and a hundred windows, seconds before the window opened. libxcb
+    // lets every question of a level go out at once; it comes with libX11, which SDL's X11
+    // video has loaded.
+    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
     if (!library) return 0;
     int found = 0;
-    if (resolve_xlib(library)) {
-        if (::Display* display = xlib().OpenDisplay(nullptr)) {
-            // A window manager puts each window in a frame of its own, one or two levels down.
-            found = count_titled(display, DefaultRootWindow(display), title, 3);
-            xlib().CloseDisplay(display);
+    Xcb x;
+    if (resolve_xcb(library, x)) {
+        int screen_number = 0;
+        xcb_connection_t* connection = x.connect(nullptr, &screen_number);
+        if (connection && !x.connection_has_error(connection)) {
+            xcb_screen_iterator_t screen = x.setup_roots_iterator(x.get_setup(connection));
+            for (int i = 0; i < screen_number && screen.rem > 0; ++i) x.screen_next(&screen);
+            // The root's children, and a window manager puts each window in a frame of its own,
+            // one or two levels further down. The root itself is never titled so.
+            if (screen.rem > 0) found = count_titled(x, connection, {screen.data->root}, title, 4);
         }
+        if (connection) x.disconnect(connection);
     }
     dlclose(library);
     return found;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "display/common/child_process.h"
+#include "display/window/remote_display.h"
 #include "display/window/video_drivers.h"
 #include "display/window/viewable_checks.h"
 #include "screen/indexed_image.h"
@@ -25,22 +26,26 @@ namespace zorblane {
 
 struct SdlLibrary;
 
-// How many windows with this title the X server that SDL's video runs on has, top-level or in a
-// window manager's frames: the program's own windows already open there.
+// How many windows with this title the X server at DISPLAY has, top-level or in a window
+// manager's frames: the program's own windows already open there. On a connection of its own,
+// a round trip for each level of windows, asked once SDL's X11 video has started.
 int x11_windows_titled(const char* title);
 
 // Whether the X server at this DISPLAY answers a connection and a round trip on it, asked in a
-// child process with Xlib's own connection (its authority, its forms of DISPLAY), so that a
-// server that never answers or lies holds up and crashes nothing here. Asked at once; the
-// answer is awaited up to a deadline, and a child still waiting then is killed.
+// child process with libxcb's connection (Xlib's own: its authority, its forms of DISPLAY), so that
+// a server that never answers or lies holds up and crashes nothing here. Asked at once; the answer
+// is awaited up to a deadline, and a child still waiting then is killed.
 class X11ServerQuestion {
   public:
     explicit X11ServerQuestion(const std::string& display_name);
     // usable, absent (no connection, or a server that closed it or lied) or silent.
     ServerAnswer answer(ChildProcess::Clock::time_point deadline);
+    // Whether a usable server offers shared memory for images, once answer() has said usable.
+    SharedMemory shared_memory() const { return shared_memory_; }
 
   private:
     std::optional<ChildProcess> child_;
+    SharedMemory shared_memory_ = SharedMemory::unknown;
 };
 
 class X11Connection {

@@ -36,6 +36,31 @@ TEST(VideoDrivers, TriesOnlyTheServersTheEnvironmentNamesAndTheConsoleOnlyWhenAs
     }
 }
 
+TEST(VideoDrivers, StartOnARemoteX11ServerOnlyWhereX11IsTriedFirst) {
+    constexpr auto usable = ServerAnswer::usable;
+    constexpr auto remote = DisplayReach::remote, local = DisplayReach::local;
+    const struct {
+        VideoEnvironment environment;
+        const char* drivers;
+        bool remote_x11;
+    } cases[] = {
+        {{"localhost:10.0", "", "", usable, usable, remote}, "x11", true},
+        {{"localhost:10.0", "wayland-0", "", usable, usable, remote}, "x11,wayland", true},
+        {{":0", "", "", usable, usable, local}, "x11", false},
+        // The user's own driver wins over the program's list.
+        {{"localhost:10.0", "wayland-0", "wayland", usable, usable, remote}, "x11,wayland", false},
+        {{"localhost:10.0", "", "x11", usable, usable, remote}, "x11", true},
+        {{"localhost:10.0", "wayland-0", "", usable, ServerAnswer::silent, remote},
+         "wayland",
+         false},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(starts_on_remote_x11(test.environment, test.drivers), test.remote_x11)
+            << "DISPLAY=" << test.environment.x11_display << " drivers " << test.drivers
+            << " SDL_VIDEODRIVER=" << test.environment.sdl_driver;
+    }
+}
+
 TEST(VideoDrivers, CountsOnlyDriversThatShowAWindowToAPerson) {
     for (const char* driver : {"x11", "wayland", "KMSDRM"}) EXPECT_TRUE(shows_a_window(driver));
     for (const char* driver : {"offscreen", "dummy", "evdev", ""})

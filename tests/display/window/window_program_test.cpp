@@ -32,6 +32,7 @@
 #include "support/monitor_mode.h"
 #include "support/image_request_counter.h"
 #include "support/scratch_files.h"
+#include "support/screenshot_match.h"
 #include "support/tmux_session.h"
 #include "support/xvfb_session.h"
 
@@ -613,26 +614,6 @@ TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) 
     EXPECT_GE(measured.commits_when_shown, 10) << "commits in the half second after it was shown";
 }
 
-// The colour of each pixel of the 320 x 200 screen, enlarged 5 times across and 6 times down:
-// whole pixels, as the window draws the picture at 1600 x 1200.
-bool whole_pixel_enlargement_at(const testing::Screenshot& shot, int left,
-                                const IndexedImage& frame, int* first_x = nullptr,
-                                int* first_y = nullptr) {
-    for (int y = 0; y < 1200; ++y) {
-        for (int x = 0; x < 1600; ++x) {
-            const Rgb8 colour =
-                frame.palette[frame.pixels[static_cast<std::size_t>(y / 6) * 320 + x / 5]];
-            const unsigned char* pixel = shot.at(left + x, y);
-            if (pixel[0] != colour.red || pixel[1] != colour.green || pixel[2] != colour.blue) {
-                if (first_x) *first_x = left + x;
-                if (first_y) *first_y = y;
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // Without a GPU, OpenGL on sway would be Mesa's llvmpipe on the processor. The window then draws
 // into shared-memory buffers of its own: no llvmpipe thread runs, what the compositor shows full
 // screen at 1920 x 1200 is exactly one of the demo's frames enlarged by whole pixels between
@@ -690,25 +671,14 @@ TEST(WindowProgram, OnSwayWithoutAGpuShowsTheScanOutPixelForPixelWithoutOpenGl) 
         // The screenshot is one of the frames the demo recorded; which one is found by trying.
         const fs::path shot_file = folder / "runtime" / "shot.ppm";
         testing::Screenshot shot;
-        std::vector<IndexedImage> frames;
+        IndexedImage newest;
         bool matched = false;
         for (int tries = 0; tries < 5 && !matched; ++tries) {
             testing::output_of(sway.as_client + "grim -t ppm '" + shot_file.string() + "'");
             shot = testing::screenshot_from_ppm(testing::file_contents(shot_file));
             ASSERT_EQ(shot.width, 1920);
             ASSERT_EQ(shot.height, 1200);
-            std::vector<fs::path> recorded;
-            for (const auto& entry : fs::directory_iterator(out))  // not the one being written
-                if (entry.path().extension() == ".png") recorded.push_back(entry.path());
-            std::sort(recorded.begin(), recorded.end());
-            // The newest frames, the shown one among them.
-            for (std::size_t i = recorded.size() > 150 ? recorded.size() - 150 : 0;
-                 i < recorded.size() && !matched; ++i) {
-                const IndexedImage frame = read_png(recorded[i]);
-                if (frame.width != 320 || frame.height != 200) continue;
-                matched = whole_pixel_enlargement_at(shot, 160, frame);
-                frames.push_back(frame);
-            }
+            matched = testing::shows_a_recent_frame(shot, 160, 0, out, 5, 6, newest);
         }
         // The bars.
         int lit_in_bars = 0;
@@ -720,15 +690,15 @@ TEST(WindowProgram, OnSwayWithoutAGpuShowsTheScanOutPixelForPixelWithoutOpenGl) 
             }
         }
         EXPECT_EQ(lit_in_bars, 0);
-        if (!matched && !frames.empty()) {
+        if (!matched && newest.width == 320) {
             int x = 0, y = 0;
-            whole_pixel_enlargement_at(shot, 160, frames.back(), &x, &y);
-            IndexedImage expected{1600, 1200, {}, frames.back().palette};
+            testing::whole_pixel_enlargement_at(shot, 160, 0, newest, 5, 6, &x, &y);
+            IndexedImage expected{1600, 1200, {}, newest.palette};
             expected.pixels.resize(1600 * 1200);
             for (int row = 0; row < 1200; ++row)
                 for (int column = 0; column < 1600; ++column)
                     expected.pixels[static_cast<std::size_t>(row) * 1600 + column] =
-                        frames.back().pixels[static_cast<std::size_t>(row / 6) * 320 + column / 5];
+                        newest.pixels[static_cast<std::size_t>(row / 6) * 320 + column / 5];
             write_png(folder / "expected.png", expected);
             ADD_FAILURE() << "no recorded frame enlarged by whole pixels is what sway shows; "
                              "against the newest, the first differing pixel is at "
