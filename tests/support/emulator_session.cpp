@@ -35,8 +35,10 @@ constexpr int nobody = 65534;
 const char* const run_script = R"(#!/bin/sh
 folder=$1
 shift
+# The cursor is left on a blank cell of row 3, away from the marks and the cell whose colours
+# are taken for the terminal's own, where it is shown all the same (Emacs's term ignores ?25l).
 marks() {
-    printf '\033[?25l\033[0m\033[2J\033[1;1H\033[45m \033[0m\033[%s;%sH\033[45m \033[0m' \
+    printf '\033[?25l\033[0m\033[2J\033[1;1H\033[45m \033[0m\033[%s;%sH\033[45m \033[0m\033[3;5H' \
         "${1% *}" "${1#* }"
 }
 # Drawn again whenever the size changes: Konsole opens at its default size and takes the asked
@@ -128,6 +130,22 @@ double linear(int channel) {
 double luminance(Rgb colour) {
     return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) +
            0.0722 * linear(colour.blue);
+}
+
+// The program a terminal inside a program needs besides xterm, or "".
+std::string host_of(Emulator emulator) {
+    switch (emulator) {
+        case Emulator::dvtm_in_xterm:
+            return "dvtm";
+        case Emulator::emacs_term_in_xterm:
+            return "emacs";
+        case Emulator::vim_in_xterm:
+            return "vim";
+        case Emulator::neovim_in_xterm:
+            return "nvim";
+        default:
+            return "";
+    }
 }
 
 }  // namespace
@@ -231,6 +249,14 @@ std::string name_of(Emulator emulator) {
             return "alacritty";
         case Emulator::zutty:
             return "zutty";
+        case Emulator::dvtm_in_xterm:
+            return "dvtm_in_xterm";
+        case Emulator::emacs_term_in_xterm:
+            return "emacs_term_in_xterm";
+        case Emulator::vim_in_xterm:
+            return "vim_in_xterm";
+        case Emulator::neovim_in_xterm:
+            return "neovim_in_xterm";
     }
     return "unknown";
 }
@@ -296,7 +322,8 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
     auto through_script = [&] {
         std::string line;
         for (const std::string& part : program) line += shell_quoted(part) + " ";
-        std::ofstream(folder_ / "program.sh") << "exec " << line << "\n";
+        std::ofstream(folder_ / "program.sh") << "#!/bin/sh\nexec " << line << "\n";
+        chmod((folder_ / "program.sh").c_str(), 0755);
         program.clear();
         return (folder_ / "program.sh").string();
     };
@@ -432,11 +459,36 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
             command = {"zutty", "-quiet", "-geometry",
                        std::to_string(options.columns) + "x" + std::to_string(options.rows), "-e"};
             break;
+        // Each host's cells are xterm's, one for one, less the rows it keeps for itself.
+        case Emulator::dvtm_in_xterm:
+            xterm(0);
+            command.insert(command.end(), {"dvtm", "/bin/sh " + through_script()});
+            break;
+        case Emulator::emacs_term_in_xterm:
+            xterm(0);
+            // Emacs -nw shows its term's bright colours only where its own TERM has 16.
+            command.insert(command.end() - 1, {"-tn", "xterm-256color"});
+            command.insert(command.end(), {"emacs", "-nw", "-Q", "--eval",
+                                           "(ansi-term \"" + through_script() + "\")"});
+            break;
+        case Emulator::vim_in_xterm:
+            xterm(0);
+            command.insert(command.end(), {"vim", "--clean", "-c",
+                                           "terminal ++curwin /bin/sh " + through_script()});
+            break;
+        case Emulator::neovim_in_xterm:
+            xterm(0);
+            command.insert(command.end(),
+                           {"nvim", "--clean", "-c", "terminal /bin/sh " + through_script(), "-c",
+                            "startinsert"});
+            break;
     }
     command.insert(command.end(), program.begin(), program.end());
-    if (!on_path(command[0])) {
-        failure_ = command[0] + " is not installed";
-        return false;
+    for (const std::string& needed : {command[0], host_of(options.emulator)}) {
+        if (!needed.empty() && !on_path(needed)) {
+            failure_ = needed + " is not installed";
+            return false;
+        }
     }
 
     if (options.emulator == Emulator::foot) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the real program in a real terminal emulator on a private X server (xterm, mlterm, kitty,
-// GNU screen and tmux inside xterm) or a headless Wayland compositor (foot under sway), and
-// photographs it: where its text cells lie on the screen, keys typed into it, how it was left.
+// GNU screen, tmux, dvtm, Emacs, vim and neovim inside xterm) or a headless Wayland compositor
+// (foot under sway), and photographs it: where its text cells lie on the screen, keys typed into
+// it, how it was left.
 #pragma once
 
 #include <sys/types.h>
@@ -36,6 +37,12 @@ enum class Emulator {
     xfce4_terminal,  // VTE
     alacritty,
     zutty,
+    // Terminals inside programs, each started in xterm with the program inside it by its own
+    // command line.
+    dvtm_in_xterm,
+    emacs_term_in_xterm,  // Emacs -nw's ansi-term
+    vim_in_xterm,         // vim's :terminal over its whole window
+    neovim_in_xterm,      // neovim's :terminal, in terminal mode
 };
 // solarized_light: Solarized's light background and its 16 colours in place of the ANSI ones,
 // as a theme sets them (xterm only, which then says xterm-256color).

@@ -60,8 +60,9 @@ TerminalDisplay::TerminalDisplay(const TerminalOptions& options, int input_fd, i
     push_modes();
     refresh_size();
     // The cell size comes from the terminal's answers if it gave them, asked again on every
-    // resize; else from the window size's pixels.
-    cell_ = CellSize(decoder_.answers(), session_.size().value_or(TerminalSize{}));
+    // resize; else from the window size's pixels, the X window's steps or the kind's font.
+    cell_ = CellSize(decoder_.answers(), session_.size().value_or(TerminalSize{}),
+                     cell_evidence(decoder_.answers(), environment));
     session_.read_while_writing(
         [this](std::string_view bytes) { return take_input_while_writing(bytes); });
 }

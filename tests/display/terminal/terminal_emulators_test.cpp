@@ -521,6 +521,61 @@ TEST_P(TerminalEmulatorsInTmux, ShowThePictureInsideThePaneAndTakeItAwayWithTheW
     EXPECT_EQ(session.terminal_settings_after(), session.terminal_settings_before());
 }
 
+struct HostCase {
+    const char* name;
+    Emulator emulator;
+};
+
+void PrintTo(const HostCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class TerminalEmulatorsInHosts : public ::testing::TestWithParam<HostCase> {};
+
+// A terminal inside a program (dvtm, Emacs -nw's ansi-term, vim's and neovim's :terminal) in
+// xterm: the intro on the VGA's black, and the picture with the pyramid's two blues in the
+// host's cells, nothing outside them. Where the host draws the picture's black on xterm's
+// white, its bounds are 4:3 within 2 % (and a cell): the cell comes from xterm's window, the
+// host saying nothing of it. What each host does with the keys and the terminal afterwards is
+// its own.
+TEST_P(TerminalEmulatorsInHosts, ShowTheIntroOnBlackAndThePyramidInItsBlues) {
+    const HostCase& test = GetParam();
+    EmulatorSession session(terminal_options(test.emulator, Theme::emulator_default, 80, 25));
+    ASSERT_EQ(session.failure(), "");
+    const std::string name = test.name;
+    Screenshot shot;
+    ASSERT_TRUE(wait_for_prompt(session, shot)) << session.keep(shot, name + ".intro");
+    for (const auto& [row, first, last] : {std::tuple{4, 22, 55}, {7, 25, 52}}) {
+        const SpanColours colours = colours_of(shot, session, row, first, last);
+        EXPECT_GE(colours.contrast, 3.0)
+            << "row " << row << ", " << session.keep(shot, name + ".intro");
+        EXPECT_TRUE(black(colours.background))
+            << "row " << row << ", " << session.keep(shot, name + ".intro");
+    }
+    session.key("5");
+    PictureColours picture;
+    ASSERT_TRUE(wait_for_pyramid(session, shot, picture)) << session.keep(shot, name + ".picture");
+    EXPECT_EQ(picture.outside, 0) << session.keep(shot, name + ".picture");
+    const testing::TextArea& area = session.text_area();
+    if (testing::contrast(area.background, {0, 0, 0}) > 10) {
+        const PixelRect& drawn = picture.drawn;
+        const double shape = drawn.width / double(drawn.height);
+        EXPECT_NEAR(shape, 4.0 / 3.0, 4.0 / 3.0 * 0.02 + double(area.cell_width) / drawn.height)
+            << "drawn " << drawn.width << " x " << drawn.height << ", "
+            << session.keep(shot, name + ".picture");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TerminalEmulatorsInHosts,
+    ::testing::Values(HostCase{"dvtm_in_xterm", Emulator::dvtm_in_xterm},
+                      // Not Emacs -nw's ansi-term: Emacs 28 shows its term's bright blue as
+                      // its blue on a tty, so the pyramid's two blues are one there; its row
+                      // in terminal_kind_test's fixtures stays.
+                      HostCase{"vim_in_xterm", Emulator::vim_in_xterm},
+                      HostCase{"neovim_in_xterm", Emulator::neovim_in_xterm}),
+    [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
+
 struct PaneCase {
     const char* name;
     std::vector<std::string> commands;  // tmux's, once the picture shows

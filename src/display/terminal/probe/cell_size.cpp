@@ -2,12 +2,15 @@
 // Following the cell's size through resizes and answers.
 #include "display/terminal/probe/cell_size.h"
 
+#include <utility>
+
 #include "display/terminal/text/terminal_sequences.h"
 
 namespace zorblane {
 
-CellSize::CellSize(const TerminalAnswers& answers, const TerminalSize& size) {
-    const CellMeasure measured = measure_cell(answers, size);
+CellSize::CellSize(const TerminalAnswers& answers, const TerminalSize& size, CellEvidence evidence)
+    : evidence_(std::move(evidence)) {
+    const CellMeasure measured = measure_cell(answers, size, evidence_);
     source_ = measured.source;
     text_area_answers_taken_ = answers.text_area_answers;
     if (measured.source != CellSource::unknown) cell_ = answer_ = measured.cell;
@@ -16,8 +19,9 @@ CellSize::CellSize(const TerminalAnswers& answers, const TerminalSize& size) {
 std::string_view CellSize::resized(const TerminalAnswers& answers, const TerminalSize& size) {
     if (source_ == CellSource::cell_answer) return sequences::cell_size_query;
     if (source_ == CellSource::text_area_answer) return sequences::text_area_query;
-    if (const CellMeasure measured = measure_cell(answers, size);
-        measured.source == CellSource::window_size)
+    if (source_ == CellSource::default_font) return {};
+    if (const CellMeasure measured = measure_cell(answers, size, evidence_);
+        measured.source == CellSource::window_size || measured.source == CellSource::window_steps)
         cell_ = measured.cell;
     return {};
 }

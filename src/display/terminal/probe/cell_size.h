@@ -17,20 +17,23 @@ namespace zorblane {
 class CellSize {
   public:
     CellSize() = default;
-    // From the start-up answers and the terminal's size then.
-    CellSize(const TerminalAnswers& answers, const TerminalSize& size);
+    // From the start-up answers and the terminal's size then; what else tells the cell is
+    // looked at only where they do not.
+    CellSize(const TerminalAnswers& answers, const TerminalSize& size, CellEvidence evidence = {});
 
     // 0 x 0 while unknown.
     CellPixels cell() const { return cell_; }
     CellSource source() const { return source_; }
     // After a resize to size: the question to send the terminal, or nothing when the window
-    // size tells the cell, which is taken now.
+    // size or the X window's steps tell the cell, which is taken now (a font size change
+    // changes both). A default font's cell is kept.
     std::string_view resized(const TerminalAnswers& answers, const TerminalSize& size);
     // Called every frame: true once an answer read since gave a new cell. size is asked (of the
     // kernel) only for a new text area, the one answer measured over the cells.
     bool take_answer(const TerminalAnswers& answers, const std::function<TerminalSize()>& size);
 
   private:
+    CellEvidence evidence_;
     CellPixels cell_;
     CellSource source_ = CellSource::unknown;
     CellPixels answer_;                // the answer last taken

@@ -22,6 +22,8 @@ TerminalEnvironment TerminalEnvironment::from_process(TmuxQuestion tmux_question
                                     environment_variable("INSIDE_EMACS"),
                                     environment_variable("NVIM"),
                                     environment_variable("VIM_TERMINAL"),
+                                    environment_variable("DISPLAY"),
+                                    environment_variable("WINDOWID"),
                                     LocaleCharacters::process_codeset(),
                                     {},
                                     std::nullopt};

@@ -17,10 +17,12 @@ enum class TmuxQuestion { asked, not_asked };
 
 // The environment variables that tell of a terminal, and what TERM's terminfo entry says of
 // colours. inside_emacs, nvim and vim_terminal are set by the terminals Emacs, neovim and vim
-// run programs in, which keep the outer terminal's variables too.
+// run programs in, which keep the outer terminal's variables too. display and window_id are
+// DISPLAY and WINDOWID, the X window a terminal says it draws in (inherited by whatever runs in
+// a terminal started from its shell, and by a terminal inside a program).
 struct TerminalEnvironment {
     std::string term, colorterm, term_program, vte_version, xterm_version, kitty_window_id, tmux,
-        sty, konsole_version, inside_emacs, nvim, vim_terminal;
+        sty, konsole_version, inside_emacs, nvim, vim_terminal, display, window_id;
     std::string codeset;  // the locale's character set; empty: UTF-8
     TerminfoColours terminfo;
     // Inside tmux (and not GNU screen inside it): what tmux says of the pane.

@@ -65,7 +65,8 @@ Decided colour_depth(const TerminalAnswers& answers, const TerminalEnvironment& 
 
 }  // namespace
 
-CellMeasure measure_cell(const TerminalAnswers& answers, const TerminalSize& size) {
+CellMeasure measure_cell(const TerminalAnswers& answers, const TerminalSize& size,
+                         const CellEvidence& evidence) {
     // A cell size from a confused terminal must not blow up the picture's pixel sizes.
     auto plausible = [](int width, int height) {
         return width > 0 && height > 0 && width <= max_cell_pixels && height <= max_cell_pixels;
@@ -73,15 +74,39 @@ CellMeasure measure_cell(const TerminalAnswers& answers, const TerminalSize& siz
     if (answers.cell_width && answers.cell_height &&
         plausible(*answers.cell_width, *answers.cell_height))
         return {{*answers.cell_width, *answers.cell_height}, CellSource::cell_answer};
-    if (size.columns <= 0 || size.rows <= 0) return {};
-    if (answers.text_area_width && answers.text_area_height) {
-        const CellPixels cell{*answers.text_area_width / size.columns,
-                              *answers.text_area_height / size.rows};
-        if (plausible(cell.width, cell.height)) return {cell, CellSource::text_area_answer};
+    if (size.columns > 0 && size.rows > 0) {
+        if (answers.text_area_width && answers.text_area_height) {
+            const CellPixels cell{*answers.text_area_width / size.columns,
+                                  *answers.text_area_height / size.rows};
+            if (plausible(cell.width, cell.height)) return {cell, CellSource::text_area_answer};
+        }
+        const CellPixels cell{size.pixel_width / size.columns, size.pixel_height / size.rows};
+        const bool fake = cell.width == evidence.fake_window_size.width &&
+                          cell.height == evidence.fake_window_size.height;
+        if (plausible(cell.width, cell.height) && !fake) return {cell, CellSource::window_size};
     }
-    const CellPixels cell{size.pixel_width / size.columns, size.pixel_height / size.rows};
-    if (plausible(cell.width, cell.height)) return {cell, CellSource::window_size};
+    if (evidence.window_steps) {
+        if (const std::optional<WindowSteps> steps = evidence.window_steps();
+            steps && plausible(steps->width, steps->height))
+            return {{steps->width, steps->height}, CellSource::window_steps};
+    }
+    if (plausible(evidence.default_font.width, evidence.default_font.height))
+        return {evidence.default_font, CellSource::default_font};
     return {};
+}
+
+CellEvidence cell_evidence(const TerminalAnswers& answers, const TerminalEnvironment& environment) {
+    const TerminalTraits& traits = traits_of(identify_terminal(answers, environment));
+    CellEvidence evidence{traits.cell.fake_window_size, {}, traits.cell.default_font};
+    const std::optional<unsigned long> window = window_number(environment.window_id);
+    if (window && !environment.display.empty() && environment.tmux.empty() &&
+        environment.sty.empty() && traits.kind != TerminalKind::tmux &&
+        traits.kind != TerminalKind::gnu_screen) {
+        evidence.window_steps = [display = environment.display, number = *window] {
+            return ask_window_steps(display, number, window_steps_wait);
+        };
+    }
+    return evidence;
 }
 
 TerminalFeatures features_from(const TerminalAnswers& answers,

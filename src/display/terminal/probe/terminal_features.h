@@ -5,10 +5,12 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "display/common/terminal_session.h"
+#include "display/common/x11_window_steps.h"
 #include "display/terminal/input/terminal_answers.h"
 #include "display/terminal/picture/picture_layout.h"
 #include "display/terminal/picture/sixel_picture.h"
@@ -61,15 +63,39 @@ struct TerminalFeatures {
 };
 
 // Where the cell's size in pixels was found, best first.
-enum class CellSource { cell_answer, text_area_answer, window_size, unknown };
+enum class CellSource {
+    cell_answer,
+    text_area_answer,
+    window_size,
+    window_steps,
+    default_font,
+    unknown
+};
 struct CellMeasure {
     CellPixels cell;
     CellSource source = CellSource::unknown;
 };
+// What tells the cell where the terminal's answers do not, from its kind and its X window.
+struct CellEvidence {
+    // The pixels a kind gives the kernel whatever its font (vim's libvterm: 5 x 10 a cell), which
+    // count as none.
+    CellPixels fake_window_size;
+    // The steps the X window is resized by, asked only when nothing before them tells the cell;
+    // nothing where there is no window to ask or it has none. Inside vim, neovim, dvtm or Emacs
+    // in a terminal the window is the terminal outside's, whose cells the program draws on one
+    // for one.
+    std::function<std::optional<WindowSteps>()> window_steps;
+    CellPixels default_font;  // the cell of the kind's default font; 0 x 0 where not known
+};
 // The cell's size: the terminal's own answer (CSI 16 t), else its text area (CSI 14 t, all VTE
-// gives) over the cells the size holds, else the pixels the kernel was told; unknown when none
-// is plausible.
-CellMeasure measure_cell(const TerminalAnswers& answers, const TerminalSize& size);
+// gives) over the cells the size holds, else the pixels the kernel was told, else the X window's
+// resize steps, else the kind's default font; unknown when none is plausible.
+CellMeasure measure_cell(const TerminalAnswers& answers, const TerminalSize& size,
+                         const CellEvidence& evidence = {});
+// The evidence for a terminal of this kind in this environment: its X window is asked where
+// WINDOWID names one and no multiplexer stands between (a session reattached elsewhere keeps
+// the variables of the terminal it was started in).
+CellEvidence cell_evidence(const TerminalAnswers& answers, const TerminalEnvironment& environment);
 
 // The best way the terminal shows the picture, and why in a few words.
 TerminalGraphics best_graphics(const TerminalFeatures& features, std::string* why = nullptr);

@@ -21,6 +21,15 @@ constexpr const char* only_to_xterm =
 // The pictures a second a kind is sent, for those that cannot take one a refresh.
 constexpr int any_rate = 0;
 
+// What is known of the cell of a kind that does not answer its size, measured in screenshots.
+constexpr CellKnowledge no_cell_known{};
+// qterminal 1.2's default font: its WINDOWID is 0 and its window has no resize steps.
+constexpr CellKnowledge qterminal_font{{10, 21}, {}};
+// pangoterm's default font, which its window's resize steps say too.
+constexpr CellKnowledge pangoterm_font{{8, 15}, {}};
+// vim's libvterm gives the kernel 5 x 10 pixels a cell whatever the terminal outside draws.
+constexpr CellKnowledge vim_fake_cells{{}, {5, 10}};
+
 // Why the block symbols are those.
 constexpr const char* every_font = "the block symbols every Unicode font has";
 constexpr const char* drawn_themselves = "kitty, foot and WezTerm draw them themselves";
@@ -67,79 +76,83 @@ constexpr TerminalTraits table[] = {
     //                    colours       picture     symbols, why                  characters
     //                                                                      attributes  rate
     {unknown,       0,    "unknown",           all,   not_asked, cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate},
+                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate, no_cell_known},
     {xterm,         0,    "XTerm",             all,   not_asked, kept,    sixels_go_through,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate, no_cell_known},
     {kitty,         0,    "kitty",             all,   asked,     cleared, images_stay,
-                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered, any_rate},
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered, any_rate, no_cell_known},
     {wezterm,       0,    "WezTerm",           all,   asked,     cleared, only_to_xterm,
-                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered, any_rate},
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered, any_rate, no_cell_known},
     {foot,          0,    "foot",              all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered, any_rate},
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered, any_rate, no_cell_known},
     // Takes kitty images but ignores frame edits, which its answers show.
     {konsole,       0,    "Konsole",           all,   asked,     cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate, no_cell_known},
     {ghostty,       0,    "ghostty",           all,   asked,     cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate},
+                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate, no_cell_known},
     // Prints an APC's contents: not asked about kitty graphics though it names itself.
     {terminology,   0,    "terminology",       all,   not_asked, cleared, only_to_xterm,
-                          shows_256,    indexed256,     {quadrants, every_font},      locale, answered, any_rate},
+                          shows_256,    indexed256,     {quadrants, every_font},      locale, answered, any_rate, no_cell_known},
     {vte,           7000, "VTE",               all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {sextants, drawn_by_vte},     locale, answered, any_rate},
+                          exact_24_bit, direct,     {sextants, drawn_by_vte},     locale, answered, any_rate, no_cell_known},
     {vte,           3600, "VTE",               all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate, no_cell_known},
     {vte,           0,    "VTE",               all,   not_asked, cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate},
+                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate, no_cell_known},
     // Keeps a few slots for 24-bit colours and reuses them, recolouring cells drawn before, as
     // the picture's red pulses.
     {rxvt_unicode,  0,    "rxvt-unicode",      all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, indexed256, {quadrants, every_font},      locale, answered, any_rate},
+                          exact_24_bit, indexed256, {quadrants, every_font},      locale, answered, any_rate, no_cell_known},
     // Its quadrants leave gaps between cells with its usual fonts; its halves tile.
     {st,            0,    "st",                all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {halves, gaps_in_st},         locale, answered, any_rate},
+                          exact_24_bit, direct,     {halves, gaps_in_st},         locale, answered, any_rate, no_cell_known},
     {zutty,         0,    "zutty",             all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate, no_cell_known},
     // Says nothing of itself but its secondary device attributes, and shows 24-bit exactly.
     {pterm,         0,    "pterm",             all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate, no_cell_known},
     // Says nothing of itself but its device attributes, Konsole's old secondary ones; its fonts'
     // block symbols leave a pixel or two between rows, where its halves tile.
     {qterminal,     0,    "qterminal",         all,   not_asked, cleared, only_to_xterm,
-                          none,         direct,     {halves, gaps_in_qterminal},  locale, answered, any_rate},
+                          none,         direct,     {halves, gaps_in_qterminal},  locale, answered, any_rate, qterminal_font},
+    // libvterm's own terminal: says nothing of itself but libvterm's secondary device
+    // attributes, nor of its cell but through its window's resize steps.
+    {pangoterm,     0,    "pangoterm",         all,   not_asked, cleared, only_to_xterm,
+                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate, pangoterm_font},
     // Shows a DCS's contents as text; its q sets the keyboard lights.
     {linux_console, 0,    "the Linux console", plain, not_asked, cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate},
+                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate, no_cell_known},
     // Answers for itself as a VT220 and keeps the screen itself, passing on 24-bit colours as
     // they were set; its server and client refuse any locale but UTF-8.
     {mosh,          0,    "mosh",              all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      utf8_only, answered, any_rate},
+                          exact_24_bit, direct,     {quadrants, every_font},      utf8_only, answered, any_rate, no_cell_known},
     // Answer for themselves, which says nothing of the terminal outside; tmux would keep the
     // kitty graphics query as the pane's title, GNU screen as its hard status.
     {tmux,          0,    "tmux",              plain, not_asked, cleared, only_to_xterm,
-                          passes_256,   direct,     {quadrants, outside_unknown}, locale, answered, any_rate},
+                          passes_256,   direct,     {quadrants, outside_unknown}, locale, answered, any_rate, no_cell_known},
     {gnu_screen,    0,    "GNU screen",        plain, not_asked, cleared, only_to_xterm,
-                          passes_256,   direct,     {quadrants, outside_unknown}, locale, answered, any_rate},
+                          passes_256,   direct,     {quadrants, outside_unknown}, locale, answered, any_rate, no_cell_known},
     // Shows a DCS's contents as text and answers no device attributes; its cursor reports count
     // from 0. Passes on the colours of its TERM (dvtm-256color where the terminal outside has
     // 256), no 24-bit ones.
     {dvtm,          0,    "dvtm",              plain, not_asked, cleared, only_to_xterm,
-                          own_term,     direct,     {quadrants, outside_draws},   locale, unanswered, any_rate},
+                          own_term,     direct,     {quadrants, outside_draws},   locale, unanswered, any_rate, no_cell_known},
     // Emacs 28's term shows SGR 90-97 but neither 256 nor 24-bit colours, answers the cursor
     // reports alone and swallows a DCS.
     // Shows a character split between two of its reads as its bytes ("\226\200"), which a
     // picture of block symbols, written faster than it reads, always has; it takes about 3 % of
     // a core for each picture a second, so it gets 10 (28 % measured) rather than 70 (all of it).
     {emacs_term,    0,    "Emacs term",        plain, not_asked, cleared, only_to_xterm,
-                          sixteen,      direct,     {spaces, split_characters},   locale, unanswered, 10},
+                          sixteen,      direct,     {spaces, split_characters},   locale, unanswered, 10, no_cell_known},
     // libvterm underneath, which reads a 24-bit colour back as set whatever the program around
     // it then shows: vim draws them at the terminal outside's colours, which its TERM says
     // (xterm where it has 8), neovim without termguicolors at 256.
     {emacs_vterm,   0,    "Emacs vterm",       all,   not_asked, cleared, only_to_xterm,
-                          own_term,     direct,     {quadrants, outside_draws},   locale, answered, any_rate},
+                          own_term,     direct,     {quadrants, outside_draws},   locale, answered, any_rate, no_cell_known},
     {vim,           0,    "vim",               all,   not_asked, cleared, only_to_xterm,
-                          own_term,     direct,     {quadrants, outside_draws},   locale, answered, any_rate},
+                          own_term,     direct,     {quadrants, outside_draws},   locale, answered, any_rate, vim_fake_cells},
     {neovim,        0,    "neovim",            all,   not_asked, cleared, only_to_xterm,
-                          own_term,     direct,     {quadrants, outside_draws},   locale, answered, any_rate},
+                          own_term,     direct,     {quadrants, outside_draws},   locale, answered, any_rate, no_cell_known},
 };
 // clang-format on
 
@@ -238,6 +251,9 @@ std::optional<TerminalIdentity> by_attributes(const TerminalAnswers& answers) {
     if (answers.secondary_attributes == std::vector<int>{0, 115, 0} &&
         answers.device_attributes == std::vector<int>{2} && !answers.version)
         return TerminalIdentity{qterminal, "", 0, "device attributes"};
+    // libvterm's, without the XTVERSION answer of later versions; neovim's too, told before.
+    if (answers.secondary_attributes == std::vector<int>{0, 100, 0} && !answers.version)
+        return TerminalIdentity{pangoterm, "", 0, "secondary device attributes"};
     // zutty says nothing of itself but these two answers.
     if (answers.secondary_attributes == std::vector<int>{64, 0, 0} &&
         answers.device_attributes == std::vector<int>{1, 9, 15, 21, 22} && !answers.version)

@@ -31,6 +31,7 @@ enum class TerminalKind {
     zutty,
     pterm,      // PuTTY's
     qterminal,  // and other terminals of qtermwidget (LXQt's)
+    pangoterm,  // libvterm's own
     linux_console,
     mosh,
     tmux,
@@ -85,6 +86,12 @@ enum class Characters { locale, utf8_only };
 // not paced by answers.
 enum class DeviceAttributes { answered, unanswered };
 
+// What is known of a kind's cell where it does not answer its size.
+struct CellKnowledge {
+    CellPixels default_font;      // its default font's cell; 0 x 0 where not known
+    CellPixels fake_window_size;  // the pixels it gives the kernel whatever its font, if any
+};
+
 struct SymbolChoice {
     SymbolSet symbols;
     const char* why;
@@ -108,6 +115,7 @@ struct TerminalTraits {
     DeviceAttributes device_attributes;
     // The most pictures a second it is sent, where it cannot take one each refresh; 0: any.
     int picture_rate;
+    CellKnowledge cell;
 };
 
 // The table, every kind in it.

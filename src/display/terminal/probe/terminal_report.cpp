@@ -97,6 +97,10 @@ const char* cell_source_name(CellSource source) {
             return "the terminal's text area over its cells";
         case CellSource::window_size:
             return "the window size";
+        case CellSource::window_steps:
+            return "the X window's resize steps";
+        case CellSource::default_font:
+            return "the terminal's default font";
         case CellSource::unknown:
             break;
     }
@@ -156,7 +160,7 @@ std::string describe_terminal(const TerminalProbe& probe, const TerminalOptions&
     const TerminalAnswers& answers = probe.answers;
     TerminalFeatures features = probe.features.value_or(features_from(answers, environment));
     // As the display does: from the answers, else from the window's size.
-    const CellMeasure cell = measure_cell(answers, probe.size);
+    const CellMeasure cell = measure_cell(answers, probe.size, cell_evidence(answers, environment));
     if (cell.source != CellSource::unknown) features.cell = cell.cell;
     std::string out;
 

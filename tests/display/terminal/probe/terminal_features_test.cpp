@@ -279,5 +279,98 @@ TEST(TerminalFeatures, MeasureTheCellFromTheBestAnswerAndBelieveNoAbsurdOne) {
     }
 }
 
+// Where the terminal says nothing of its cell, or says what its kind says whatever the font: the
+// X window's resize steps, asked only then, else the kind's default font.
+TEST(TerminalFeatures, MeasureTheCellFromTheWindowOrTheKindWhereTheTerminalSaysNothing) {
+    const CellEvidence vim{{5, 10}, [] { return std::optional<WindowSteps>{{6, 13}}; }, {}};
+    const CellEvidence no_window{{}, {}, {10, 21}};
+    const CellEvidence stepless{{}, [] { return std::optional<WindowSteps>{}; }, {10, 21}};
+    const CellEvidence absurd_steps{{}, [] { return std::optional<WindowSteps>{{0, 9999}}; }, {}};
+    const struct {
+        const char* what;
+        TerminalSize size;
+        const CellEvidence& evidence;
+        CellPixels cell;
+        CellSource source;
+    } cases[] = {
+        {"vim's fake pixels give way to the steps",
+         {80, 24, 400, 240},
+         vim,
+         {6, 13},
+         CellSource::window_steps},
+        {"other pixels stay first", {80, 24, 640, 384}, vim, {8, 16}, CellSource::window_size},
+        {"no pixels: the steps", {80, 24}, vim, {6, 13}, CellSource::window_steps},
+        {"no window: the default font", {80, 24}, no_window, {10, 21}, CellSource::default_font},
+        {"a window without steps: the default font",
+         {80, 24},
+         stepless,
+         {10, 21},
+         CellSource::default_font},
+        {"absurd steps are not believed", {80, 24}, absurd_steps, {}, CellSource::unknown},
+        {"no size known yet: the steps all the same",
+         {0, 0},
+         vim,
+         {6, 13},
+         CellSource::window_steps},
+    };
+    for (const auto& test : cases) {
+        const CellMeasure measured = measure_cell({}, test.size, test.evidence);
+        EXPECT_EQ(measured.source, test.source) << test.what;
+        EXPECT_EQ(measured.cell.width, test.cell.width) << test.what;
+        EXPECT_EQ(measured.cell.height, test.cell.height) << test.what;
+    }
+    // An answer from the terminal never waits for the X server.
+    int asked = 0;
+    const CellEvidence counted{{},
+                               [&] {
+                                   ++asked;
+                                   return std::optional<WindowSteps>{{6, 13}};
+                               },
+                               {}};
+    TerminalAnswers answered;
+    answered.cell_width = 9;
+    answered.cell_height = 18;
+    EXPECT_EQ(measure_cell(answered, {80, 24}, counted).source, CellSource::cell_answer);
+    EXPECT_EQ(measure_cell({}, {80, 24, 640, 384}, counted).source, CellSource::window_size);
+    EXPECT_EQ(asked, 0);
+}
+
+// The X window is asked where WINDOWID names one on a DISPLAY and no multiplexer, which may
+// have been attached from elsewhere since, stands between; the kind's row gives the rest.
+TEST(TerminalFeatures, AskTheXWindowOnlyWhereItIsTheTerminalsOwnOrOutside) {
+    auto environment = [](std::string window, std::string tmux, std::string display) {
+        TerminalEnvironment result = terminal_environment("xterm-256color");
+        result.window_id = std::move(window);
+        result.tmux = std::move(tmux);
+        result.display = std::move(display);
+        return result;
+    };
+    const struct {
+        const char* what;
+        TerminalEnvironment environment;
+        bool asked;
+    } cases[] = {
+        {"xterm's window", environment("2097164", "", ":0"), true},
+        {"in hexadecimal", environment("0x200004", "", ":0"), true},
+        {"qterminal's 0", environment("0", "", ":0"), false},
+        {"no display", environment("2097164", "", ""), false},
+        {"inside tmux", environment("2097164", "/tmp/tmux-0/default,9,0", ":0"), false},
+        {"not a number", environment("12ab", "", ":0"), false},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(static_cast<bool>(cell_evidence({}, test.environment).window_steps), test.asked)
+            << test.what;
+    }
+    TerminalAnswers qterminal;
+    qterminal.secondary_attributes = std::vector<int>{0, 115, 0};
+    qterminal.device_attributes = std::vector<int>{2};
+    EXPECT_EQ(cell_evidence(qterminal, environment("0", "", ":0")).default_font.height, 21);
+    TerminalEnvironment vim = environment("", "", "");
+    vim.vim_terminal = "900";
+    TerminalAnswers libvterm;
+    libvterm.version = "libvterm(0.3)";
+    EXPECT_EQ(cell_evidence(libvterm, vim).fake_window_size.width, 5);
+}
+
 }  // namespace
 }  // namespace zorblane

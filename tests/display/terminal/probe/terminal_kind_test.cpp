@@ -158,6 +158,9 @@ TEST(TerminalKind, IsToldByTheAnswersTermOrTheVariablesWhicheverSaysFirst) {
          "device attributes"},
         {"pterm by its attributes", secondary({0, 136, 0}), term("xterm"), pterm, "",
          "secondary device attributes"},
+        // libvterm 0.1's secondary attributes, no name: neovim's too, which NVIM tells first.
+        {"pangoterm by libvterm's attributes without a name", libvterm_answers(false),
+         term("xterm"), pangoterm, "", "secondary device attributes"},
         {"qterminal by its two attributes", qterminal_answers(), term("xterm-256color"), qterminal,
          "", "device attributes"},
         {"the Linux console by its TERM", {}, term("linux"), linux_console, "", "TERM"},
@@ -332,6 +335,8 @@ std::vector<RowFixture> row_fixtures() {
         {"zutty", zutty_answers(), term("xterm")},
         {"qterminal", qterminal_answers(), term("xterm")},
         {"pterm", secondary({0, 136, 0}), term("xterm")},
+        // Without its colour read back, which would speak for 24-bit colours.
+        {"pangoterm", secondary({0, 100, 0}), term("xterm")},
         {"the Linux console", {}, term("linux")},
         {"mosh", mosh_answers(), term("xterm")},
         {"tmux", {}, with(&TerminalEnvironment::tmux, "/tmp/tmux-0/default,99,0", "tmux")},
