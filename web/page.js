@@ -273,18 +273,49 @@ var zorblanePage = (function () {
   // taken for the Escape that left it.
   var fullscreenLeftOnPurpose = false;
 
+  // Full screen by its standard names, or by WebKit's prefixed ones where only they exist
+  // (Safari before 16.4, whose requestFullscreen returns no promise). An iPhone gives a page
+  // neither, and the button is hidden there.
+  var root = document.documentElement;
+  var fullscreenApi = root.requestFullscreen ? 'standard' : root.webkitRequestFullscreen ? 'webkit' : null;
+
+  function fullscreenElement() {
+    var element = fullscreenApi === 'webkit' ? document.webkitFullscreenElement
+                                              : document.fullscreenElement;
+    return element || null;
+  }
+
+  function enterFullscreen() {
+    if (fullscreenApi === 'standard') {
+      root.requestFullscreen().catch(function () {});
+    } else if (fullscreenApi === 'webkit') {
+      root.webkitRequestFullscreen();
+    }
+  }
+
+  function exitFullscreen() {
+    fullscreenLeftOnPurpose = true;
+    if (fullscreenApi === 'webkit') {
+      document.webkitExitFullscreen();
+      return;
+    }
+    document.exitFullscreen().catch(function () { fullscreenLeftOnPurpose = false; });
+  }
+
+  if (!fullscreenApi) document.getElementById('fullscreen').hidden = true;
+
   function setEscapeLocked(locked) {
     state.escapeLocked = locked;
   }
 
   function lockEscape() {
     setEscapeLocked(false);
-    if (!document.fullscreenElement || state.runEnded || !navigator.keyboard ||
+    if (!fullscreenElement() || state.runEnded || !navigator.keyboard ||
         !navigator.keyboard.lock) {
       return;
     }
     navigator.keyboard.lock(['Escape']).then(function () {
-      setEscapeLocked(!!document.fullscreenElement && !state.runEnded);
+      setEscapeLocked(!!fullscreenElement() && !state.runEnded);
     }, function () {});
   }
 
@@ -293,8 +324,9 @@ var zorblanePage = (function () {
     if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
   }
 
-  document.addEventListener('fullscreenchange', function () {
-    if (document.fullscreenElement) {
+  var fullscreenChange = fullscreenApi === 'webkit' ? 'webkitfullscreenchange' : 'fullscreenchange';
+  document.addEventListener(fullscreenChange, function () {
+    if (fullscreenElement()) {
       lockEscape();
       return;
     }
@@ -305,11 +337,10 @@ var zorblanePage = (function () {
   });
 
   function toggleFullscreen() {
-    if (document.fullscreenElement) {
-      fullscreenLeftOnPurpose = true;
-      document.exitFullscreen().catch(function () { fullscreenLeftOnPurpose = false; });
-    } else if (document.documentElement.requestFullscreen) {
-      document.documentElement.requestFullscreen().catch(function () {});
+    if (fullscreenElement()) {
+      exitFullscreen();
+    } else {
+      enterFullscreen();
     }
   }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page in headless chromium or Firefox ESR (ZORBLANE_BROWSER), tried as a person would: the intro, a rejected key's bell, the
+// The page in headless chromium, Firefox ESR or WebKitGTK (ZORBLANE_BROWSER), tried as a person would: the intro, a rejected key's bell, the
 // animation against the native program's frames, a hidden page's pause, Escape and the farewell,
 // starting again, the page's shape at any size, the keys kept from the browser, the screenshot,
 // the bell's tone, the parameters, and no console errors on the way.
@@ -10,7 +10,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Pointer, browserName, launchBrowser, serveFolder } from '../../support/browser_session.mjs';
+import { Pointer, browserName, launchBrowser, narrowestWindow, serveFolder } from
+  '../../support/browser_session.mjs';
 
 const pageFolder = process.env.ZORBLANE_PAGE_DIR;
 const nativeProgram = process.env.ZORBLANE_BINARY;
@@ -220,8 +221,14 @@ describe('a run on the page', () => {
     await assertCapturedEquals(page, nativeIntro(), 'web-third-intro');
   });
 
-  test('keeps the 4:3 shape, centred, at any window size', async () => {
-    for (const [width, height] of [[1000, 500], [500, 900], [1280, 1024], [333, 251]]) {
+  test('keeps the 4:3 shape, centred, at any window size', async (t) => {
+    const sizes = [[1000, 500], [500, 900], [1280, 1024], [333, 251]];
+    const narrower = sizes.filter(([width]) => width < narrowestWindow);
+    if (narrower.length) {
+      t.diagnostic(`${browserName}'s window is at least ${narrowestWindow} wide: ` +
+        `${narrower.map((size) => size.join(' x ')).join(', ')} left out`);
+    }
+    for (const [width, height] of sizes.filter(([width]) => width >= narrowestWindow)) {
       await page.setViewport({ width, height });
       await waitFor(page, (size) => {
         const { area } = window.zorblane.state;
@@ -581,6 +588,49 @@ describe('opening the page', () => {
     }
   });
 
+  // Older Safari has only WebKit's prefixed full screen, an iPhone none for a page: both played in
+  // chromium, which has the prefixed names too, by hiding the standard ones before the page runs.
+  const olderWebKitSkip = browserName !== 'chromium' &&
+    `only chromium runs a script before the page's own and has WebKit's prefixed full screen`;
+  test('goes full screen by WebKit\'s prefixed names where only they exist, and hides the button where none do',
+    { skip: olderWebKitSkip }, async () => {
+      const hideFullscreen = (names) => {
+        for (const name of names) {
+          for (const prototype of [Element.prototype, Document.prototype]) {
+            if (name in prototype) Object.defineProperty(prototype, name, { value: undefined });
+          }
+        }
+      };
+      const standard = ['requestFullscreen', 'exitFullscreen', 'fullscreenElement'];
+      const prefixed = ['webkitRequestFullscreen', 'webkitExitFullscreen', 'webkitFullscreenElement'];
+      const page = await session.browser.newPage();
+      try {
+        await page.evaluateOnNewDocument(hideFullscreen, standard);
+        await page.goto(server.url + 'index.html');
+        await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
+        await page.keyboard.press('5');
+        await waitFor(page, () => window.zorblane.state.frame >= 3);
+        await page.click('#fullscreen');
+        await waitFor(page, () => document.webkitFullscreenElement !== null);
+        assert.equal(await page.$eval('#bar', (bar) => getComputedStyle(bar).display), 'none');
+        await page.keyboard.press('F11');
+        await waitFor(page, () => document.webkitFullscreenElement === null);
+        // Left on purpose, full screen was no Escape for the demo.
+        assert.equal((await state(page)).runEnded, false);
+      } finally {
+        await page.close();
+      }
+      const phone = await session.browser.newPage();
+      try {
+        await phone.evaluateOnNewDocument(hideFullscreen, standard.concat(prefixed));
+        await phone.goto(server.url + 'index.html');
+        await waitFor(phone, () => window.zorblane.state.firstPictureAt !== null);
+        assert.equal(await phone.$eval('#fullscreen', (button) => button.hidden), true);
+      } finally {
+        await phone.close();
+      }
+    });
+
   test('ends the animation with Escape in full screen, and lets Escape leave full screen after it', async () => {
     const page = await openPage();
     try {
@@ -605,7 +655,10 @@ describe('opening the page', () => {
     }
   });
 
-  test('offers a phone digit and Escape buttons a finger can hit, beside the picture on its side', async () => {
+  // WebKitWebDriver can neither emulate a touch screen nor start a browser with a coarse pointer.
+  const touchSkip = browserName === 'webkit' && 'WebKitWebDriver has no touch screen to emulate';
+  test('offers a phone digit and Escape buttons a finger can hit, beside the picture on its side',
+    { skip: touchSkip }, async () => {
     const touchSession = browserName === 'firefox' ? await launchBrowser(browserName, Pointer.coarse)
       : session;
     const page = await touchSession.browser.newPage();
