@@ -3,14 +3,15 @@
 // pages that answer the part of puppeteer's Page the page's tests use, so that the same tests run
 // in WebKit beside chromium and Firefox. Limits: WebKitWebDriver serves one session at a time, so
 // each browser (and each "context") is a driver and a MiniBrowser of its own; it has no console
-// or error events, so a page's errors are caught by listeners put in once it has loaded (what
-// goes wrong while it loads shows as a page that never starts); it has no touch emulation, no
-// accessibility tree and no scripts run before a document's own.
+// or error events, so a page's errors are caught by listeners on the window it is opened into
+// (console.error's from once it has loaded); it has no touch emulation, no accessibility tree and
+// no scripts run before a document's own.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+
+import { freePort } from './free_port.mjs';
 
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 export const webkitDriver = '/usr/bin/WebKitWebDriver';
@@ -37,35 +38,32 @@ const unsupported = (what) => () => {
   throw new NotInWebKitDriver(`WebKitWebDriver cannot ${what}`);
 };
 
-// A port the system has just handed out and taken back: WebKitWebDriver says nothing when it is
-// ready, so the port is chosen here and the driver polled until it answers.
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
 const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
-// The errors a page meets from now on, kept in the page for errors() to collect.
-const errorListeners = () => {
-  if (window.zorblaneErrors) return;
-  window.zorblaneErrors = [];
-  const keep = (text) => window.zorblaneErrors.push(text);
+// Listeners for the errors and policy violations of a page, kept in the page for errors() to
+// collect. They go on a window opened by a page of the same origin, which keeps its Window object
+// for the document it loads, so they hear that document from its first script on.
+const openWithListeners = (url) => {
+  const opened = window.open(url, '_blank');
+  const keep = (text) => {
+    opened.zorblaneErrors = opened.zorblaneErrors || [];
+    opened.zorblaneErrors.push(text);
+  };
+  opened.addEventListener('error', (event) => keep(event.message));
+  opened.addEventListener('unhandledrejection', (event) => keep(String(event.reason)));
+  opened.addEventListener('securitypolicyviolation', (event) =>
+    keep(`${event.violatedDirective} blocked ${event.blockedURI}`));
+  return true;
+};
+
+// What console.error writes, from once the page has loaded.
+const consoleListener = () => {
   const consoleError = console.error;
   console.error = (...words) => {
-    keep(words.map(String).join(' '));
+    window.zorblaneErrors = window.zorblaneErrors || [];
+    window.zorblaneErrors.push(words.map(String).join(' '));
     consoleError.apply(console, words);
   };
-  window.addEventListener('error', (event) => keep(event.message));
-  window.addEventListener('unhandledrejection', (event) => keep(String(event.reason)));
-  document.addEventListener('securitypolicyviolation', (event) =>
-    keep(`${event.violatedDirective} blocked ${event.blockedURI}`));
 };
 
 class WebKitPage {
@@ -98,9 +96,25 @@ class WebKitPage {
     this.listeners[event]?.push(listener);
   }
 
+  // An address of the web is opened from a page of its origin (the server's answer for an
+  // address nothing has), in a window of its own that then becomes this page's, with the same
+  // viewport; a file is loaded straight into the page.
   async goto(url) {
-    await this.command('POST', '/url', { url });
-    await this.command('POST', '/execute/sync', { script: `(${errorListeners})()`, args: [] });
+    if (!/^https?:/.test(url)) {
+      await this.command('POST', '/url', { url });
+    } else {
+      await this.command('POST', '/url', { url: new URL('/zorblane-opener', url).href });
+      const before = await this.command('GET', '/window/handles');
+      await this.evaluate(openWithListeners, url);
+      const opened = (await this.command('GET', '/window/handles')).find((handle) => !before.includes(handle));
+      if (!opened) throw new Error(`no window opened for ${url}`);
+      await this.session.closeWindow(this.handle);
+      this.handle = opened;
+      await this.waitForFunction(() => location.href !== 'about:blank' && document.readyState === 'complete',
+        { timeout: 10000, polling: 20 });
+      if (this.viewport) await this.setViewport(this.viewport);
+    }
+    await this.evaluate(consoleListener);
   }
 
   url() {
@@ -145,16 +159,25 @@ class WebKitPage {
   }
 
   // The window made as large as the viewport asked for and the browser's bars around it.
+  // The window is resized after the driver answers, so each try waits for the viewport to change.
   async setViewport({ width, height }) {
+    this.viewport = { width, height };
+    const viewport = () => this.evaluate(() => [innerWidth, innerHeight]);
+    let inner = await viewport();
     for (let attempt = 0; attempt < 3; ++attempt) {
-      const inner = await this.evaluate(() => [innerWidth, innerHeight]);
       if (inner[0] === width && inner[1] === height) return;
       const outer = await this.command('GET', '/window/rect');
       await this.command('POST', '/window/rect', {
         x: 0, y: 0, width: width + outer.width - inner[0], height: height + outer.height - inner[1],
       });
+      const before = inner;
+      const deadline = Date.now() + 1000;
+      do {
+        await pause(10);
+        inner = await viewport();
+      } while (inner[0] === before[0] && inner[1] === before[1] && Date.now() < deadline);
     }
-    const inner = await this.evaluate(() => [innerWidth, innerHeight]);
+    if (inner[0] === width && inner[1] === height) return;
     throw new Error(`the viewport stays ${inner.join(' x ')}, not ${width} x ${height}`);
   }
 
@@ -206,7 +229,8 @@ class WebKitSession {
     const created = await this.request('POST', '/session', {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
         // As Safari: no sound before the person has pressed something.
-        binary: miniBrowser, args: ['--automation', '--media-playback-requires-user-gesture=true'],
+        binary: miniBrowser, args: ['--automation', '--media-playback-requires-user-gesture=true',
+          '--javascript-can-open-windows-automatically=true'],
       } } },
     });
     this.id = created.sessionId;

@@ -4,7 +4,6 @@
 // starting again, the page's shape at any size, the keys kept from the browser, the screenshot,
 // the bell's tone, the parameters, and no console errors on the way.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -12,6 +11,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { Pointer, browserName, launchBrowser, narrowestWindow, serveFolder } from
   '../../support/browser_session.mjs';
+import { assertPictureEquals, capture, recordNative } from '../../support/page_frames.mjs';
 
 const pageFolder = process.env.ZORBLANE_PAGE_DIR;
 const nativeProgram = process.env.ZORBLANE_BINARY;
@@ -20,21 +20,12 @@ const nativeFrames = 300;
 
 let server;
 let session;
-let nativeFolder;
+let nativeRecording;
 const consoleErrors = [];
 
-// The native program's screens for "5", nativeFrames frames and Escape: intro, frames, farewell.
-function recordNative() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zorblane-native-'));
-  const keys = '5' + ' '.repeat(nativeFrames - 1) + '\x1b';
-  execFileSync(nativeProgram, ['--display=headless', `--record=${folder}`], { input: keys });
-  return folder;
-}
-const nativeScreen = (number) =>
-  fs.readFileSync(path.join(nativeFolder, String(number).padStart(7, '0') + '.png'));
-const nativeIntro = () => nativeScreen(1);
-const nativeFrame = (frame) => nativeScreen(frame + 1);
-const nativeFarewell = () => nativeScreen(nativeFrames + 2);
+const nativeIntro = () => nativeRecording.intro();
+const nativeFrame = (frame) => nativeRecording.frame(frame);
+const nativeFarewell = () => nativeRecording.farewell();
 
 async function openPage(query = '', context = session.browser) {
   const page = await context.newPage();
@@ -54,58 +45,8 @@ async function waitFor(page, condition, argument) {
 
 const state = (page) => page.evaluate(() => ({ ...window.zorblane.state }));
 
-// Keeps what the page shows now, with the frame it belongs to.
-async function capture(page) {
-  return page.evaluate(() => {
-    window.captured = window.zorblane.picture();
-    window.captured.frame = window.zorblane.state.frame;
-    return { frame: window.captured.frame, width: window.captured.width, height: window.captured.height };
-  });
-}
-
-// Compares the kept picture with a PNG, decoded by the browser, pixel by pixel. On a difference
-// both are written into the test output folder and the first differing pixel is named.
-async function assertCapturedEquals(page, expectedPng, name) {
-  const result = await page.evaluate(async (base64) => {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(bitmap, 0, 0);
-    const expected = context.getImageData(0, 0, bitmap.width, bitmap.height);
-    const actual = window.captured;
-    const answer = { mismatch: null, actualPng: null };
-    if (expected.width !== actual.width || expected.height !== actual.height) {
-      answer.mismatch = `size ${actual.width} x ${actual.height}, expected ${expected.width} x ${expected.height}`;
-    } else {
-      for (let at = 0; at < expected.data.length; at += 4) {
-        if (expected.data[at] !== actual.rgba[at] || expected.data[at + 1] !== actual.rgba[at + 1] ||
-            expected.data[at + 2] !== actual.rgba[at + 2]) {
-          const pixel = at / 4;
-          const colour = (data) => `(${data[at]}, ${data[at + 1]}, ${data[at + 2]})`;
-          answer.mismatch = `first difference at pixel (${pixel % expected.width}, ` +
-            `${Math.floor(pixel / expected.width)}): ${colour(actual.rgba)}, expected ${colour(expected.data)}`;
-          break;
-        }
-      }
-    }
-    if (answer.mismatch) {
-      const out = document.createElement('canvas');
-      out.width = actual.width;
-      out.height = actual.height;
-      out.getContext('2d').putImageData(
-        new ImageData(new Uint8ClampedArray(actual.rgba), actual.width, actual.height), 0, 0);
-      answer.actualPng = out.toDataURL('image/png').split(',')[1];
-    }
-    return answer;
-  }, expectedPng.toString('base64'));
-  if (result.mismatch) {
-    fs.mkdirSync(outputFolder, { recursive: true });
-    fs.writeFileSync(path.join(outputFolder, `${name}.expected.png`), expectedPng);
-    fs.writeFileSync(path.join(outputFolder, `${name}.actual.png`), Buffer.from(result.actualPng, 'base64'));
-    assert.fail(`${name}: ${result.mismatch} (written to ${outputFolder}/${name}.{expected,actual}.png)`);
-  }
-}
+const assertCapturedEquals = (page, expectedPng, name) =>
+  assertPictureEquals(page, expectedPng, name, outputFolder);
 
 // Presses digit and compares a frame a little way into the animation with the native one.
 async function assertAnimationMatchesNative(page, name) {
@@ -118,7 +59,7 @@ async function assertAnimationMatchesNative(page, name) {
 
 before(async () => {
   assert.ok(pageFolder && fs.existsSync(path.join(pageFolder, 'index.html')), 'no page built');
-  nativeFolder = recordNative();
+  nativeRecording = recordNative(nativeProgram, nativeFrames);
   server = await serveFolder(pageFolder);
   session = await launchBrowser();
 });
@@ -126,7 +67,7 @@ before(async () => {
 after(async () => {
   if (session) await session.close();
   if (server) server.stop();
-  if (nativeFolder) fs.rmSync(nativeFolder, { recursive: true, force: true });
+  nativeRecording?.remove();
 });
 
 describe('a run on the page', () => {
