@@ -32,7 +32,7 @@ function keyCode(key) {
   throw new Error(`no WebDriver key for '${key}'`);
 }
 
-export class NotInWebKitDriver extends Error {}
+class NotInWebKitDriver extends Error {}
 
 const unsupported = (what) => () => {
   throw new NotInWebKitDriver(`WebKitWebDriver cannot ${what}`);
@@ -100,6 +100,7 @@ class WebKitPage {
   // address nothing has), in a window of its own that then becomes this page's, with the same
   // viewport; a file is loaded straight into the page.
   async goto(url) {
+    this.address = url;
     if (!/^https?:/.test(url)) {
       await this.command('POST', '/url', { url });
     } else {
@@ -117,8 +118,9 @@ class WebKitPage {
     await this.evaluate(consoleListener);
   }
 
+  // The address last asked for, as puppeteer answers it: at once.
   url() {
-    return this.command('GET', '/url');
+    return this.address ?? 'about:blank';
   }
 
   // Hands the errors met since the last time to the page's 'pageerror' listeners.
@@ -228,7 +230,8 @@ class WebKitSession {
     }
     const created = await this.request('POST', '/session', {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
-        // As Safari: no sound before the person has pressed something.
+        // As Safari: no sound before the person has pressed something. Pages may open windows,
+        // as goto does.
         binary: miniBrowser, args: ['--automation', '--media-playback-requires-user-gesture=true',
           '--javascript-can-open-windows-automatically=true'],
       } } },

@@ -429,7 +429,8 @@ describe('parameters', () => {
 
 describe('a screen reader', () => {
   // The live text as the accessibility tree has it (chromium), or as the page holds it (Firefox,
-  // whose WebDriver BiDi has no accessibility tree for puppeteer).
+  // whose WebDriver BiDi has no accessibility tree for puppeteer, and WebKit, whose
+  // WebKitWebDriver has none either).
   const heard = async (page) => {
     if (browserName !== 'chromium') {
       return page.$$eval('#screen-text p', (lines) => lines.map((line) => line.textContent));
