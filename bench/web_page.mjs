@@ -5,9 +5,10 @@
 // 1920 x 1080 window. Prints Markdown rows.
 //   node bench/web_page.mjs [--port=N] [--folder=DIR] [PAGE_FOLDER]   (default build-web/)
 // The page is opened from disk (file://) and chromium driven over pipes, so no TCP port is
-// opened (Firefox's WebDriver BiDi listens on --port=N too when it is given), unless --port=N
-// serves it on 127.0.0.1:N as a web host would; --folder=DIR holds the
-// browser's scratch profile (default: TMPDIR or /tmp). It can so run beside other jobs.
+// opened but Firefox's WebDriver BiDi (on one the system picks, or one of
+// ZORBLANE_TEST_PORTS), unless --port=N serves it on 127.0.0.1:N as a web host would;
+// --folder=DIR holds the browser's scratch profile (default: TMPDIR or /tmp). It can so run
+// beside other jobs.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -82,10 +83,10 @@ async function corePercent(root, seconds) {
 
 fs.mkdirSync(options.folder, { recursive: true });
 process.env.TMPDIR = options.folder;  // where the browser's profile is made
-if (options.port !== null) process.env.ZORBLANE_TEST_PORTS = `${options.port}-${options.port}`;
+// The page's port is the page server's alone: Firefox's WebDriver BiDi is not handed it.
 const server = options.port === null
   ? { url: pathToFileURL(folder).href + '/', stop: () => {} }
-  : await serveFolder(folder);
+  : await serveFolder(folder, options.port);
 const where = options.port === null ? 'opened from disk' : 'local server';
 // The share of a core of all the browser's processes at the prompt, after a bell there, and while
 // the demo animates, in a window of this size.

@@ -7,7 +7,8 @@ zorblane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What the build and the program need from Debian.
 zorblane_packages=(
     cmake ninja-build g++ pkg-config
-    libspng-dev zlib1g-dev libncurses-dev libgif-dev libsdl2-dev libx11-dev libwayland-dev
+    libspng-dev zlib1g-dev libncurses-dev libgif-dev libsdl2-dev libx11-dev libxrandr-dev
+    libwayland-dev
     console-setup-linux console-data
 )
 # What scripts/package needs to build and check the Debian package (CPack comes with cmake):
@@ -18,17 +19,20 @@ zorblane_package_packages=(dpkg-dev lintian desktop-file-utils appstream)
 # the terminal emulators and multiplexers the program is tried in, with the X fonts a desktop
 # has, an X server and a headless Wayland compositor (sway, with XWayland) to run them on, Xorg's
 # dummy video driver for a monitor with a refresh rate and the DAMAGE library to count the frames
-# it gets, a window manager and tools to drive and photograph them, weston for a compositor
-# without a seat, dbus-launch to see that the window starts no session bus of its own, ffmpeg for
-# video recordings, man and bash-completion to check the manual page
-# and the completion script, gio to start the desktop entry as a desktop does, and what packaging
-# needs, as they build a package.
+# it gets (and libXtst's RECORD the images sent to a window nobody sees), window managers (i3
+# hides a window on another workspace by unmapping its frame), a compositing manager (xcompmgr),
+# tools to drive and photograph them, weston for a compositor without a seat, dbus-launch to see
+# that the window starts no session bus of its own, ffmpeg for video recordings, man and
+# bash-completion to check the manual page and the completion script, gio to start the desktop
+# entry as a desktop does, mpv to play the program's recording beside the window and xrandr to
+# enlarge the dummy screen (scripts/bench), and what packaging needs, as they build a package.
 zorblane_test_packages=(
     libgtest-dev libgmock-dev libsixel-dev
     tmux screen xterm mlterm kitty foot sway xwayland grim wtype xfonts-base ncurses-term
     konsole rxvt-unicode stterm xfce4-terminal alacritty zutty mosh dvtm emacs-nox vim neovim
     xvfb xdotool imagemagick x11-utils ffmpeg xserver-xorg-core xserver-xorg-video-dummy libxdamage-dev
-    openbox weston dbus-x11 man-db bsdextrautils bash-completion libglib2.0-bin
+    libxtst-dev i3-wm xcompmgr openbox weston dbus-x11 man-db bsdextrautils bash-completion libglib2.0-bin
+    mpv x11-xserver-utils
     "${zorblane_package_packages[@]}"
 )
 

@@ -79,12 +79,19 @@ var zorblanePage = (function () {
     element.style.height = height / ratio + 'px';
   }
 
+  // From this enlargement on, nearest-neighbour scaling is the compositor's: a pixel is then
+  // shown at most one device pixel wider or higher than its neighbours in four, and the canvas
+  // stays at the picture's own size whatever the size of the window.
+  var compositorEnlargement = 4;
+
   // Where whole blocks fit, the canvas holds the picture at its own size and the browser's
   // compositor enlarges it without smoothing (image-rendering: pixelated): no large canvas to
-  // draw and hand over each frame. Elsewhere the canvas is the picture enlarged by whole numbers
-  // without smoothing, and the browser smooths the remaining fraction as it places the canvas
-  // in its rectangle: sharp pixels at any size without the uneven widths of nearest-neighbour
-  // scaling.
+  // draw and hand over each frame. So it does, over the whole rectangle, where whole blocks fall
+  // short but the picture is enlarged at least compositorEnlargement times (the animation from
+  // 1280 pixels across: at 2560 x 1440 it had a 1600 x 1400 canvas to draw each frame). Only
+  // below that is the canvas the picture enlarged by whole numbers without smoothing, and the
+  // browser smooths the remaining fraction as it places the canvas in its rectangle: sharp
+  // pixels without uneven widths that would show at so small a scale.
   function draw() {
     drawPending = false;
     state.draws += 1;
@@ -94,8 +101,10 @@ var zorblanePage = (function () {
     var height = Math.max(1, Math.round(screen.clientHeight * ratio));
     var rect = pictureRect(width, height);
     var blocks = wholeBlocks(source.width, source.height, rect);
-    var across = blocks ? 1 : Math.max(1, Math.floor(rect.width / source.width));
-    var down = blocks ? 1 : Math.max(1, Math.floor(rect.height / source.height));
+    var byCompositor = !!blocks ||
+        Math.min(rect.width / source.width, rect.height / source.height) >= compositorEnlargement;
+    var across = byCompositor ? 1 : Math.max(1, Math.floor(rect.width / source.width));
+    var down = byCompositor ? 1 : Math.max(1, Math.floor(rect.height / source.height));
     if (enlarged.width !== source.width * across || enlarged.height !== source.height * down) {
       enlarged.width = source.width * across;
       enlarged.height = source.height * down;
@@ -112,8 +121,10 @@ var zorblanePage = (function () {
     if (!placed || placed.x !== shown.x || placed.y !== shown.y || placed.width !== shown.width ||
         placed.height !== shown.height) {
       place(enlarged, shown.x, shown.y, shown.width, shown.height, ratio);
-      enlarged.style.imageRendering = blocks ? 'pixelated' : 'auto';
     }
+    // Apart from the placing: the text screens and the animation may share one rectangle.
+    var rendering = byCompositor ? 'pixelated' : 'auto';
+    if (enlarged.style.imageRendering !== rendering) enlarged.style.imageRendering = rendering;
     enlargedContext.imageSmoothingEnabled = false;
     enlargedContext.drawImage(source, 0, 0, enlarged.width, enlarged.height);
     state.pictureRect = rect;
@@ -268,10 +279,15 @@ var zorblanePage = (function () {
 
   // Escape in full screen: the browser takes it to leave full screen, and the demo would never
   // see it. Where the browser has Keyboard Lock, Escape is locked to the page while a run goes on
-  // (a long press still leaves full screen); once the run has ended the lock is let go, so
-  // Escape leaves full screen again. Elsewhere a full screen left without the page asking is
-  // taken for the Escape that left it.
+  // (a long press still leaves full screen); once the run has ended the lock is let go, so a
+  // later Escape leaves full screen. The Escape that ended the run is still held then, and the
+  // browser (chromium) would take its release for one of its own once unlocked: the lock is let
+  // go only once that key is up (or another key goes down, should its release never reach the
+  // page). Elsewhere a full
+  // screen left without the page asking is taken for the Escape that left it.
   var fullscreenLeftOnPurpose = false;
+  var escapeHeld = false;
+  var unlockWhenEscapeUp = false;
 
   // Full screen by its standard names, or by WebKit's prefixed ones where only they exist
   // (Safari before 16.4, whose requestFullscreen returns no promise). An iPhone gives a page
@@ -309,6 +325,7 @@ var zorblanePage = (function () {
   }
 
   function lockEscape() {
+    unlockWhenEscapeUp = false;
     setEscapeLocked(false);
     if (!fullscreenElement() || state.runEnded || !navigator.keyboard ||
         !navigator.keyboard.lock) {
@@ -320,13 +337,19 @@ var zorblanePage = (function () {
   }
 
   function unlockEscape() {
+    unlockWhenEscapeUp = false;
     setEscapeLocked(false);
     if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
   }
 
+  // Each change has its event, entering and leaving in turn; the event of an entry can come after
+  // a quick F11 has already left again (chromium), so the events are counted rather than the
+  // element asked whether this one is an entry.
   var fullscreenChange = fullscreenApi === 'webkit' ? 'webkitfullscreenchange' : 'fullscreenchange';
+  var enteredFullscreen = false;
   document.addEventListener(fullscreenChange, function () {
-    if (fullscreenElement()) {
+    enteredFullscreen = !enteredFullscreen;
+    if (enteredFullscreen) {
       lockEscape();
       return;
     }
@@ -370,11 +393,44 @@ var zorblanePage = (function () {
     return !!focused && focused.tagName === 'BUTTON' && (event.key === 'Enter' || event.key === ' ');
   }
 
+  // A held key repeats (event.repeat), but the PC's keyboard buffer takes presses: a repeat is
+  // no new key for the demo (a held Escape at the prompt would ring a bell each time). It keeps
+  // the browser from acting only where the press did.
+  var heldKeysPrevented = {};
+
   document.addEventListener('keydown', function (event) {
+    if (event.key === 'Escape') {
+      escapeHeld = true;
+    } else if (unlockWhenEscapeUp) {
+      unlockEscape();
+    }
     if (event.isComposing || !Module.calledRun || pressesFocusedButton(event)) return;
     var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
     if (event.metaKey) return;  // the system's and the browser's own shortcuts
-    if (keyDown(event.key, modifiers)) event.preventDefault();
+    if (event.repeat) {
+      if (heldKeysPrevented[event.code]) event.preventDefault();
+      return;
+    }
+    var prevented = keyDown(event.key, modifiers);
+    heldKeysPrevented[event.code] = prevented;
+    if (prevented) event.preventDefault();
+  });
+  // A key the page leaves alone goes back to the browser after the page has seen it, so the
+  // release is kept from it too, and the lock let go only after this event.
+  document.addEventListener('keyup', function (event) {
+    delete heldKeysPrevented[event.code];
+    if (event.key !== 'Escape') return;
+    escapeHeld = false;
+    if (!unlockWhenEscapeUp) return;
+    event.preventDefault();
+    setTimeout(function () {
+      if (unlockWhenEscapeUp) unlockEscape();
+    }, 0);
+  });
+  window.addEventListener('blur', function () {
+    escapeHeld = false;
+    heldKeysPrevented = {};
+    if (unlockWhenEscapeUp) unlockEscape();
   });
 
   function startAgain() {
@@ -474,7 +530,9 @@ var zorblanePage = (function () {
         due = null;
       }
       document.getElementById('again').hidden = !ended;
-      if (ended) {
+      if (ended && escapeHeld) {
+        unlockWhenEscapeUp = true;
+      } else if (ended) {
         unlockEscape();
       } else {
         lockEscape();

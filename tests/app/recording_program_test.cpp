@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +17,12 @@
 #include <sstream>
 
 #include "display/common/png_file.h"
+#include "display/recording/video_recorder.h"
 #include "support/gif_reader.h"
 #include "support/other_user.h"
 #include "support/pty_program.h"
 #include "support/scratch_files.h"
+#include "support/video_probe.h"
 
 namespace zorblane {
 namespace {
@@ -50,21 +54,6 @@ int total_centiseconds(const fs::path& gif) {
     });
 }
 
-// A whole video, as ffprobe decodes it: its frame count, or -1.
-int decoded_frames(const fs::path& video) {
-    const fs::path probe = video.string() + ".frames";
-    const std::string command =
-        "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
-        "-of csv=p=0 '" +
-        video.string() + "' > '" + probe.string() + "' 2>&1";
-    if (std::system(command.c_str()) != 0) return -1;
-    try {
-        return std::stoi(testing::file_contents(probe));
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
 // How long a video lasts, as ffprobe reads it, or -1.
 double video_seconds(const fs::path& video) {
     const fs::path probe = video.string() + ".duration";
@@ -77,6 +66,10 @@ double video_seconds(const fs::path& video) {
         return -1;
     }
 }
+
+using testing::decoded_frames;
+using testing::folder_timing;
+using testing::probed;
 
 TEST(RecordingProgram, TimeoutAndDoubledSignalsFinishEveryRecordingEveryTime) {
     const fs::path folder = scratch("timeout");
@@ -291,7 +284,9 @@ echo $? > status
     // The video covers the same time, to a frame, though the still intro is one frame in it.
     const double gif_seconds = total_centiseconds(folder / "run.gif") / 100.0;
     EXPECT_NEAR(video_seconds(folder / "run.mp4"), gif_seconds, 2.0 / 70 + 0.011);
-    EXPECT_LT(decoded_frames(folder / "run.mp4"), 70) << "the repeats of the still intro dropped";
+    const long screens = static_cast<long>(listing(folder / "frames").size()) - 1;  // the timing
+    EXPECT_EQ(decoded_frames(folder / "run.mp4"), screens + first_screen_frames - 1)
+        << "every screen once, the still intro for as many frames as show the rate";
 }
 
 TEST(RecordingProgram, EndsByItselfAfterSecondsOrFramesAsEscapeWould) {
@@ -391,6 +386,113 @@ kill $keys
             << error;
         EXPECT_NE(error.find("after SIGTERM"), std::string::npos) << error;
         EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    }
+}
+
+// Short paced runs, which leave ffmpeg few frames to guess a rate from: a still intro, then a
+// fraction of a second of the animation (before videos counted time in frames, ffprobe guessed
+// 14/3, 9/2 or 1/1 a second, and a re-encode kept 8 of 12 frames), or the still intro alone, to
+// the end. Each records a folder and an MP4 of the same run, then runs more commands there.
+struct ShortRun {
+    const char* name;
+    const char* keys;
+    const char* limit;
+};
+constexpr ShortRun short_runs[] = {
+    {"after_a_still_screen", "sleep .4; printf 5; sleep 2", "--seconds=0.46"},
+    {"still_to_the_end", "sleep 2", "--seconds=0.3"},
+};
+
+void record_short_runs(const fs::path& folder, const std::string& then) {
+    std::string script;
+    for (const ShortRun& run : short_runs) {
+        script += std::string("mkdir ") + run.name + " && cd " + run.name + "\n{ " + run.keys +
+                  "; } | \"$ZORBLANE\" --display=headless --fps=70 " + run.limit +
+                  " --record=out --record=run.mp4\necho $? > status\n" + then +
+                  "\necho $? >> status\ncd ..\n";
+    }
+    run_script(folder, script);
+}
+
+constexpr const char* first_stream = "-select_streams v:0 -of csv=p=0 -show_entries stream=";
+
+TEST(RecordingProgram, ShortVideosAfterAStillScreenSayTheirRateAndKeepEveryFrame) {
+    const fs::path folder = scratch("short_rates");
+    record_short_runs(folder,
+                      "ffmpeg -v error -i run.mp4 -f null - 2> decoding && "
+                      "ffmpeg -v error -i run.mp4 again.mp4");
+    for (const ShortRun& run : short_runs) {
+        SCOPED_TRACE(run.name);
+        const fs::path in = folder / run.name;
+        ASSERT_EQ(testing::file_contents(in / "status"), "0\n0\n");
+        EXPECT_EQ(testing::file_contents(in / "decoding"), "") << "no timing errors";
+        EXPECT_EQ(probed(in / "run.mp4", std::string(first_stream) + "r_frame_rate"), "70/1\n");
+        // Each of the folder's screens at its frame (a still one at the end again for its last
+        // frame, as there), and the first screen again while it stands, up to 20 frames, so that
+        // the rate shows; over as many frames of 1/70 s as the folder's timing says.
+        const testing::FolderTiming timing = folder_timing(in / "out");
+        std::vector<long> expected;
+        for (long frame = 0; frame < std::min<long>(first_screen_frames, timing.starts.at(1));
+             ++frame)
+            expected.push_back(frame);
+        expected.insert(expected.end(), timing.starts.begin() + 1, timing.starts.end());
+        EXPECT_EQ(testing::frame_starts(in / "run.mp4"), expected);
+        EXPECT_EQ(std::lround(video_seconds(in / "run.mp4") * 70), timing.frames);
+        // Re-encoded at the rate it reads, each frame of 1/70 s is one of the new video's.
+        EXPECT_EQ(probed(in / "again.mp4", std::string(first_stream) + "r_frame_rate"), "70/1\n");
+        EXPECT_EQ(decoded_frames(in / "again.mp4"), timing.frames);
+    }
+}
+
+// The README's command to make a video of a frame folder, taken from the README as it stands.
+std::string readme_concat_command() {
+    const std::string readme = testing::file_contents(fs::path(ZORBLANE_SOURCE_DIR) / "README.md");
+    const std::size_t start = readme.find("`ffmpeg -f concat");
+    if (start == readme.npos) return "";
+    const std::size_t end = readme.find('`', start + 1);
+    std::string command;
+    for (const char c : readme.substr(start + 1, end - start - 1)) {
+        const bool space = c == ' ' || c == '\n';
+        if (!space || (!command.empty() && command.back() != ' ')) command += space ? ' ' : c;
+    }
+    return command;
+}
+
+TEST(RecordingProgram, TheReadmesCommandMakesAFolderBackAtItsRateWithEveryScreenAt4By3) {
+    const std::string command = readme_concat_command();
+    ASSERT_NE(command.find("out/frames.ffconcat"), command.npos) << command;
+    ASSERT_TRUE(command.ends_with(" out.mp4")) << command;
+    const fs::path folder = scratch("readme_concat");
+    record_short_runs(folder, command + " 2> remaking");
+    for (const ShortRun& run : short_runs) {
+        SCOPED_TRACE(run.name);
+        const fs::path in = folder / run.name;
+        ASSERT_EQ(testing::file_contents(in / "status"), "0\n0\n")
+            << testing::file_contents(in / "remaking");
+        // ffmpeg reads each picture at a frame of its own: at its default 25 a second, several
+        // of them rounded to one time, and all but one were lost.
+        const testing::FolderTiming timing = folder_timing(in / "out");
+        const std::string times =
+            probed(in / "out/frames.ffconcat",
+                   "-f concat -safe 0 -of csv=p=0 -show_entries stream=time_base:packet=pts");
+        std::istringstream read(times);  // the packets' times, then the stream's time base
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(read, line);) lines.push_back(line);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "1/70") << times;
+        lines.pop_back();
+        std::vector<long> frames;
+        for (const std::string& line : lines) frames.push_back(std::stol(line));
+        EXPECT_EQ(frames, timing.starts) << times;
+        // At 70 a second throughout, each screen as long as it was shown, at 4:3.
+        EXPECT_EQ(probed(in / "out.mp4", std::string(first_stream) +
+                                             "r_frame_rate,avg_frame_rate,display_aspect_ratio"),
+                  "4:3,70/1,70/1\n");
+        ASSERT_GT(timing.frames, 0);
+        EXPECT_EQ(decoded_frames(in / "out.mp4"), timing.frames);
+        EXPECT_EQ(std::lround(video_seconds(in / "out.mp4") * 70),
+                  std::lround(video_seconds(in / "run.mp4") * 70))
+            << "as long as the video recorded beside it";
     }
 }
 

@@ -38,10 +38,11 @@ export function testPorts() {
 }
 
 // Runs command (an array) until it prints a line matching ready, trying each free port in turn
-// (portArguments(port) gives its arguments); resolves to { url, port, process, stop }.
-export async function startServer(command, portArguments, ready, options = {}) {
+// (portArguments(port) gives its arguments): those of ports, or of the run's range; resolves to
+// { url, port, process, stop }.
+export async function startServer(command, portArguments, ready, { ports = testPorts(), ...options } = {}) {
   let lastError;
-  for (const port of testPorts()) {
+  for (const port of ports) {
     try {
       return await startOnce(command.concat(portArguments(port)), ready, options);
     } catch (error) {
@@ -97,10 +98,12 @@ function startOnce(command, ready, options) {
 export const webServer = path.resolve(path.dirname(new URL(import.meta.url).pathname),
   '../../scripts/web_server.py');
 
-// Serves folder on 127.0.0.1 with scripts/web's server; resolves to { url, stop }.
-export function serveFolder(folder) {
+// Serves folder on 127.0.0.1 with scripts/web's server, on port when given (else one of the
+// run's range, or any free one); resolves to { url, stop }.
+export function serveFolder(folder, port = null) {
   return startServer(['python3', webServer, '--bind=127.0.0.1', folder],
-    (port) => [`--port=${port}`], /at http:\/\/127\.0\.0\.1:(\d+)\//);
+    (chosen) => [`--port=${chosen}`], /at http:\/\/127\.0\.0\.1:(\d+)\//,
+    port === null ? {} : { ports: [port] });
 }
 
 export const Pointer = { fine: 'fine', coarse: 'coarse' };

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ DamageCounter::DamageCounter(const std::string& display, const std::string& wind
     if (!XDamageQueryExtension(connection, &event_base_, &error_base)) return;
     const Window id = std::strtoul(window.c_str(), nullptr, 0);
     damage_ = XDamageCreate(connection, id, XDamageReportNonEmpty);
+    parts_ = XFixesCreateRegion(connection, nullptr, 0);
     XSync(connection, False);
 }
 
@@ -34,9 +36,14 @@ DamageCounter::~DamageCounter() {
 }
 
 std::vector<long> DamageCounter::frames_during(std::chrono::milliseconds duration) {
-    std::vector<long> frames;
+    return record_during(duration).frames;
+}
+
+DamageRecord DamageCounter::record_during(std::chrono::milliseconds duration) {
+    DamageRecord record;
+    std::vector<long>& frames = record.frames;
     auto* connection = static_cast<::Display*>(display_);
-    if (!watching()) return frames;
+    if (!watching()) return record;
     // What was drawn before counting starts is not counted.
     XDamageSubtract(connection, damage_, 0, 0);
     XSync(connection, False);
@@ -51,9 +58,19 @@ std::vector<long> DamageCounter::frames_during(std::chrono::milliseconds duratio
             XNextEvent(connection, &event);
             if (event.type != event_base_ + XDamageNotify) continue;
             const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-            // The next drawing reports again only once this damage is taken away.
-            XDamageSubtract(connection, damage_, 0, 0);
-            XFlush(connection);
+            // The next drawing reports again only once this damage is taken away; what it
+            // covered is kept in the region, and read at once.
+            XDamageSubtract(connection, damage_, 0, parts_);
+            int count = 0;
+            XRectangle* rectangles = XFixesFetchRegion(connection, parts_, &count);
+            for (int i = 0; i < count; ++i) {
+                const DamagedRect rectangle{rectangles[i].x, rectangles[i].y, rectangles[i].width,
+                                            rectangles[i].height};
+                if (std::find(record.rectangles.begin(), record.rectangles.end(), rectangle) ==
+                    record.rectangles.end())
+                    record.rectangles.push_back(rectangle);
+            }
+            if (rectangles) XFree(rectangles);
             const long time = static_cast<long>(notify.timestamp);
             if (frames.empty() || time - frames.back() > same_frame_milliseconds)
                 frames.push_back(time);
@@ -65,7 +82,7 @@ std::vector<long> DamageCounter::frames_during(std::chrono::milliseconds duratio
         poll(&descriptor, 1, static_cast<int>(std::min<long>(left.count(), 50)));
         XEventsQueued(connection, QueuedAfterReading);
     }
-    return frames;
+    return record;
 }
 
 double FrameCadence::share_of_gaps_over(double milliseconds) const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Counts the frames an X server receives for one window, through the DAMAGE extension on a
-// connection of its own: what reaches the screen, not what the program believes it drew.
+// Counts the frames an X server receives for one window, and where in the window they were drawn,
+// through the DAMAGE extension on a connection of its own: what reaches the screen, not what the
+// program believes it drew.
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,19 @@
 #include <vector>
 
 namespace zorblane::testing {
+
+// A rectangle of the window, in its own coordinates.
+struct DamagedRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const DamagedRect&, const DamagedRect&) = default;
+};
+
+// What the server received over some time: the time of each frame, in milliseconds, and every
+// distinct rectangle drawn, in the order first seen.
+struct DamageRecord {
+    std::vector<long> frames;
+    std::vector<DamagedRect> rectangles;
+};
 
 class DamageCounter {
   public:
@@ -22,10 +36,13 @@ class DamageCounter {
     // The server's times, in milliseconds, of each frame drawn into the window during the
     // duration. Drawing requests within two milliseconds of each other are one frame.
     std::vector<long> frames_during(std::chrono::milliseconds duration);
+    // The same, with the rectangles drawn.
+    DamageRecord record_during(std::chrono::milliseconds duration);
 
   private:
     void* display_ = nullptr;
     unsigned long damage_ = 0;
+    unsigned long parts_ = 0;  // the region each damage is taken into
     int event_base_ = 0;
 };
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A private Xvfb for tests, with or without openbox, and xdotool, xprop and screenshots over it.
+// A private Xvfb for tests, with or without openbox, i3 or a compositing manager, and xdotool,
+// xprop and screenshots over it.
 #include "support/xvfb_session.h"
 
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -49,13 +51,22 @@ void stop(pid_t& child, int signal) {
     child = -1;
 }
 
+bool compositing_manager_running(const std::string& display_name) {
+    ::Display* display = XOpenDisplay(display_name.c_str());
+    if (!display) return false;
+    const bool owned =
+        XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != None;
+    XCloseDisplay(display);
+    return owned;
+}
+
 }  // namespace
 
 XvfbSession::XvfbSession(int width, int height, WindowManager manager) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // -noreset: what a test sets on the root window (a panel's work area) outlasts its client.
     start_server({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
-    if (running() && manager == WindowManager::openbox) start_window_manager();
+    if (running() && manager != WindowManager::none) start_window_manager(manager);
 }
 
 XvfbSession::XvfbSession(const DummyMonitor& monitor, WindowManager manager) {
@@ -92,7 +103,7 @@ XvfbSession::XvfbSession(const DummyMonitor& monitor, WindowManager manager) {
     start_server({"Xorg", "-config", config_folder_ + "/xorg.conf", "-configdir",
                   config_folder_ + "/conf.d", "-logfile", config_folder_ + "/xorg.log", "-nolisten",
                   "tcp", "-noreset", "-sharevts", "-novtswitch"});
-    if (running() && manager == WindowManager::openbox) start_window_manager();
+    if (running() && manager != WindowManager::none) start_window_manager(manager);
 }
 
 void XvfbSession::start_server(std::vector<std::string> arguments) {
@@ -140,20 +151,40 @@ XvfbSession::~XvfbSession() {
     }
 }
 
-void XvfbSession::start_window_manager() {
+void XvfbSession::start_window_manager(WindowManager manager) {
+    std::vector<std::string> arguments{"env", "DISPLAY=" + display_};
+    if (manager == WindowManager::openbox) {
+        // Debian's settings for openbox, whatever the user running the tests has made of theirs.
+        arguments.insert(arguments.end(), {"openbox", "--config-file", "/etc/xdg/openbox/rc.xml"});
+    } else if (manager == WindowManager::xcompmgr) {
+        arguments.insert(arguments.end(), {"xcompmgr", "-c"});
+    } else {
+        // i3 with nothing but its defaults: no bar, no keys bound, no programs started.
+        std::error_code error;
+        std::filesystem::create_directories(ZORBLANE_TEST_OUTPUT, error);
+        std::string folder = std::string(ZORBLANE_TEST_OUTPUT) + "/i3-XXXXXX";
+        if (config_folder_.empty() && mkdtemp(folder.data())) config_folder_ = folder;
+        if (config_folder_.empty()) {
+            display_.clear();  // not the session asked for
+            return;
+        }
+        std::ofstream(config_folder_ + "/i3.conf") << "font pango:monospace 8\n";
+        arguments.insert(arguments.end(), {"i3", "-c", config_folder_ + "/i3.conf"});
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 1, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-    // Debian's settings for openbox, whatever the user running the tests has made of theirs.
-    manager_ =
-        spawn({"env", "DISPLAY=" + display_, "openbox", "--config-file", "/etc/xdg/openbox/rc.xml"},
-              &actions);
+    manager_ = spawn(std::move(arguments), &actions);
     posix_spawn_file_actions_destroy(&actions);
-    // Ready once it has announced itself on the root window.
+    // Ready once it has announced itself on the root window, or a compositing manager once it
+    // holds the compositing manager's selection.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (manager_ > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+        if (manager == WindowManager::xcompmgr
+                ? compositing_manager_running(display_)
+                : command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                      std::string::npos)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -238,6 +269,11 @@ void XvfbSession::unmap(const std::string& window) const {
 }
 void XvfbSession::map(const std::string& window) const {
     command("xdotool windowmap --sync " + window);
+}
+void XvfbSession::move_to_workspace(const std::string& window, int number) const {
+    // i3-msg finds i3's socket through the root window of the display.
+    command("i3-msg '[id=" + window + "] move container to workspace " + std::to_string(number) +
+            "'");
 }
 void XvfbSession::resize(const std::string& window, int width, int height) const {
     command("xdotool windowsize --sync " + window + " " + std::to_string(width) + " " +

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A private X server for tests of the window display: Xvfb (no refresh rate, no direct rendering),
 // or Xorg with its dummy video driver, which has a monitor of a chosen refresh rate and offers DRI2
-// as a desktop without a GPU driver does; with or without a window manager (openbox), with helpers
-// around xdotool and xprop and a screenshot of the whole screen.
+// as a desktop without a GPU driver does; with or without a window manager (openbox, or i3, which
+// hides a window on another workspace by unmapping its frame) or a compositing manager, with
+// helpers around xdotool and xprop and a screenshot of the whole screen.
 #pragma once
 
 #include <sys/types.h>
@@ -28,12 +29,13 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-enum class WindowManager { none, openbox };
+// xcompmgr is a compositing manager alone, without a window manager.
+enum class WindowManager { none, openbox, i3, xcompmgr };
 
 // A monitor for Xorg's dummy driver: one mode of this size at this refresh rate.
 struct DummyMonitor {
     int width = 1280, height = 1024;
-    int refresh_hertz = 60;
+    double refresh_hertz = 60;
 };
 
 class XvfbSession {
@@ -60,6 +62,8 @@ class XvfbSession {
     void minimize(const std::string& window) const;  // as a window manager's button does
     void unmap(const std::string& window) const;     // as a workspace switch does
     void map(const std::string& window) const;
+    // Moves the window to i3's workspace of this number, as its keys do; only under i3.
+    void move_to_workspace(const std::string& window, int number) const;
     void resize(const std::string& window, int width, int height) const;
     std::string window_name(const std::string& window) const;
     // The process that owns the window (_NET_WM_PID), -1 when it does not say.
@@ -81,10 +85,11 @@ class XvfbSession {
 
   private:
     std::string command(const std::string& arguments) const;
-    void start_window_manager();
+    void start_window_manager(WindowManager manager);
     void start_server(std::vector<std::string> arguments);
 
-    std::string config_folder_;  // Xorg's configuration and log, removed with the session
+    // Xorg's configuration and log, or i3's configuration, removed with the session.
+    std::string config_folder_;
 
     pid_t server_ = -1;
     pid_t manager_ = -1;

@@ -27,11 +27,13 @@ struct sigaction found[held_count];      // what handled each signal before; ser
 bool installed[held_count] = {};
 
 // Names of the files being written, each in its folder's descriptor (AT_FDCWD for a path); a
-// slot is in use while its flag is set.
+// slot is claimed by one thread (recordings are written on threads of their own) and read by the
+// handler only once its name is whole.
 constexpr int partial_slots = 32;
 char partial_paths[partial_slots][4096];
 int partial_folders[partial_slots];
-std::atomic<bool> partial_used[partial_slots];
+enum SlotState : int { free_slot, claimed_slot, named_slot };
+std::atomic<int> partial_state[partial_slots];
 
 std::size_t index_of(int signal_number) {
     std::size_t index = 0;
@@ -58,7 +60,7 @@ void write_error(const char* text) {
 [[noreturn]] void abandon(int signal_number) {
     bool removed = false;
     for (int slot = 0; slot < partial_slots; ++slot) {
-        if (partial_used[slot].load() &&
+        if (partial_state[slot].load() == named_slot &&
             ::unlinkat(partial_folders[slot], partial_paths[slot], 0) == 0)
             removed = true;
     }
@@ -155,18 +157,19 @@ PartialFile::PartialFile(const std::string& path) : PartialFile(AT_FDCWD, path) 
 PartialFile::PartialFile(int folder, const std::string& name) {
     if (name.size() >= sizeof partial_paths[0]) return;
     for (int slot = 0; slot < partial_slots; ++slot) {
-        if (partial_used[slot].load()) continue;
-        // The flag goes up only once the name is whole, so a handler never reads half of it.
+        int expected = free_slot;
+        if (!partial_state[slot].compare_exchange_strong(expected, claimed_slot)) continue;
+        // Named only once the name is whole, so a handler never reads half of it.
         std::memcpy(partial_paths[slot], name.c_str(), name.size() + 1);
         partial_folders[slot] = folder;
-        partial_used[slot] = true;
+        partial_state[slot] = named_slot;
         slot_ = slot;
         return;
     }
 }
 
 PartialFile::~PartialFile() {
-    if (slot_ >= 0) partial_used[slot_] = false;
+    if (slot_ >= 0) partial_state[slot_] = free_slot;
 }
 
 std::string signal_name(int signal_number) {

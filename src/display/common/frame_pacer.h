@@ -21,6 +21,10 @@ class FramePacer {
     Clock::time_point frame_time() const {
         return frames_per_second_ > 0 ? next_ - period_ : Clock::now();
     }
+    // When the frame after it is due; the present time when unpaced.
+    Clock::time_point next_frame_time() const {
+        return frames_per_second_ > 0 ? next_ : Clock::now();
+    }
     int frames_per_second() const { return frames_per_second_; }
 
   private:

@@ -34,6 +34,7 @@ class GifRecorder : public Recorder {
 
     void record(const ScreenView& screen, double seconds) override;
     void finish(const ScreenView& screen, double seconds) override;
+    std::string name() const override { return name_; }
 
   private:
     void write_loop_block(int plays);

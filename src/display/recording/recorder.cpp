@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "display/common/png_file.h"
@@ -58,10 +59,12 @@ Folder open_frame_folder(const std::filesystem::path& directory) {
 
 }  // namespace
 
-FrameDirectoryRecorder::FrameDirectoryRecorder(std::filesystem::path directory, Replacing replacing)
+FrameDirectoryRecorder::FrameDirectoryRecorder(std::filesystem::path directory, Replacing replacing,
+                                               int frames_per_second)
     : directory_(std::move(directory)),
       folder_(open_frame_folder(directory_)),
-      replacing_(replacing) {
+      replacing_(replacing),
+      slots_(frames_per_second > 0 ? frames_per_second : vga_refresh_rate) {
     // Also shows that files can be made there (permissions, read-only mounts).
     try {
         timing_.emplace(folder_, std::string(frame_timing_name), replacing);
@@ -89,10 +92,18 @@ void FrameDirectoryRecorder::fail(const std::string& reason) {
     throw RecordingError(reason);
 }
 
-// The last frame written lasted until now.
-void FrameDirectoryRecorder::write_timing(double until_seconds) {
-    std::fprintf(timing_stream_, "file %s\nduration %.6f\n", frame_name(frames_written_).c_str(),
-                 std::max(0.0, until_seconds - last_seconds_));
+void FrameDirectoryRecorder::write_timing(long from_slot, long until_slot) {
+    // Each frame's start rounded to the microsecond, and the durations their differences: the
+    // reader adds them up, and gets every start exactly, however long the run.
+    const auto microseconds = [this](long slot) {
+        return std::llround(slots_.seconds_of(slot) * 1e6);
+    };
+    const long long duration = microseconds(until_slot) - microseconds(from_slot);
+    // The reader counts each picture's time in frames of its rate, 25 unless told: told the
+    // run's, every frame keeps its own.
+    std::fprintf(timing_stream_, "file %s\nduration %lld.%06lld\noption framerate %d\n",
+                 frame_name(frames_written_).c_str(), duration / 1'000'000, duration % 1'000'000,
+                 slots_.frames_per_second());
 }
 
 void FrameDirectoryRecorder::record(const ScreenView& screen, double seconds) {
@@ -103,20 +114,28 @@ void FrameDirectoryRecorder::record(const ScreenView& screen, double seconds) {
     } catch (const PngError& error) {
         fail(error.what());
     }
-    if (frames_written_ > 0) write_timing(seconds);
+    const long slot = slots_.take(seconds);
+    if (frames_written_ > 0) write_timing(last_slot_, slot);
     ++frames_written_;
-    last_seconds_ = seconds;
+    last_slot_ = slot;
     if (!last_) last_.emplace();
     last_->assign(screen);
 }
 
 void FrameDirectoryRecorder::finish(const ScreenView& screen, double seconds) {
+    const long written = frames_written_;
     record(screen, seconds);
     if (!timing_stream_) return;
-    // The final screen stays one frame, as in the other recordings. ffmpeg's concat reader takes
-    // the last duration only when the file is named once more after it.
-    write_timing(last_seconds_ + 1.0 / vga_refresh_rate);
-    std::fprintf(timing_stream_, "file %s\n", frame_name(frames_written_).c_str());
+    // The final screen stays one frame, as in the videos. One that was there already is named
+    // again, for that frame, at the time a video gives it: ffmpeg's reader shows a picture for one
+    // frame of its rate and then waits for the next, so a still screen at the end would otherwise
+    // be one frame long.
+    if (frames_written_ == written) {
+        const long final_slot = slots_.take(seconds);
+        write_timing(last_slot_, final_slot);
+        last_slot_ = final_slot;
+    }
+    write_timing(last_slot_, last_slot_ + 1);
     const bool failed = std::ferror(timing_stream_) != 0;
     const int error = errno;
     const bool closed = std::fclose(timing_stream_) == 0;
@@ -195,7 +214,8 @@ std::unique_ptr<Recorder> open_recorder(const std::string& destination,
         case RecordingFormat::frame_folder:
             break;
     }
-    return std::make_unique<FrameDirectoryRecorder>(path, settings.replacing);
+    return std::make_unique<FrameDirectoryRecorder>(path, settings.replacing,
+                                                    settings.frames_per_second);
 }
 
 }  // namespace zorblane

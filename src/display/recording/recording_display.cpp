@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Handing every present to the recorders beside the display shown, with the run's times, and
-// ending the input when a recording fails or an ending signal is held.
+// Handing every present to the recordings' threads beside the display shown, with the run's
+// times, and ending the input when a recording fails or an ending signal is held.
 #include "display/recording/recording_display.h"
 
 #include <algorithm>
@@ -15,7 +15,12 @@ RecordingDisplay::RecordingDisplay(Display& shown, std::vector<std::unique_ptr<R
       clock_(clock),
       frames_per_second_(frames_per_second > 0 ? frames_per_second : vga_refresh_rate),
       limit_(limit) {
-    for (auto& recorder : recorders) recordings_.push_back({std::move(recorder)});
+    const auto capacity = static_cast<std::size_t>(queued_seconds * frames_per_second_);
+    for (auto& recorder : recorders) {
+        std::string name = recorder->name();
+        recordings_.push_back(
+            {std::move(name), std::make_unique<RecordingThread>(std::move(recorder), capacity)});
+    }
 }
 
 void RecordingDisplay::present(const ScreenView& screen, Presentation presentation) {
@@ -46,22 +51,54 @@ void RecordingDisplay::present(const ScreenView& screen, Presentation presentati
                                        (limit_.frames && animation_frames_ >= *limit_.frames))) {
         ending_ = Ending::escape_due;
     }
+    if (presentation == Presentation::final_screen) {
+        for (Recording& recording : recordings_) recording.thread->finish(screen, seconds);
+        note_failures();
+        return;
+    }
+    const bool still = last_handed_ && same_picture(last_handed_->view(), screen);
+    if (still && seconds - last_handed_seconds_ < still_screen_seconds) return;
+    // Paced, the run's clock goes on whatever the recordings do; at the nominal rate their
+    // frames are the clock, so none may be left out.
+    const WhenFull when_full = clock_ == RecordingClock::wall ? WhenFull::drop : WhenFull::wait;
+    bool handed = false;
     for (Recording& recording : recordings_) {
         if (recording.failed) continue;
-        try {
-            if (presentation == Presentation::final_screen) {
-                recording.recorder->finish(screen, seconds);
-            } else {
-                recording.recorder->record(screen, seconds);
-            }
-        } catch (const RecordingError& error) {
-            recording.failed = true;
-            errors_.push_back(error.what());
-        }
+        const bool taken = recording.thread->record(screen, seconds, when_full);
+        handed = handed || taken;
+        if (still) continue;
+        ++recording.screens;
+        if (!taken && !recording.thread->failed()) ++recording.left_out;
+    }
+    if (!still || handed) {
+        if (!last_handed_) last_handed_.emplace();
+        last_handed_->assign(screen);
+        last_handed_seconds_ = seconds;
+    }
+    note_failures();
+}
+
+void RecordingDisplay::note_failures() {
+    for (Recording& recording : recordings_) {
+        if (recording.failed || !recording.thread->failed()) continue;
+        recording.failed = true;
+        errors_.push_back(recording.thread->error());
     }
 }
 
+std::vector<std::string> RecordingDisplay::notes() const {
+    std::vector<std::string> notes = shown_.notes();
+    for (const Recording& recording : recordings_) {
+        if (recording.left_out == 0) continue;
+        notes.push_back(recording.name + " lacks " + std::to_string(recording.left_out) + " of " +
+                        std::to_string(recording.screens) +
+                        " screens: the machine was too busy to record them in time");
+    }
+    return notes;
+}
+
 KeyPoll RecordingDisplay::poll_key() {
+    note_failures();
     if (!errors_.empty() || HeldEndingSignals::received() != 0) return {"", InputState::ended};
     if (ending_ == Ending::escape_given) return {"", InputState::ended};
     if (ending_ == Ending::escape_due) {

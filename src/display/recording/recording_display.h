@@ -7,6 +7,10 @@
 // recording fails, or an ending signal is held (common/ending_signals.h), the input ends, so the
 // demo stops as at the end of input, and the recordings are still finished; the one-line errors
 // are kept for the caller to report once the display has given the terminal back.
+// Each recording is made on a thread of its own (recording_thread.h). A paced run's screens that
+// find a recording's queue full are left out of it, never the run held up, and counted: the
+// notes say how many. A still screen is handed over again only now and then (a stream's reader
+// then sees it go on), so that the recorders do nothing while nothing changes.
 #pragma once
 
 #include <chrono>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "display/recording/recorder.h"
+#include "display/recording/recording_thread.h"
 #include "screen/display.h"
 #include "screen/screen_snapshot.h"
 
@@ -38,6 +43,11 @@ struct RunLimit {
     KeysEnd keys_end = KeysEnd::run;
 };
 
+// How often a screen that stands still is handed to the recordings again.
+inline constexpr double still_screen_seconds = 0.25;
+// How many screens may wait for a recording, in seconds of the run's rate.
+inline constexpr int queued_seconds = 2;
+
 class RecordingDisplay : public Display {
   public:
     RecordingDisplay(Display& shown, std::vector<std::unique_ptr<Recorder>> recorders,
@@ -57,16 +67,22 @@ class RecordingDisplay : public Display {
     void hold_final_screen(const std::function<bool()>& give_up) override {
         shown_.hold_final_screen(give_up);
     }
-    std::vector<std::string> notes() const override { return shown_.notes(); }
+    // The shown display's notes, and a line for each recording that left screens out.
+    std::vector<std::string> notes() const override;
 
     const std::vector<std::string>& errors() const { return errors_; }
 
   private:
     Display& shown_;
     struct Recording {
-        std::unique_ptr<Recorder> recorder;
+        std::string name;
+        std::unique_ptr<RecordingThread> thread;
         bool failed = false;
+        long screens = 0;  // changed screens handed over or left out
+        long left_out = 0;
     };
+    void note_failures();
+
     std::vector<Recording> recordings_;
     std::vector<std::string> errors_;
     RecordingClock clock_;
@@ -78,6 +94,8 @@ class RecordingDisplay : public Display {
     double last_seconds_ = 0;
     std::chrono::steady_clock::time_point start_{}, last_present_{};
     std::optional<ScreenSnapshot> last_screen_;  // the nominal clock's, to tell a still screen
+    std::optional<ScreenSnapshot> last_handed_;  // the last screen the recordings were given
+    double last_handed_seconds_ = 0;
 };
 
 }  // namespace zorblane

@@ -22,6 +22,7 @@
 
 #include "display/common/ending_signals.h"
 #include "display/recording/canvas.h"
+#include "display/recording/matroska_stream.h"
 #include "display/recording/recording_output.h"
 
 namespace zorblane {
@@ -65,6 +66,8 @@ enum class Output { file, standard_output };
 
 constexpr std::size_t canvas_bytes = static_cast<std::size_t>(canvas_width) * canvas_height;
 constexpr std::size_t palette_bytes = 256 * 4;  // ffmpeg's palette: 32-bit ARGB in memory order
+// How often a still screen goes to a stream's reader again.
+constexpr double still_stream_seconds = 0.25;
 
 // The ffmpeg arguments that turn the piped frames into the container's video. H.264 keeps colour
 // at half resolution each way (4:2:0): every pixel of the 640 x 400 picture becomes 2 x 2, so no
@@ -74,21 +77,22 @@ constexpr std::size_t palette_bytes = 256 * 4;  // ffmpeg's palette: 32-bit ARGB
 // (1920 x 1200, exact for both, encodes at a third of the speed, too slow to keep up with the
 // run on a busy machine). The colours are tagged as converted.
 //
-// A screen that stands still (the prompt) arrives as the same frame again and again; where the
-// container keeps each frame's time (all but AVI) the repeats are dropped after the conversion
-// (mpdecimate, any difference at all kept), so the encoder does nothing while nothing changes
-// and the video still lasts as long as the run.
-std::vector<std::string> encoder_arguments(const VideoContainer& container, Output output) {
+// The frames keep the times they came with, counted in frames of the run's rate: MP4 then says
+// that rate in its time scale and H.264 in its timing, so that a tool reading it back (ffprobe's
+// frame rate, a re-encode) keeps every frame. AVI keeps no frame's time: ffmpeg repeats a still
+// screen's frame there.
+std::vector<std::string> encoder_arguments(const VideoContainer& container, Output output,
+                                           int frames_per_second) {
     const bool vp9 = container.encoder == "libvpx-vp9";
     const bool variable_rate = container.muxer != "avi";
+    const bool mp4 = container.muxer == "mp4" || container.muxer == "mov";
     const std::string size = vp9 ? "960:600" : "1280:800";
     const std::string format = vp9 ? "yuv444p" : "yuv420p";
+    const std::string rate = std::to_string(frames_per_second);
     std::vector<std::string> arguments = {
         "-vf",
         "scale=" + size + ":flags=neighbor:out_color_matrix=bt709:out_range=tv,format=" + format +
-            (variable_rate ? ",mpdecimate=hi=0:lo=0:frac=0" : "") + ",setdar=4/3",
-        "-fps_mode",
-        variable_rate ? "vfr" : "cfr",
+            ",setdar=4/3",
         "-pix_fmt",
         format,
         "-colorspace",
@@ -101,6 +105,18 @@ std::vector<std::string> encoder_arguments(const VideoContainer& container, Outp
         "tv",
         "-c:v",
         std::string(container.encoder)};
+    if (variable_rate) {
+        arguments.insert(arguments.end(),
+                         {"-fps_mode", "passthrough", "-enc_time_base", "1/" + rate});
+    } else {
+        arguments.insert(arguments.end(), {"-fps_mode", "cfr", "-r", rate});
+    }
+    // Two ticks a frame: ffprobe takes the rate of an MP4 of more than 15 frames from the
+    // greatest common divisor of their times' steps, but only when it is more than one tick.
+    if (mp4) {
+        arguments.insert(arguments.end(),
+                         {"-video_track_timescale", std::to_string(2 * frames_per_second)});
+    }
     if (vp9) {
         // VP9's default speed is far too slow to keep up with the run; its real-time setting
         // manages it, for a larger file, which tuning for screen content makes 40 % smaller.
@@ -108,16 +124,23 @@ std::vector<std::string> encoder_arguments(const VideoContainer& container, Outp
                          {"-b:v", "0", "-crf", "24", "-deadline", "realtime", "-cpu-used", "8",
                           "-row-mt", "1", "-tile-columns", "2", "-tune-content", "screen"});
     } else {
-        arguments.insert(arguments.end(), {"-preset", "veryfast", "-crf", "16"});
+        // No B-frames: with frames of varying length, their reordering leaves decoding times
+        // that players and ffprobe stumble on (a frame lost at a still screen's end).
+        arguments.insert(arguments.end(), {"-preset", "veryfast", "-crf", "16", "-bf", "0"});
+        // A stream's reader sees each frame as it is encoded, not a lookahead's worth later.
+        if (output == Output::standard_output)
+            arguments.insert(arguments.end(), {"-tune", "zerolatency"});
     }
-    if (container.muxer == "mp4" || container.muxer == "mov") {
+    if (mp4) {
         // A file gets its index at the front, so players start before all of it has arrived; a
-        // stream, which cannot be gone back over, comes in fragments.
-        arguments.insert(
-            arguments.end(),
-            {"-movflags", output == Output::file ? "+faststart"
-                                                 : "+frag_keyframe+empty_moov+default_base_moof"});
+        // stream, which cannot be gone back over, comes in fragments, one a frame.
+        arguments.insert(arguments.end(),
+                         {"-movflags", output == Output::file
+                                           ? "+faststart"
+                                           : "+frag_every_frame+empty_moov+default_base_moof"});
     }
+    if (output == Output::standard_output)
+        arguments.insert(arguments.end(), {"-flush_packets", "1"});
     return arguments;
 }
 
@@ -143,7 +166,10 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, const VideoContainer& c
       name_(path_ == "-" ? "the video on standard output" : path_.string()),
       frames_per_second_(frames_per_second > 0 ? frames_per_second : vga_refresh_rate),
       log_(log),
-      replacing_(replacing) {
+      replacing_(replacing),
+      streaming_(path_ == "-"),
+      repeats_first_screen_(container.muxer == "mp4" || container.muxer == "mov"),
+      slots_(frames_per_second_) {
     const Output output = path_ == "-" ? Output::standard_output : Output::file;
     const std::filesystem::path ffmpeg = find_on_path("ffmpeg");
     if (ffmpeg.empty()) {
@@ -177,27 +203,12 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, const VideoContainer& c
     messages_ = memfd_create("ffmpeg messages", MFD_CLOEXEC);
     if (messages_ < 0) abandon(std::strerror(errno));
 
-    const std::string rate = std::to_string(frames_per_second_);
     std::vector<std::string> arguments = {
-        ffmpeg.string(),
-        "-hide_banner",
-        "-nostdin",
-        "-nostats",
-        "-loglevel",
-        log_ == FfmpegLog::kept ? "info" : "error",
-        "-xerror",
-        "-y",
-        "-f",
-        "rawvideo",
-        "-pix_fmt",
-        "pal8",
-        "-video_size",
-        std::to_string(canvas_width) + "x" + std::to_string(canvas_height),
-        "-framerate",
-        rate,
-        "-i",
-        "pipe:0"};
-    for (std::string& argument : encoder_arguments(container, output))
+        ffmpeg.string(), "-hide_banner", "-nostdin",
+        "-nostats",      "-loglevel",    log_ == FfmpegLog::kept ? "info" : "error",
+        "-xerror",       "-y",           "-f",
+        "matroska",      "-i",           "pipe:0"};
+    for (std::string& argument : encoder_arguments(container, output, frames_per_second_))
         arguments.push_back(std::move(argument));
     arguments.insert(arguments.end(), {"-f", std::string(container.muxer),
                                        output == Output::file ? "/proc/self/fd/3" : "pipe:1"});
@@ -218,7 +229,10 @@ VideoRecorder::VideoRecorder(std::filesystem::path path, const VideoContainer& c
                     ? "cannot start ffmpeg: " + error.code().message()
                     : error.code().message());
     }
-    frame_.resize(canvas_bytes + palette_bytes);
+    picture_.reserve(canvas_bytes + palette_bytes);
+    const std::vector<unsigned char> header =
+        matroska_header(canvas_width, canvas_height, frames_per_second_);
+    write_all(header.data(), header.size());
 }
 
 VideoRecorder::~VideoRecorder() {
@@ -333,12 +347,11 @@ void VideoRecorder::fail(const std::string& reason) {
                          (path_ == "-" ? "" : "; the file was removed") + log);
 }
 
-void VideoRecorder::write_frame() {
+void VideoRecorder::write_all(const unsigned char* bytes, std::size_t size) {
     std::size_t written = 0;
     StallWatch watch;
-    while (written < frame_.size()) {
-        const ssize_t count =
-            ::write(frames_pipe(), frame_.data() + written, frame_.size() - written);
+    while (written < size) {
+        const ssize_t count = ::write(frames_pipe(), bytes + written, size - written);
         if (count > 0) {
             written += static_cast<std::size_t>(count);
             watch.progressed();
@@ -353,33 +366,68 @@ void VideoRecorder::write_frame() {
     }
 }
 
-void VideoRecorder::send_until(long frame) {
-    for (; frames_sent_ < frame && frames_pipe() >= 0; ++frames_sent_) write_frame();
+void VideoRecorder::send(long slot, std::optional<long> lasting_frames) {
+    const auto microseconds = [this](long frames) {
+        return static_cast<std::int64_t>(std::llround(frames * 1e6 / frames_per_second_));
+    };
+    std::optional<std::int64_t> duration;
+    if (lasting_frames) duration = microseconds(slot + *lasting_frames) - microseconds(slot);
+    const std::vector<unsigned char> start =
+        matroska_frame_start(microseconds(slot), picture_.size(), duration);
+    write_all(start.data(), start.size());
+    write_all(picture_.data(), picture_.size());
+    ++frames_sent_;
 }
 
-void VideoRecorder::record(const ScreenView& screen, double seconds) {
-    if (frames_pipe() < 0) return;
-    // The screen shown until now fills the frames up to this one's time.
-    const long frame = std::lround(seconds * frames_per_second_);
-    if (pending_) send_until(frame);
+namespace {
+
+// A screen as the stream carries it: its pixels, then ffmpeg's palette.
+std::vector<unsigned char> picture_of(const ScreenView& screen) {
     const IndexedImage image = canvas_of(screen);
-    std::copy(image.pixels.begin(), image.pixels.end(), frame_.begin());
-    unsigned char* palette = frame_.data() + canvas_bytes;
-    std::fill(palette, palette + palette_bytes, 0);
+    std::vector<unsigned char> picture(image.pixels.begin(), image.pixels.end());
+    picture.resize(canvas_bytes + palette_bytes, 0);
+    unsigned char* palette = picture.data() + canvas_bytes;
     for (const Rgb8& colour : image.palette) {
         *palette++ = colour.blue;
         *palette++ = colour.green;
         *palette++ = colour.red;
         *palette++ = 0xFF;
     }
-    pending_ = true;
+    return picture;
+}
+
+}  // namespace
+
+void VideoRecorder::repeat_first_screen(long until_slot) {
+    if (!repeats_first_screen_) return;
+    const long last = std::min(until_slot, first_screen_frames - 1L);
+    while (frames_pipe() >= 0 && slots_.last() < last)
+        send(slots_.take(slots_.seconds_of(slots_.last() + 1)));
+}
+
+void VideoRecorder::record(const ScreenView& screen, double seconds) {
+    if (frames_pipe() < 0) return;
+    std::vector<unsigned char> picture = picture_of(screen);
+    if (picture == picture_) {
+        // Still: a stream's reader is shown the screen again now and then, a file waits.
+        const long due = slots_.last() + std::lround(still_stream_seconds * frames_per_second_);
+        repeat_first_screen(slots_.nearest(seconds));
+        if (streaming_ && slots_.nearest(seconds) >= due) send(slots_.take(seconds));
+        return;
+    }
+    repeat_first_screen(slots_.nearest(seconds) - 1);
+    repeats_first_screen_ = repeats_first_screen_ && picture_.empty();
+    picture_ = std::move(picture);
+    send(slots_.take(seconds));
 }
 
 void VideoRecorder::finish(const ScreenView& screen, double seconds) {
     if (frames_pipe() < 0) return;
-    record(screen, seconds);
-    // The final screen stays up for one frame.
-    send_until(std::max(frames_sent_, std::lround(seconds * frames_per_second_)) + 1);
+    repeat_first_screen(slots_.nearest(seconds) - 1);
+    // The final screen stays up for one frame, after the last one sent, as its block says: the
+    // file's end tells no later frame's time.
+    picture_ = picture_of(screen);
+    send(slots_.take(seconds), 1);
     if (frames_pipe() < 0) return;
     encoder_->close_input();
     int status = 0;

@@ -343,7 +343,9 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
     // demo keeps its pace; the picture then shows every second or third frame, so that drawing
     // takes at most half the time.
     const auto now = std::chrono::steady_clock::now();
-    if (picture_->cost() == DrawingCost::encoded_image && now < picture_due_) return;
+    if ((picture_->cost() == DrawingCost::encoded_image || features_.picture_rate > 0) &&
+        now < picture_due_)
+        return;
     // The terminal has not shown the frames before: this one is dropped, not queued.
     if (pacing_) {
         // Answers waiting are read first, so that a fast terminal never loses a frame.
@@ -363,6 +365,13 @@ void TerminalDisplay::present_picture(const ScreenView& screen, std::string& out
         picture_->render(screen, layout_, size_.columns, out);
     }
     picture_due_ = now + 2 * (std::chrono::steady_clock::now() - now);
+    // A terminal that draws slowly gets the picture at its own rate, the demo keeping its pace:
+    // the frames between are dropped. The demo presents before every key poll, so the last one
+    // before a still screen is drawn once its slot has come.
+    if (features_.picture_rate > 0) {
+        const std::chrono::steady_clock::duration second = std::chrono::seconds(1);
+        picture_due_ = std::max(picture_due_, now + second / features_.picture_rate);
+    }
 }
 
 void TerminalDisplay::move_tmux_picture(const std::optional<TmuxPane>& pane) {

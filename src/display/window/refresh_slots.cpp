@@ -9,20 +9,31 @@ RefreshSlots::RefreshSlots(Clock::duration refresh_period) {
 }
 
 void RefreshSlots::set_refresh_period(Clock::duration refresh_period) {
+    if (refresh_period == period_) return;
     period_ = refresh_period;
-    // An eighth of 16.7 ms is 2.1 ms, short of the 2.4 ms by which a 70 a second frame is
-    // shorter than a 60 Hz refresh, so two frames never share a 60 Hz refresh.
-    slack_ = refresh_period / 8;
-    next_ = {};
+    phase_.reset();
 }
 
-bool RefreshSlots::take(Clock::time_point frame_time) {
-    if (period_ <= Clock::duration::zero()) return true;
-    if (next_ != Clock::time_point{} && frame_time < next_ - slack_) return false;
-    next_ = next_ == Clock::time_point{} ? frame_time + period_ : next_ + period_;
-    // Nothing drawn for longer than a refresh (the prompt, a pause): the grid starts again here.
-    if (next_ <= frame_time) next_ = frame_time + period_;
-    return true;
+void RefreshSlots::hold(Clock::time_point due) {
+    held_due_ = due;
+    if (period_ > Clock::duration::zero() && !phase_) phase_ = due;
+}
+
+RefreshSlots::Clock::time_point RefreshSlots::refresh_for_held() const {
+    const Clock::time_point due = *held_due_;
+    if (period_ <= Clock::duration::zero() || !phase_) return due;
+    // The refreshes before the frame is due, rounded up: that many periods from the phase.
+    const Clock::duration since = due - *phase_;
+    Clock::rep periods = since / period_;
+    if (since - periods * period_ > Clock::duration::zero()) ++periods;
+    return *phase_ + periods * period_;
+}
+
+void RefreshSlots::presented(Clock::time_point called, Clock::time_point returned) {
+    // The grid runs an eighth of a refresh ahead of the monitor, so that a present made on it
+    // waits that long and no more; one that waited longer came late for its refresh.
+    if (period_ > Clock::duration::zero() && returned - called > period_ / 4)
+        phase_ = returned - period_ / 8;
 }
 
 }  // namespace zorblane

@@ -16,17 +16,10 @@
 #include <memory>
 #include <optional>
 
+#include "display/window/surface_canvas.h"
 #include "display/window/window_scaling.h"
 
 namespace zorblane {
-
-// Where the next picture is drawn: XRGB pixels, rows pitch_bytes apart.
-struct SurfaceCanvas {
-    std::uint32_t* pixels = nullptr;
-    int width = 0, height = 0, pitch_bytes = 0;
-    // Whether the buffer is new: nothing in it yet, not even the black bars.
-    bool fresh = false;
-};
 
 class SharedMemorySurface {
   public:

@@ -220,6 +220,16 @@ void WaylandConnection::ask_for_a_frame() {
     asked_at_ = std::chrono::steady_clock::now();
 }
 
+void WaylandConnection::keep_asking() {
+    using namespace std::chrono_literals;
+    const auto now = std::chrono::steady_clock::now();
+    if (lost() || now - committed_at_ < 300ms) return;
+    ask_for_a_frame();  // none while the first is still unanswered: unseen since then
+    constexpr std::uint32_t commit_request = 6;  // wl_surface.commit
+    marshal_(surface_, commit_request, nullptr);
+    committed_at_ = now;
+}
+
 bool WaylandConnection::unseen() const {
     using namespace std::chrono_literals;
     return pending_ && std::chrono::steady_clock::now() - asked_at_ > 250ms;

@@ -43,6 +43,11 @@ class WaylandConnection {
     // window that nobody sees (another workspace, minimized), so an ask unanswered for a quarter
     // of a second means hidden. The answer comes when it is shown again.
     bool unseen() const;
+    // While unseen, every few hundred milliseconds: a bare commit, with a frame callback if none
+    // is waiting. The compositor applies what was committed to the window's subsurfaces since
+    // (libdecor's title bar, which weston drops from a window left uncommitted while covered),
+    // and answers the callback as soon as it shows the window again, so that it is drawn at once.
+    void keep_asking();
 
     ~WaylandConnection();
     WaylandConnection(const WaylandConnection&) = delete;
@@ -61,6 +66,7 @@ class WaylandConnection {
     const void* callback_interface_ = nullptr;
     void* pending_ = nullptr;  // the frame callback asked for and not yet answered
     std::chrono::steady_clock::time_point asked_at_{};
+    std::chrono::steady_clock::time_point committed_at_{};  // the last bare commit
     std::string display_name_;
 };
 

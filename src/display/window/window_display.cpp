@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "display/common/screenshot.h"
@@ -25,7 +26,9 @@
 #include "display/window/sharp_scaler.h"
 #include "display/window/wayland_connection.h"
 #include "display/window/window_scaling.h"
+#include "display/window/window_surface.h"
 #include "display/window/x11_connection.h"
+#include "display/window/x11_monitors.h"
 #include "screen/indexed_image.h"
 
 namespace zorblane {
@@ -37,24 +40,29 @@ struct WindowDisplay::Sdl {
     NoSessionBusLaunched no_session_bus_launched;
     const SdlLibrary& sdl;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;  // none where the pictures go in shared memory
+    SDL_Renderer* renderer = nullptr;  // none where the pictures go in shared memory or surface
     SDL_Texture* picture = nullptr;    // streaming, the size the picture is shown at
     int picture_width = 0, picture_height = 0;
     SharpScaler scaler;
     std::unique_ptr<PcSpeaker> speaker;
     std::unique_ptr<X11Connection> x11;          // on X11 only
+    std::unique_ptr<X11Monitors> monitors;       // on X11 with RandR only
     std::unique_ptr<WaylandConnection> wayland;  // on Wayland only
     // On Wayland where OpenGL would run on the processor, in place of the renderer.
     std::unique_ptr<SharedMemorySurface> shared;
+    // On X11 where OpenGL would run on the processor, in place of the renderer.
+    std::unique_ptr<WindowSurface> surface;
     std::deque<std::string> keys;
     std::optional<ScreenSnapshot> shown;  // the picture last drawn
+    ScreenSnapshot held;                  // the newest frame, while it waits for its refresh
     bool redraw = true;                   // the window needs drawing whatever the picture
     bool closed = false;
     bool clicked = false;        // a mouse button pressed in the window
     bool holding = false;        // the final screen kept on show
     bool hidden = false;         // minimized, or unmapped (another workspace)
     bool suppress_text = false;  // the text input that follows a key already given with Ctrl or Alt
-    RefreshSlots refreshes;      // which frames the monitor has a refresh for
+    RefreshSlots refreshes;      // when the monitor refreshes, and the frame it is to show
+    bool presents_wait_for_refresh = false;  // vsync on a GPU
     // Full screen made by hand, where no window manager would act on SDL's request, and the
     // windowed place to go back to.
     bool full_by_hand = false;
@@ -71,9 +79,11 @@ struct WindowDisplay::Sdl {
         // Their frame callback and buffers go before the surface and the connection.
         shared.reset();
         wayland.reset();
+        surface.reset();  // the surface itself goes with the window
         if (picture) sdl.DestroyTexture(picture);
         if (renderer) sdl.DestroyRenderer(renderer);
         if (window) sdl.DestroyWindow(window);
+        monitors.reset();
         x11.reset();
         sdl.QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -199,13 +209,30 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
             // A renderer for OpenGL makes the window anew, with another surface.
             if (!sdl_->shared) sdl_->wayland.reset();
         }
-        if (!sdl_->shared) {
+        // On X11 likewise the window never has a renderer: the pictures go straight into its own
+        // surface, and only their rectangle to the server.
+        if (on_x11 && opengl != OpenGl::gpu) {
+            sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            sdl_->surface = WindowSurface::of_window(sdl, sdl_->window);
+        }
+        if (!sdl_->shared && !sdl_->surface) {
             sdl_->renderer = sdl.CreateRenderer(
                 sdl_->window, -1,
                 (wayland ? 0 : SDL_RENDERER_PRESENTVSYNC) | SDL_RENDERER_TARGETTEXTURE);
             if (!sdl_->renderer)
                 sdl_->renderer = sdl.CreateRenderer(sdl_->window, -1, SDL_RENDERER_TARGETTEXTURE);
             if (!sdl_->renderer) throw WindowUnavailable(sdl.GetError());
+            SDL_RendererInfo info{};
+            if (sdl.GetRendererInfo(sdl_->renderer, &info) == 0) {
+                // SDL's software renderer stands in for vsync by sleeping to a grid of whole
+                // milliseconds at the rate SDL believes, which the refresh grid here would wait
+                // on besides its own.
+                if (info.flags & SDL_RENDERER_SOFTWARE) {
+                    sdl.RenderSetVSync(sdl_->renderer, 0);
+                } else {
+                    sdl_->presents_wait_for_refresh = info.flags & SDL_RENDERER_PRESENTVSYNC;
+                }
+            }
         }
     }
     if (!settings.icons.empty()) set_icon(sdl, sdl_->window, settings.icons.back());
@@ -216,6 +243,7 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
         sdl_->wayland =
             WaylandConnection::of_window(sdl, sdl_->window, environment.wayland_display);
     if (settings.mode == WindowMode::fullscreen) set_full_screen(true);
+    sdl_->monitors = X11Monitors::of_window(sdl, sdl_->window);
     follow_monitor();
     {
         // Without a sound card ALSA alone prints a dozen lines here; the bell is then silent.
@@ -267,15 +295,26 @@ void WindowDisplay::set_full_screen(bool full) {
 }
 
 void WindowDisplay::follow_monitor() {
-    // Drawing faster than the monitor only waits for vsync and would slow the demo down.
-    SDL_DisplayMode current{};
-    const int rate =
-        sdl_->sdl.GetWindowDisplayMode(sdl_->window, &current) == 0 ? current.refresh_rate : 0;
+    const SdlLibrary& sdl = sdl_->sdl;
+    double hertz = 0;
+    if (sdl_->monitors) {
+        // The monitor under the window's centre, in its current mode.
+        if (sdl_->x11 && sdl_->x11->lost()) return;
+        int x = 0, y = 0, width = 0, height = 0;
+        sdl.GetWindowPosition(sdl_->window, &x, &y);
+        sdl.GetWindowSize(sdl_->window, &width, &height);
+        hertz = sdl_->monitors->refresh_rate_at(x + width / 2, y + height / 2);
+    } else {
+        // Elsewhere (Wayland, an X server without RandR 1.3) SDL's, in whole hertz.
+        SDL_DisplayMode current{};
+        if (sdl.GetWindowDisplayMode(sdl_->window, &current) == 0) hertz = current.refresh_rate;
+    }
+    // A rate no monitor runs at is a mode's timings gone wrong: every frame is drawn when due.
+    if (hertz < 10 || hertz > 1000) hertz = 0;
     sdl_->refreshes.set_refresh_period(
-        rate > 0
-            ? std::chrono::duration_cast<RefreshSlots::Clock::duration>(std::chrono::seconds(1)) /
-                  rate
-            : RefreshSlots::Clock::duration::zero());
+        hertz > 0 ? std::chrono::duration_cast<RefreshSlots::Clock::duration>(
+                        std::chrono::duration<double>(1 / hertz))
+                  : RefreshSlots::Clock::duration::zero());
 }
 
 void WindowDisplay::toggle_full_screen() {
@@ -316,11 +355,8 @@ void WindowDisplay::pump_events() {
 }
 
 void WindowDisplay::handle_event(const SDL_Event& event) {
-    if (sdl_->x11) {
-        const bool was_covered = sdl_->x11->fully_covered();
-        sdl_->x11->notice(event);
-        if (was_covered && !sdl_->x11->fully_covered()) sdl_->redraw = true;
-    }
+    if (sdl_->x11) sdl_->x11->notice(event);
+    if (sdl_->monitors && sdl_->monitors->notice(event)) follow_monitor();
     switch (event.type) {
         case SDL_QUIT:
             sdl_->closed = true;
@@ -330,7 +366,11 @@ void WindowDisplay::handle_event(const SDL_Event& event) {
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 sdl_->redraw = true;
             }
-            if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) follow_monitor();
+            // Moved or sized (F11 too), the window may be on another monitor.
+            if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_MOVED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                follow_monitor();
             if (event.window.event == SDL_WINDOWEVENT_HIDDEN ||
                 event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 sdl_->hidden = true;
@@ -341,6 +381,10 @@ void WindowDisplay::handle_event(const SDL_Event& event) {
                 sdl_->hidden = false;
                 sdl_->redraw = true;
             }
+            break;
+        case SDL_DISPLAYEVENT:  // a monitor came, went or turned
+            if (sdl_->monitors) sdl_->monitors->forget();
+            follow_monitor();
             break;
         case SDL_MOUSEBUTTONDOWN:
             sdl_->clicked = true;
@@ -386,6 +430,7 @@ void WindowDisplay::hold_final_screen(const std::function<bool()>& give_up) {
         // Woken by the window's events; a quarter of a second at most, for the signals.
         if (sdl.WaitEventTimeout(&event, 250)) handle_event(event);
         pump_events();
+        if (sdl_->wayland && sdl_->wayland->unseen()) sdl_->wayland->keep_asking();
         if (!sdl_->keys.empty() || sdl_->clicked) return;
         if (sdl_->redraw && sdl_->shown && render(sdl_->shown->view())) sdl_->redraw = false;
     }
@@ -400,33 +445,36 @@ bool WindowDisplay::render(const ScreenView& screen) {
     const int height = text ? rendered.height : screen.height;
     const std::uint8_t* pixels = text ? rendered.pixels.data() : screen.pixels.data();
 
-    int output_width = 0, output_height = 0;
-    if (sdl_->shared) {
-        sdl.GetWindowSizeInPixels(sdl_->window, &output_width, &output_height);
-    } else {
-        sdl.GetRendererOutputSize(sdl_->renderer, &output_width, &output_height);
-    }
-    const WindowRect picture = picture_rect(output_width, output_height);
     const std::span<const Rgb8> palette =
         text ? std::span<const Rgb8>(rendered.palette) : screen.colours;
-    if (sdl_->shared) {
-        // Into a buffer the compositor has done with; none free, and this frame is left out.
-        const std::optional<SurfaceCanvas> canvas =
-            sdl_->shared->canvas(output_width, output_height);
+    if (sdl_->shared || sdl_->surface) {
+        // Into a buffer the compositor has done with, or the window's own surface; none free,
+        // and this frame is left out.
+        std::optional<SurfaceCanvas> canvas;
+        if (sdl_->shared) {
+            int output_width = 0, output_height = 0;
+            sdl.GetWindowSizeInPixels(sdl_->window, &output_width, &output_height);
+            canvas = sdl_->shared->canvas(output_width, output_height);
+        } else {
+            canvas = sdl_->surface->canvas(sdl_->redraw ? SurfaceRefresh::whole_window
+                                                        : SurfaceRefresh::picture);
+        }
         if (!canvas) return false;
-        if (canvas->fresh)  // the bars, black; the picture is drawn over its part each time
-            std::fill_n(canvas->pixels,
-                        static_cast<std::size_t>(canvas->pitch_bytes / 4) * canvas->height,
-                        0xFF000000u);
-        std::uint32_t* corner = canvas->pixels +
-                                static_cast<std::ptrdiff_t>(picture.y) * (canvas->pitch_bytes / 4) +
-                                picture.x;
-        sdl_->scaler.scale(pixels, width, height, palette, corner, picture.width, picture.height,
-                           canvas->pitch_bytes);
+        const WindowRect picture = picture_rect(canvas->width, canvas->height);
+        if (canvas->fresh) paint_bars(*canvas, picture);  // the picture is drawn over its part
+        sdl_->scaler.scale(pixels, width, height, palette, corner_of(*canvas, picture),
+                           picture.width, picture.height, canvas->pitch_bytes);
         if (sdl_->wayland) sdl_->wayland->ask_for_a_frame();
-        sdl_->shared->show(picture);
+        if (sdl_->shared) {
+            sdl_->shared->show(picture);
+        } else {
+            sdl_->surface->show(picture);
+        }
         return true;
     }
+    int output_width = 0, output_height = 0;
+    sdl.GetRendererOutputSize(sdl_->renderer, &output_width, &output_height);
+    const WindowRect picture = picture_rect(output_width, output_height);
     const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
     if (target.w != sdl_->picture_width || target.h != sdl_->picture_height) {
         if (sdl_->picture) sdl.DestroyTexture(sdl_->picture);
@@ -460,28 +508,49 @@ void WindowDisplay::present(const ScreenView& screen, Presentation presentation)
     pump_events();
     if (ended()) return;  // nothing to draw on any more
     if (presentation == Presentation::final_screen) {
+        sdl_->refreshes.release();
         const bool drawn = render(screen);
         if (!sdl_->shown) sdl_->shown.emplace();
         sdl_->shown->assign(screen);
         sdl_->redraw = !drawn;  // the held final screen draws it as soon as it can
         return;
     }
+    // The frame before this one at its refresh, unless this one is due first; the wait for this
+    // one's time is spent there.
+    draw_held_before(pacer_.next_frame_time());
+    sdl_->refreshes.release();
     pacer_.wait();
     // Where nobody can see the window it draws nothing; the demo keeps its pace all the same, and
     // the window draws the screen of that moment as soon as it is shown again.
-    if (sdl_->hidden || (sdl_->x11 && sdl_->x11->fully_covered())) return;
-    if (sdl_->wayland && sdl_->wayland->unseen()) {
+    if (sdl_->hidden) return;
+    if ((sdl_->x11 && sdl_->x11->unseen(std::chrono::steady_clock::now())) ||
+        (sdl_->wayland && sdl_->wayland->unseen())) {
+        if (sdl_->wayland) sdl_->wayland->keep_asking();
         sdl_->redraw = true;  // whatever it shows when it is seen again
         return;
     }
     // The demo keeps the program's pace; the window shows the newest frame at the monitor's, and
     // only draws when there is something new to show.
     const bool changed = !sdl_->shown || !same_picture(sdl_->shown->view(), screen);
-    if ((changed || sdl_->redraw) && sdl_->refreshes.take(pacer_.frame_time()) && render(screen)) {
-        if (!sdl_->shown) sdl_->shown.emplace();
-        sdl_->shown->assign(screen);
-        sdl_->redraw = false;
-    }
+    if (!changed && !sdl_->redraw) return;
+    sdl_->held.assign(screen);
+    sdl_->refreshes.hold(pacer_.frame_time());
+    // Drawn at once where its refresh has come (every frame where the rate is unknown), else
+    // while the demo's next frame is awaited.
+    draw_held_before(FramePacer::Clock::now());
+}
+
+void WindowDisplay::draw_held_before(FramePacer::Clock::time_point deadline) {
+    RefreshSlots& refreshes = sdl_->refreshes;
+    if (!refreshes.held_refresh_before(deadline)) return;
+    std::this_thread::sleep_until(refreshes.refresh_for_held());
+    refreshes.release();
+    const auto called = FramePacer::Clock::now();
+    if (!render(sdl_->held.view())) return;
+    if (sdl_->presents_wait_for_refresh) refreshes.presented(called, FramePacer::Clock::now());
+    if (!sdl_->shown) sdl_->shown.emplace();
+    std::swap(*sdl_->shown, sdl_->held);
+    sdl_->redraw = false;
 }
 
 KeyPoll WindowDisplay::poll_key() {
@@ -512,7 +581,9 @@ void WindowDisplay::beep() {
 }
 
 void WindowDisplay::pause(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
+    const auto end = FramePacer::Clock::now() + duration;
+    draw_held_before(end);  // the last frame before the pause, at its refresh
+    std::this_thread::sleep_until(end);
 }
 
 }  // namespace zorblane

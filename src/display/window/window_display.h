@@ -82,6 +82,8 @@ class WindowDisplay : public Display {
     // Whether it was drawn: not while the compositor holds every buffer.
     bool render(const ScreenView& screen);
     void follow_monitor();  // the refresh rate of the monitor the window is on
+    // Draws the frame held at its refresh, waiting for it, if that comes before the deadline.
+    void draw_held_before(FramePacer::Clock::time_point deadline);
     void toggle_full_screen();
     void set_full_screen(bool full);
     void save_screen();

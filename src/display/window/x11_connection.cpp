@@ -193,6 +193,8 @@ std::unique_ptr<X11Connection> X11Connection::of_window(const SdlLibrary& sdl, S
     x.SetErrorHandler(note_error);
     x.SetIOErrorHandler(note_lost_connection);
     x.SetIOErrorExitHandler(info.info.x11.display, carry_on_after_loss, nullptr);
+    connection->wm_state_ = x.InternAtom(info.info.x11.display, "WM_STATE", False);
+    connection->net_wm_state_ = x.InternAtom(info.info.x11.display, "_NET_WM_STATE", False);
     // DestroyNotify and VisibilityNotify reach the program only as raw events. SDL selects no
     // visibility events itself: they are added to what it selects.
     sdl.EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -244,13 +246,44 @@ void X11Connection::set_icons(const std::vector<IndexedImage>& icons) {
                           static_cast<int>(values.size()));
 }
 
+bool X11Connection::unseen(std::chrono::steady_clock::time_point now) {
+    if (lost() || window_destroyed()) return false;
+    if (viewable_checks_.due(now)) {
+        XWindowAttributes attributes{};
+        const bool answered =
+            xlib().GetWindowAttributes(static_cast<::Display*>(display_), window_, &attributes);
+        viewable_checks_.answered(now, !answered || attributes.map_state == IsViewable
+                                           ? Viewability::viewable
+                                           : Viewability::unviewable);
+    }
+    return fully_covered_ || viewable_checks_.viewability() == Viewability::unviewable;
+}
+
 void X11Connection::notice(const SDL_Event& event) {
     if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) return;
     const XEvent& x_event = event.syswm.msg->msg.x11.event;
     if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == window_)
         window_gone = true;
-    if (x_event.type == VisibilityNotify && x_event.xvisibility.window == window_)
-        fully_covered_ = x_event.xvisibility.state == VisibilityFullyObscured;
+    if (x_event.xany.window != window_) return;
+    switch (x_event.type) {
+        case VisibilityNotify:
+            fully_covered_ = x_event.xvisibility.state == VisibilityFullyObscured;
+            viewable_checks_.seen_viewable();
+            break;
+        case PropertyNotify:
+            // i3 sets WM_STATE to withdrawn as it hides a window on another workspace, and back
+            // to normal as it shows it again.
+            if (x_event.xproperty.atom == wm_state_ || x_event.xproperty.atom == net_wm_state_)
+                viewable_checks_.may_have_changed();
+            break;
+        case MapNotify:
+        case UnmapNotify:
+        case ReparentNotify:
+            viewable_checks_.may_have_changed();
+            break;
+        default:
+            break;
+    }
 }
 
 int x11_windows_titled(const char* title) {

@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL_video.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "display/common/child_process.h"
 #include "display/window/video_drivers.h"
+#include "display/window/viewable_checks.h"
 #include "screen/indexed_image.h"
 
 union SDL_Event;
@@ -59,11 +61,14 @@ class X11Connection {
     // The window's _NET_WM_ICON: these icons one after another, each its width, height and
     // opaque ARGB pixels.
     void set_icons(const std::vector<IndexedImage>& icons);
-    // Whether other windows cover the whole window, as the server last told (VisibilityNotify;
-    // under a compositing manager never).
-    bool fully_covered() const { return fully_covered_; }
-    // Notes the window's destruction, or its being covered or uncovered, when an X event SDL
-    // passed on (SDL_SYSWMEVENT) tells of it.
+    // Whether nobody can see the window: other windows cover all of it, as the server last told
+    // (VisibilityNotify), or it is unviewable, its frame unmapped by a window manager that hides
+    // it so (on another workspace of i3), as the server answers when asked at the pace of
+    // ViewableChecks. Under a compositing manager a covered window is never told it is, and
+    // XWayland keeps a window on another workspace viewable: there it is always seen.
+    bool unseen(std::chrono::steady_clock::time_point now);
+    // Notes the window's destruction, its being covered or uncovered, or a sign that its map
+    // state may have changed, when an X event SDL passed on (SDL_SYSWMEVENT) tells of it.
     void notice(const SDL_Event& event);
 
   private:
@@ -72,7 +77,9 @@ class X11Connection {
     void* display_ = nullptr;
     unsigned long window_ = 0;
     std::string display_name_;
+    unsigned long wm_state_ = 0, net_wm_state_ = 0;  // the atoms of the managers' properties
     bool fully_covered_ = false;
+    ViewableChecks viewable_checks_;
 };
 
 }  // namespace zorblane

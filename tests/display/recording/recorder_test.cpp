@@ -60,13 +60,38 @@ TEST(FrameDirectoryRecorder, WritesEachDistinctScreenOnceInOrderWithItsTiming) {
     EXPECT_EQ(graphics.palette[13], (Rgb8{255, 85, 255}));
     EXPECT_EQ(read_png(folder / "0000003.png").palette[0], (Rgb8{255, 0, 0}));
     EXPECT_FALSE(std::filesystem::exists(folder / "0000004.png"));
-    // The last frame stays one frame (1/70 s); ffmpeg's reader needs its name once more.
+    // Whole frames of 1/70 s: 2.25 s is frame 157.5, taken as 158. The last screen stood until
+    // the end (frame 210), where it is named again for one frame, as a video repeats it.
     EXPECT_EQ(testing::file_contents(folder / "frames.ffconcat"),
               "ffconcat version 1.0\n"
-              "file 0000001.png\nduration 2.000000\n"
-              "file 0000002.png\nduration 0.250000\n"
-              "file 0000003.png\nduration 0.014286\n"
-              "file 0000003.png\n");
+              "file 0000001.png\nduration 2.000000\noption framerate 70\n"
+              "file 0000002.png\nduration 0.257143\noption framerate 70\n"
+              "file 0000003.png\nduration 0.742857\noption framerate 70\n"
+              "file 0000003.png\nduration 0.014286\noption framerate 70\n");
+}
+
+TEST(FrameDirectoryRecorder, GivesTwoScreensWithinOneFrameAFrameEachAndEndsOnTheFrame) {
+    const auto folder = scratch("slots");
+    {
+        FrameDirectoryRecorder recorder(folder, Replacing::allowed, 30);
+        VgaAdapter adapter;
+        adapter.set_screen_mode(13);
+        recorder.record(adapter.view(), 0);
+        adapter.set_palette(0, 0x3F);
+        recorder.record(adapter.view(), 0.01);  // frame 0 is taken: frame 1
+        adapter.set_palette(0, 0x01);
+        recorder.record(adapter.view(), 0.02);  // and frame 2, though still nearest to 1
+        adapter.set_palette(0, 0x02);
+        recorder.finish(adapter.view(), 0.2);  // a new final screen: frame 6, and one more
+    }
+    // Each start is a frame's time to the microsecond (1/30 s is 33,333.3 µs), so the durations
+    // differ where the rounding falls and add up to the frames' times exactly.
+    EXPECT_EQ(testing::file_contents(folder / "frames.ffconcat"),
+              "ffconcat version 1.0\n"
+              "file 0000001.png\nduration 0.033333\noption framerate 30\n"
+              "file 0000002.png\nduration 0.033334\noption framerate 30\n"
+              "file 0000003.png\nduration 0.133333\noption framerate 30\n"
+              "file 0000004.png\nduration 0.033333\noption framerate 30\n");
 }
 
 TEST(FrameDirectoryRecorder, NamesSortInFrameOrderForAnyRunTheDemoCanMake) {

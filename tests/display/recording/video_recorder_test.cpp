@@ -2,7 +2,9 @@
 // Starting a video recording where it cannot start: each refusal is one line naming the video, and
 // it leaves no descriptor open and no partial file behind. The failures are real ones (an ffmpeg
 // that cannot run, a process out of descriptors) rather than stand-ins, so the test sees what the
-// program would; the videos themselves are checked through the program with ffprobe.
+// program would; the videos themselves are checked through the program with ffprobe. What goes to
+// ffmpeg is caught by a stand-in that keeps its input, which the real ffprobe then reads: the
+// stream's frames, their times and colours, and how few a still screen sends.
 #include "display/recording/video_recorder.h"
 
 #include <fcntl.h>
@@ -16,10 +18,13 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "screen/vga_adapter.h"
 #include "support/scratch_files.h"
+#include "support/video_probe.h"
 
 namespace zorblane {
 namespace {
@@ -123,6 +128,100 @@ TEST(VideoRecorder, ThatCannotStartGivesBackWhatItHeldAndNamesTheVideo) {
         EXPECT_EQ(open_descriptors(), before) << "a descriptor was left open";
         EXPECT_FALSE(fs::exists(video));
         EXPECT_FALSE(fs::exists(video.string() + ".partial"));
+    }
+}
+
+// An ffmpeg that keeps what it is sent in folder/sent.mkv, alone on PATH while it lives.
+class CapturingEncoder {
+  public:
+    explicit CapturingEncoder(const fs::path& folder)
+        : capture_(folder / "sent.mkv"),
+          path_((fs::create_directories(folder / "bin"), folder / "bin")) {
+        std::ofstream(folder / "bin/ffmpeg")
+            << "#!/bin/sh\nexec /bin/cat > '" << capture_.string() << "'\n";
+        fs::permissions(folder / "bin/ffmpeg", fs::perms::owner_all);
+    }
+
+  private:
+    fs::path capture_;
+    PathOf path_;
+};
+
+TEST(VideoRecorder, SendsFfmpegIndexedFramesWithPaletteEachAtAFrameOfItsOwn) {
+    const fs::path folder = scratch("stream");
+    const fs::path capture = folder / "sent.mkv";
+    {
+        const CapturingEncoder encoder(folder);
+        VideoRecorder recorder(folder / "run.mkv", video_container_of("run.mkv"), 70);
+        VgaAdapter adapter;
+        recorder.record(adapter.view(), 0);  // the text screen, black
+        adapter.set_screen_mode(13);
+        adapter.set_palette(0, 0x3F);  // all red
+        recorder.record(adapter.view(), 0.5);
+        adapter.set_palette(0, 0x3F00);  // all green, within the same 1/70 s: the next frame
+        recorder.record(adapter.view(), 0.505);
+        recorder.finish(adapter.view(), 1);
+    }
+    EXPECT_EQ(testing::probed(capture,
+                              "-show_entries stream=codec_name,pix_fmt,width,height -of csv=p=0"),
+              "rawvideo,640,400,pal8\n");
+    // Microseconds of whole frames; each lasts a frame (in whole nanoseconds) unless a later one
+    // comes later, the last one as its block says.
+    EXPECT_EQ(testing::probed(capture, "-show_entries packet=pts_time,duration_time -of csv=p=0"),
+              "0.000000,0.014285\n0.500000,0.014285\n0.514286,0.014285\n1.000000,0.014286\n");
+    const fs::path pixels = folder / "pixels";
+    ASSERT_EQ(
+        std::system(("ffmpeg -v error -i '" + capture.string() +
+                     "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 '" + pixels.string() + "'")
+                        .c_str()),
+        0);
+    const std::string decoded = testing::file_contents(pixels);
+    const std::size_t frame_bytes = 640 * 400 * 3;
+    ASSERT_EQ(decoded.size(), 4 * frame_bytes);
+    const auto first_pixel = [&](int frame) {
+        const char* rgb = decoded.data() + frame * frame_bytes;
+        return std::to_string(static_cast<unsigned char>(rgb[0])) + " " +
+               std::to_string(static_cast<unsigned char>(rgb[1])) + " " +
+               std::to_string(static_cast<unsigned char>(rgb[2]));
+    };
+    EXPECT_EQ(first_pixel(0), "0 0 0");
+    EXPECT_EQ(first_pixel(1), "255 0 0");
+    EXPECT_EQ(first_pixel(2), "0 255 0");
+    EXPECT_EQ(first_pixel(3), "0 255 0");
+}
+
+TEST(VideoRecorder, SendsAStillScreenOnlyAsOftenAsItsReadersNeedIt) {
+    const struct {
+        const char* name;
+        const char* path;
+        const char* container;
+        int frames;
+    } cases[] = {
+        // The first frame, and the final screen's, which tells the wait's end.
+        {"a Matroska file", "run.mkv", "run.mkv", 2},
+        // The first screen for each of its first 20 frames, which ffprobe reads a rate from.
+        {"an MP4 file", "run.mp4", "run.mp4", first_screen_frames + 1},
+        // Once every 18 frames (a quarter of a second, rounded), which a player shows at once.
+        {"a stream", "-", "-.mkv", 1 + 349 / 18 + 1},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const fs::path folder = scratch("still");
+        const fs::path capture = folder / "sent.mkv";
+        const fs::path path = test.path == std::string("-") ? fs::path("-") : folder / test.path;
+        {
+            const CapturingEncoder encoder(folder);
+            VideoRecorder recorder(path, video_container_of(test.container), 70);
+            VgaAdapter adapter;
+            // Five seconds of a still screen, handed over as often as it is shown.
+            for (int frame = 0; frame < 350; ++frame) recorder.record(adapter.view(), frame / 70.0);
+            recorder.finish(adapter.view(), 5);
+        }
+        std::istringstream packets(
+            testing::probed(capture, "-show_entries packet=pts_time -of csv=p=0"));
+        int frames = 0;
+        for (std::string line; std::getline(packets, line);) frames += !line.empty();
+        EXPECT_EQ(frames, test.frames);
     }
 }
 

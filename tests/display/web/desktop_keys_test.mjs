@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page in a browser window on a private Xvfb, with keys typed through the X server
 // (xdotool), as a person types them: they pass through the browser's own handling, which
-// headless runs and injected key events skip. Full screen and Escape, and a screenshot's download
-// (Firefox's downloads panel takes the keyboard) in chromium, Firefox ESR and WebKitGTK
-// (ZORBLANE_BROWSER).
+// headless runs and injected key events skip. Full screen and Escape (each browser's exact outcome,
+// and a held key's repeats), and a screenshot's download (Firefox's downloads panel takes the
+// keyboard) in chromium, Firefox ESR and WebKitGTK (ZORBLANE_BROWSER).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -58,21 +58,61 @@ after(async () => {
   if (downloads) fs.rmSync(downloads, { recursive: true, force: true });
 });
 
-test('Escape typed in full screen ends the animation, and a later one leaves full screen', async () => {
+// In full screen the two browsers differ by design: chromium locks Escape to the page while a
+// run goes on (Keyboard Lock), so the demo's Escape leaves full screen alone and a later one is
+// the browser's; Firefox and WebKit have no such lock, their Escape leaves full screen and the
+// page hands the same Escape to the demo.
+const escapeInFullScreen = {
+  chromium: { fullScreenAfterFirst: true },
+  firefox: { fullScreenAfterFirst: false },
+  webkit: { fullScreenAfterFirst: false },
+}[browserName];
+
+async function enterFullScreen(page) {
+  await page.click('#fullscreen');
+  await waitFor(page, () => document.fullscreenElement !== null);
+  if (browserName === 'chromium') await waitFor(page, () => window.zorblane.state.escapeLocked);
+}
+
+const inFullScreen = (page) => page.evaluate(() => document.fullscreenElement !== null);
+
+test('Escape typed in full screen ends the animation, and only a later one leaves in chromium', async () => {
   const page = await openPage();
   try {
     xdotool('key', '5');
     await waitFor(page, () => window.zorblane.state.frame >= 3);
-    await page.click('#fullscreen');
-    await waitFor(page, () => document.fullscreenElement !== null);
-    if (browserName === 'chromium') await waitFor(page, () => window.zorblane.state.escapeLocked);
-    xdotool('key', 'Escape');
+    await enterFullScreen(page);
+    // Held as a person holds a key: in chromium the run ends while it is still down (Firefox
+    // leaves full screen, and so hands the page its Escape, only as it comes up).
+    xdotool('keydown', 'Escape');
+    await pause(150);
+    xdotool('keyup', 'Escape');
     await waitFor(page, () => window.zorblane.state.runEnded);
-    // Chromium kept full screen for the demo's Escape; the next one is the browser's again.
-    if (await page.evaluate(() => document.fullscreenElement !== null)) xdotool('key', 'Escape');
-    await waitFor(page, () => document.fullscreenElement === null);
+    await pause(1000);  // for a full screen the browser would leave late
+    assert.equal(await inFullScreen(page), escapeInFullScreen.fullScreenAfterFirst);
+    if (escapeInFullScreen.fullScreenAfterFirst) {
+      xdotool('key', 'Escape');
+      await waitFor(page, () => document.fullscreenElement === null);
+    }
     const now = await page.evaluate(() => ({ ...window.zorblane.state }));
     assert.deepEqual([now.runs, now.runEnded, now.bells], [1, true, 0]);
+  } finally {
+    await page.close();
+  }
+});
+
+test('Escape held at the prompt in full screen leaves it with one bell, not one a repeat', async () => {
+  const page = await openPage();
+  try {
+    await enterFullScreen(page);
+    xdotool('keydown', 'Escape');
+    // Chromium's press and hold is about two seconds; the X server repeats the key meanwhile.
+    await pause(2500);
+    xdotool('keyup', 'Escape');
+    await waitFor(page, () => document.fullscreenElement === null);
+    await pause(500);
+    const now = await page.evaluate(() => ({ ...window.zorblane.state }));
+    assert.deepEqual([now.runEnded, now.frame, now.bells], [false, 0, 1]);
   } finally {
     await page.close();
   }

@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
 import { Pointer, browserName, launchBrowser, narrowestWindow, serveFolder } from
   '../../support/browser_session.mjs';
@@ -27,14 +28,14 @@ const nativeIntro = () => nativeRecording.intro();
 const nativeFrame = (frame) => nativeRecording.frame(frame);
 const nativeFarewell = () => nativeRecording.farewell();
 
-async function openPage(query = '', context = session.browser) {
+async function openPage(query = '', context = session.browser, base = server.url) {
   const page = await context.newPage();
   page.on('console', (message) => {
     if (message.type() === 'error') consoleErrors.push(`${page.url()}: ${message.text()}`);
   });
   page.on('pageerror', (error) => consoleErrors.push(`${page.url()}: ${error.message}`));
   await page.setViewport({ width: 800, height: 640 });
-  await page.goto(server.url + 'index.html' + query);
+  await page.goto(base + 'index.html' + query);
   await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
   return page;
 }
@@ -191,21 +192,26 @@ describe('a run on the page', () => {
   });
 });
 
+// The animation held at a frame in a viewport of this size, and a screenshot of it.
+async function heldAnimation(page, width, height) {
+  await page.setViewport({ width, height });
+  await page.keyboard.press('5');
+  await waitFor(page, () => window.zorblane.state.frame >= 10);
+  // Hidden, the demo holds its frame; the last picture is still drawn.
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.evaluate(() => new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  return page.screenshot({ type: 'png' });
+}
+
 describe('the picture on a large screen', () => {
   test('is the animation in whole blocks of pixels, each the colour of its pixel', async () => {
     const page = await openPage();
     try {
-      await page.setViewport({ width: 1920, height: 1080 });
-      await page.keyboard.press('5');
-      await waitFor(page, () => window.zorblane.state.frame >= 10);
-      // Hidden, the demo holds its frame; the last picture is still drawn.
-      await page.evaluate(() => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-        document.dispatchEvent(new Event('visibilitychange'));
-      });
-      await page.evaluate(() => new Promise((resolve) =>
-        requestAnimationFrame(() => requestAnimationFrame(resolve))));
-      const screenshot = await page.screenshot({ type: 'png' });
+      const screenshot = await heldAnimation(page, 1920, 1080);
       const result = await page.evaluate(async (base64) => {
         const { blocks, shownRect } = window.zorblane.state;
         const picture = window.zorblane.picture();
@@ -239,6 +245,39 @@ describe('the picture on a large screen', () => {
         fs.writeFileSync(path.join(outputFolder, 'web-blocks.actual.png'), screenshot);
         assert.fail(`${result.mismatch} (written to ${outputFolder}/web-blocks.actual.png)`);
       }
+    } finally {
+      await page.close();
+    }
+  });
+
+  // Where whole blocks fall short of 7/8 of the width (here 5 of the 5.86 the rectangle has room
+  // for, at 2560 x 1440 less the bar), a large canvas redrawn each frame cost twice the processor
+  // time of the picture's own.
+  test('fills a rectangle whole blocks fall short of from a canvas of its own size, unsmoothed', async () => {
+    const page = await openPage();
+    try {
+      const screenshot = await heldAnimation(page, 2560, 1440);
+      const result = await page.evaluate(async (base64) => {
+        const { blocks, pictureRect, shownRect } = window.zorblane.state;
+        const canvas = document.getElementById('picture');
+        const picture = window.zorblane.picture();
+        const colours = new Set();
+        for (let at = 0; at < picture.rgba.length; at += 4)
+          colours.add(picture.rgba.slice(at, at + 3).join(','));
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        const shot = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+        shot.drawImage(bitmap, 0, 0);
+        const pixels = shot.getImageData(shownRect.x, shownRect.y, shownRect.width, shownRect.height).data;
+        // Smoothing would blend neighbours into colours the picture does not have.
+        let blended = 0;
+        for (let at = 0; at < pixels.length; at += 4)
+          if (!colours.has(pixels.slice(at, at + 3).join(','))) ++blended;
+        return { blocks, filled: shownRect.width === pictureRect.width, blended,
+                 canvas: [canvas.width, canvas.height], rendering: canvas.style.imageRendering };
+      }, screenshot.toString('base64'));
+      assert.deepEqual(result, { blocks: null, filled: true, blended: 0, canvas: [320, 200],
+                                 rendering: 'pixelated' });
     } finally {
       await page.close();
     }
@@ -425,6 +464,43 @@ describe('parameters', () => {
       await bad.close();
     }
   });
+
+  test('a hostile link neither breaks the page nor writes what it likes under the picture', async () => {
+    // A server may refuse so long an address (python's answers 414); a page opened from disk
+    // or from a host that takes it must not.
+    const fromDisk = pathToFileURL(pageFolder).href + '/';
+    const cases = [
+      { what: 'a 200,000-character name', query: `?${'a'.repeat(200000)}=1`, base: fromDisk,
+        message: `unknown parameter '${'a'.repeat(32)}\u2026'` },
+      { what: '200 unknown names',
+        query: '?' + Array.from({ length: 200 }, (_, at) => `colour${at}=1`).join('&'),
+        message: /^unknown parameter 'colour0'; .*'colour63'; and 136 more parameters, not read$/ },
+      { what: 'a NUL', query: '?speed=5%00&fps=x',
+        message: "invalid value '5\\x00' for speed: expected a digit from 1 to 9; " +
+          "invalid value 'x' for fps: expected a whole number from 0 to 1000" },
+      { what: 'a bad escape', query: '?speed=%-1',
+        message: "invalid value '%-1' for speed: expected a digit from 1 to 9" },
+    ];
+    for (const { what, query, message, base } of cases) {
+      const page = await openPage(query, session.browser, base);
+      try {
+        const shown = await page.evaluate(() => {
+          const line = document.getElementById('message');
+          return { text: line.textContent, lineHeight: line.clientHeight,
+                   pictureHeight: window.zorblane.state.pictureRect.height / devicePixelRatio,
+                   pageHeight: window.innerHeight };
+        });
+        if (message instanceof RegExp) assert.match(shown.text, message, what);
+        else assert.equal(shown.text, message, what);
+        // The line scrolls within a few rows and the picture keeps half the height at least.
+        assert.ok(shown.lineHeight <= 100, `${what}: the line is ${shown.lineHeight} px high`);
+        assert.ok(shown.pictureHeight >= shown.pageHeight / 2,
+          `${what}: the picture is ${shown.pictureHeight} px of ${shown.pageHeight}`);
+      } finally {
+        await page.close();
+      }
+    }
+  });
 });
 
 describe('a screen reader', () => {
@@ -513,6 +589,38 @@ describe('opening the page', () => {
       await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
       await capture(page);
       await assertCapturedEquals(page, nativeIntro(), 'web-file-intro');
+    } finally {
+      await page.close();
+    }
+  });
+
+  // The screenshot's download keeps to it too: that test's page is served the same way, and a
+  // violation is a console error in both browsers.
+  test('keeps to the content security policy its server sends, through a run', async () => {
+    const page = await session.browser.newPage();
+    try {
+      // Before any of the page's own: a violation while it loads counts too. WebKitWebDriver
+      // runs no script that early and shows no answer's headers: its pages hear violations on
+      // the window they are opened into, as errors (webkit_session.mjs), and the policy is read
+      // from the server here.
+      page.on('pageerror', (error) => consoleErrors.push(`policy page: ${error.message}`));
+      if (browserName !== 'webkit') {
+        await page.evaluateOnNewDocument(() => {
+          window.violations = [];
+          document.addEventListener('securitypolicyviolation',
+            (event) => window.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+        });
+      }
+      const response = await page.goto(server.url + 'index.html');
+      const policy = response ? response.headers()['content-security-policy']
+        : (await fetch(server.url + 'index.html')).headers.get('content-security-policy');
+      assert.match(policy, /^default-src 'none'; /);
+      await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
+      await page.keyboard.press('5');
+      await waitFor(page, () => window.zorblane.state.frame >= 3);
+      await page.keyboard.press('Escape');
+      await waitFor(page, () => window.zorblane.state.runEnded);
+      assert.deepEqual(await page.evaluate(() => window.violations ?? []), []);
     } finally {
       await page.close();
     }

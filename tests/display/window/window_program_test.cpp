@@ -3,12 +3,17 @@
 // machine without a sound card: the window opens, shows the pyramid inside a black-barred 4:3
 // picture, takes keys from xdotool and from a pipe, ends cleanly however it is closed or its
 // display lost, and leaves the farewell on the terminal. Where no window can be shown, it says so
-// or goes on to the terminal.
+// or goes on to the terminal. A window counts as unseen where its server says so: minimized or
+// unmapped, wholly covered (VisibilityNotify, never sent under a compositing manager), unviewable
+// with its frame unmapped (another of i3's workspaces), or left without frame callbacks (another
+// of sway's workspaces); there it sends the server no image (counted through RECORD, which sees
+// what DAMAGE cannot for an unviewable window) and on Wayland only a bare commit now and then.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +29,8 @@
 #include "support/damage_counter.h"
 #include "support/gif_reader.h"
 #include "support/hostile_socket.h"
+#include "support/monitor_mode.h"
+#include "support/image_request_counter.h"
 #include "support/scratch_files.h"
 #include "support/tmux_session.h"
 #include "support/xvfb_session.h"
@@ -152,11 +159,67 @@ TEST(WindowProgram, ShowsThePyramidInAFourByThreePictureAndEndsOnTheTerminal) {
         << "in yellow, at tmux's 256 colours";
 }
 
+// Where OpenGL would run on the processor (Xvfb) the window draws the picture straight into its
+// own surface: while the pyramid turns, what the server receives lies within the picture and
+// never touches the bars; when a window that lay over a bar and part of the picture goes, the bars
+// are black again, which the server leaves as the other window had them where nobody redraws.
+TEST(WindowProgram, SendsOnlyThePictureWhileAnimatingAndRedrawsTheBarsWhenUncovered) {
+    testing::XvfbSession x(1280, 1024);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const fs::path folder = scratch("picture_only");
+    testing::BackgroundProgram run(program(folder, "DISPLAY=" + x.display(), "--display=window"),
+                                   folder);
+    const std::string window = x.find_window("zorblane");
+    ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
+    x.resize(window, 1200, 720);  // bars left and right, 120 pixels each
+    ASSERT_TRUE(eventually([&] { return x.geometry(window).width == 1200; }, 5s));
+    const testing::WindowGeometry geometry = x.geometry(window);
+    const WindowRect picture = picture_rect(geometry.width, geometry.height);
+    run.type("5");
+    std::this_thread::sleep_for(500ms);
+
+    testing::DamageCounter counter(x.display(), window);
+    ASSERT_TRUE(counter.watching());
+    const testing::DamageRecord record = counter.record_during(1000ms);
+    EXPECT_GT(record.frames.size(), 20u) << "the pyramid turning";
+    for (const testing::DamagedRect& drawn : record.rectangles) {
+        EXPECT_TRUE(drawn.x >= picture.x && drawn.y >= picture.y &&
+                    drawn.x + drawn.width <= picture.x + picture.width &&
+                    drawn.y + drawn.height <= picture.y + picture.height)
+            << drawn.width << " x " << drawn.height << " at " << drawn.x << ", " << drawn.y
+            << ", the picture " << picture.width << " x " << picture.height << " at " << picture.x
+            << ", " << picture.y;
+    }
+
+    {
+        // White, over the left bar and into the picture.
+        const testing::BackgroundProgram cover(
+            "DISPLAY=" + x.display() + " exec xterm -rv -geometry 40x10+" +
+                std::to_string(geometry.x) + "+" + std::to_string(geometry.y + 100),
+            folder);
+        ASSERT_FALSE(x.find_window("xterm").empty()) << "no xterm to cover the window";
+        std::this_thread::sleep_for(500ms);
+    }
+    Colours colours;
+    EXPECT_TRUE(eventually(
+        [&] {
+            colours = colours_in(x.screenshot(), geometry, picture);
+            return colours.outside == 0;
+        },
+        3s))
+        << colours.outside << " pixels lit in the bars";
+    EXPECT_GT(colours.light_blue, 200) << "the pyramid still turning";
+    run.type("\x1b");
+    EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
+}
+
 TEST(WindowProgram, AskedForWithoutAReachableDisplayFailsAtOnceWithOneLine) {
     const fs::path folder = scratch("unreachable");
     for (const std::string& settings :
          {"DISPLAY=" + testing::XvfbSession::unused_display(), std::string(),
-          std::string("WAYLAND_DISPLAY=zorblane-no-such-compositor")}) {
+          std::string("WAYLAND_DISPLAY=zorblane-no-such-compositor"),
+          // libwayland says on standard error that it found no XDG_RUNTIME_DIR.
+          std::string("WAYLAND_DISPLAY=wayland-0 env -u XDG_RUNTIME_DIR")}) {
         SCOPED_TRACE(settings.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY" : settings);
         testing::BackgroundProgram run(program(folder, settings, "--display=window"), folder);
         ASSERT_EQ(run.wait_for_exit(10s), 1);
@@ -465,16 +528,33 @@ int llvmpipe_threads(const fs::path& pid_file) {
     return threads;
 }
 
-// The demo's own frames a second, recorded, over one run on sway in which its window spends two
-// seconds on another workspace and comes back; the compositor is ended after it.
-double frames_a_second_hidden_on_sway() {
+struct HiddenOnSway {
+    double demo_frames_per_second = 0;  // recorded, over the whole run
+    int commits_while_hidden = -1;      // in the last second of two on another workspace
+    int commits_when_shown = -1;        // in the half second after its workspace was shown
+};
+
+// How many surface commits sway logged (WAYLAND_DEBUG=server) between these two lengths of its
+// log.
+int commits_in(const std::string& log, std::size_t from, std::size_t to) {
+    int commits = 0;
+    for (std::size_t at = log.find(".commit()", from); at != std::string::npos && at < to;
+         at = log.find(".commit()", at + 1))
+        ++commits;
+    return commits;
+}
+
+// One run on sway in which the window spends two seconds on another workspace and comes back;
+// the compositor is ended after it.
+HiddenOnSway hidden_on_sway() {
+    HiddenOnSway measured;
     const testing::SharedFolder shared("sway");  // nobody runs sway and the program
     const fs::path& folder = shared.path();
     fs::copy_file(ZORBLANE_BINARY, folder / "zorblane");
-    Sway sway(folder, "output HEADLESS-1 resolution 1024x768\n");
+    Sway sway(folder, "output HEADLESS-1 resolution 1024x768\n", "WAYLAND_DEBUG=server");
     if (!sway.running()) {
         ADD_FAILURE() << "sway did not start";
-        return 0;
+        return measured;
     }
     testing::BackgroundProgram run(
         "exec " + sway.as_client + "SDL_AUDIODRIVER=dummy '" + (folder / "zorblane").string() +
@@ -482,35 +562,55 @@ double frames_a_second_hidden_on_sway() {
         folder);
     if (!sway.window_open()) {
         ADD_FAILURE() << "no window opened: " << run.err();
-        return 0;
+        return measured;
     }
     run.type("5");
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(500ms);
     testing::output_of(sway.as_client + "swaymsg 'move container to workspace 2'");
-    std::this_thread::sleep_for(2s);
+    std::this_thread::sleep_for(1s);
+    const std::size_t hidden_a_second = sway.log().size();
+    std::this_thread::sleep_for(1s);
+    const std::size_t shown_again = sway.log().size();
     testing::output_of(sway.as_client + "swaymsg 'workspace 2'");
     std::this_thread::sleep_for(500ms);
+    const std::string log = sway.log();
+    measured.commits_while_hidden = commits_in(log, hidden_a_second, shown_again);
+    measured.commits_when_shown = commits_in(log, shown_again, log.size());
     const auto animated = std::chrono::steady_clock::now() - started;
     const int frames = files_in(folder / "out");
     sway.stop();
     EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
     EXPECT_EQ(run.err(),
               "zorblane: lost the connection to the Wayland display " + sway.wayland + "\n");
-    return (frames - 1) / std::chrono::duration<double>(animated).count();
+    measured.demo_frames_per_second =
+        (frames - 1) / std::chrono::duration<double>(animated).count();
+    return measured;
 }
 
 // On sway's headless back-end: moved to another workspace the window keeps the demo's 70 frames
-// a second, where each present once waited for a frame the compositor never sent, and the
-// compositor's end gets the one line a lost X server gets. A loaded machine can spoil a run's
-// timing, so the rate gets up to three runs to show it.
+// a second, where each present once waited for a frame the compositor never sent; it draws
+// nothing there, but still commits a few times a second, so that the compositor applies what its
+// decorations committed meanwhile and answers as soon as it shows the window, which then draws
+// again at once. The compositor's end gets the one line a lost X server gets. A loaded machine
+// can spoil a run's timing, so the run gets up to three tries to show it.
 TEST(WindowProgram, OnSwayKeepsTheDemosClockWhileHiddenAndNamesALostCompositor) {
     // 70 a second; waiting for frames while hidden made it about 27. A busy machine may slow the
     // drawing before and after, so the bound sits between the two.
-    double frames_a_second = 0;
-    for (int attempt = 0; attempt < 3 && frames_a_second <= 45 && !HasFailure(); ++attempt)
-        frames_a_second = frames_a_second_hidden_on_sway();
-    EXPECT_GT(frames_a_second, 45) << "the demo's own frames, recorded, while hidden too";
+    HiddenOnSway measured;
+    auto as_it_should = [&] {
+        return measured.demo_frames_per_second > 45 && measured.commits_while_hidden >= 1 &&
+               measured.commits_while_hidden <= 6 && measured.commits_when_shown >= 10;
+    };
+    for (int attempt = 0; attempt < 3 && !as_it_should() && !HasFailure(); ++attempt)
+        measured = hidden_on_sway();
+    EXPECT_GT(measured.demo_frames_per_second, 45)
+        << "the demo's own frames, recorded, while hidden too";
+    // A bare commit every few hundred milliseconds, where drawing would commit 60 times.
+    EXPECT_GE(measured.commits_while_hidden, 1) << "commits in a second while hidden";
+    EXPECT_LE(measured.commits_while_hidden, 6) << "commits in a second while hidden";
+    // sway's headless output refreshes 60 times a second.
+    EXPECT_GE(measured.commits_when_shown, 10) << "commits in the half second after it was shown";
 }
 
 // The colour of each pixel of the 320 x 200 screen, enlarged 5 times across and 6 times down:
@@ -968,7 +1068,7 @@ TEST(WindowProgram, FromAMenuTakesItsOwnKeysAndKeepsTheFarewellUntilAKeyOrAClick
 
 struct MonitorRun {
     double server_frames_per_second = 0;
-    double share_of_long_gaps = 1;  // gaps longer than 24 ms: the cadence of every second frame
+    std::vector<long> gaps;  // between the frames at the server, in milliseconds
     double demo_frames_per_second = 0;
 };
 
@@ -991,49 +1091,134 @@ MonitorRun animate_on(const testing::XvfbSession& x) {
     const auto animated = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
     measured.server_frames_per_second = cadence.frames_per_second;
-    measured.share_of_long_gaps = cadence.share_of_gaps_over(24);
+    measured.gaps = cadence.gaps;
     // The recording holds every frame the demo made, and the intro and the farewell besides.
     measured.demo_frames_per_second =
         (files_in(folder / "out") - 2) / std::chrono::duration<double>(animated).count();
     return measured;
 }
 
+// The gaps between frames at the server, each counted in the monitor's refreshes it spans.
+struct GapsInRefreshes {
+    double outside = 1;  // the share of gaps shorter or longer than the monitor's cadence
+    double longest = 0;  // the share of the longest the cadence has, where it has two
+};
+
+GapsInRefreshes gaps_in_refreshes(const std::vector<long>& gaps, double hertz, int shortest,
+                                  int longest) {
+    GapsInRefreshes shares;
+    if (gaps.empty()) return shares;
+    int outside = 0, at_longest = 0;
+    for (const long gap : gaps) {
+        // Server times are whole milliseconds.
+        const long refreshes = std::lround(static_cast<double>(gap) * hertz / 1000);
+        if (refreshes < shortest || refreshes > longest) ++outside;
+        if (refreshes == longest && longest > shortest) ++at_longest;
+    }
+    shares.outside = static_cast<double>(outside) / static_cast<double>(gaps.size());
+    shares.longest = static_cast<double>(at_longest) / static_cast<double>(gaps.size());
+    return shares;
+}
+
 // On Xorg's dummy driver, which has a real refresh rate where Xvfb has none: the frames the
 // server receives during the animation, counted by the DAMAGE extension, and the frames the demo
 // made in the same run (its recording), which keep the demo's 70 a second whatever the monitor.
-// A loaded machine can spoil a run's timing, so each monitor gets up to three runs to show it.
+// A monitor slower than the demo gets a new frame at every refresh, one refresh apart; a faster
+// one every frame once, at whole refreshes: at 75 Hz one or two apart (two for one gap in 14),
+// at 144 Hz two or three (three for one in 17.5). 49.93 Hz is a rate SDL rounds to 50, and the
+// monitor has modes of 60, 75 and 85 Hz besides its current one. A loaded machine can spoil a
+// run's timing, so each monitor gets up to three runs to show it.
 TEST(WindowProgram, GivesTheMonitorAFrameForEachRefreshAndKeepsTheDemosClock) {
     if (geteuid() != 0) GTEST_SKIP() << "Xorg runs as root only";
     const struct {
-        int hertz;
-        double fewest, most;
+        double hertz;
+        double fewest, most;      // frames a second at the server
+        int shortest, longest;    // gaps, in refreshes
+        double longest_share[2];  // the share of gaps at the longest, from and to
     } cases[] = {
-        // Every second frame (35 a second) was the fault, at 60 Hz and at 75.
-        {60, 52, 61},
-        {75, 62, 71},
+        // One gap in six two refreshes long at 60 Hz, and 60 frames a second at 49.93 Hz, were
+        // the faults; before them every second frame, 35 a second, at 60 Hz and at 75.
+        {49.93, 48.5, 50.5, 1, 1, {0, 0}},
+        {60, 58.5, 60.5, 1, 1, {0, 0}},
+        {75, 68, 70.5, 1, 2, {0.03, 0.12}},
+        {144, 68, 70.5, 2, 3, {0.02, 0.10}},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(std::to_string(test.hertz) + " Hz");
+        SCOPED_TRACE(::testing::Message() << test.hertz << " Hz");
         testing::XvfbSession x(testing::DummyMonitor{1280, 1024, test.hertz});
         ASSERT_TRUE(x.running()) << "Xorg did not start with the dummy driver";
         MonitorRun measured;
+        GapsInRefreshes gaps;
         auto as_it_should = [&] {
             return measured.server_frames_per_second >= test.fewest &&
-                   measured.server_frames_per_second <= test.most &&
-                   measured.share_of_long_gaps < 0.25 && measured.demo_frames_per_second > 63 &&
-                   measured.demo_frames_per_second < 72;
+                   measured.server_frames_per_second <= test.most && gaps.outside <= 0.01 &&
+                   gaps.longest >= test.longest_share[0] && gaps.longest <= test.longest_share[1] &&
+                   measured.demo_frames_per_second > 63 && measured.demo_frames_per_second < 72;
         };
-        for (int attempt = 0; attempt < 3 && !as_it_should(); ++attempt) measured = animate_on(x);
+        for (int attempt = 0; attempt < 3 && !as_it_should(); ++attempt) {
+            measured = animate_on(x);
+            gaps = gaps_in_refreshes(measured.gaps, test.hertz, test.shortest, test.longest);
+        }
         EXPECT_TRUE(as_it_should())
             << measured.server_frames_per_second << " frames a second at the server, "
-            << measured.share_of_long_gaps << " of the gaps over 24 ms, the demo at "
-            << measured.demo_frames_per_second << " frames a second";
+            << gaps.outside << " of the gaps off the cadence, " << gaps.longest
+            << " of them at its longest, the demo at " << measured.demo_frames_per_second
+            << " frames a second";
     }
 }
 
-enum class Hiding { minimized, unmapped, covered };
+struct ModeChangeRun {
+    double before = 0, after = 0;  // frames a second at the server
+};
+
+// One run whose monitor changes from one mode to another during the animation.
+ModeChangeRun change_mode_during(const testing::XvfbSession& x, double from, double to) {
+    ModeChangeRun measured;
+    EXPECT_TRUE(testing::switch_monitor_mode(x.display(), 1280, from));
+    const fs::path folder = scratch("mode");
+    testing::BackgroundProgram run(program(folder, "DISPLAY=" + x.display(), "--display=window"),
+                                   folder);
+    const std::string window = x.find_window("zorblane");
+    if (window.empty()) {
+        ADD_FAILURE() << "no window opened: " << run.err();
+        return measured;
+    }
+    testing::DamageCounter counter(x.display(), window);
+    run.type("5");
+    std::this_thread::sleep_for(300ms);
+    const auto counted = 1000ms;
+    measured.before =
+        testing::cadence_of(counter.frames_during(counted), counted).frames_per_second;
+    EXPECT_TRUE(testing::switch_monitor_mode(x.display(), 1280, to));
+    std::this_thread::sleep_for(200ms);
+    measured.after = testing::cadence_of(counter.frames_during(counted), counted).frames_per_second;
+    run.type("\x1b");
+    EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
+    return measured;
+}
+
+// A desktop's display settings switch the monitor from 49.93 Hz to 75 Hz while the pyramid
+// turns: the window follows the server's word at once, from a frame for each refresh to all of
+// the demo's 70. A loaded machine can spoil a run's timing, so it gets up to three runs.
+TEST(WindowProgram, FollowsTheMonitorIntoAnotherMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "Xorg runs as root only";
+    testing::XvfbSession x(testing::DummyMonitor{1280, 1024, 49.93});
+    ASSERT_TRUE(x.running()) << "Xorg did not start with the dummy driver";
+    ModeChangeRun measured;
+    auto as_it_should = [&] {
+        return measured.before >= 48 && measured.before <= 51 && measured.after >= 67 &&
+               measured.after <= 71;
+    };
+    for (int attempt = 0; attempt < 3 && !as_it_should(); ++attempt)
+        measured = change_mode_during(x, 49.93, 75.02);
+    EXPECT_TRUE(as_it_should()) << measured.before << " frames a second at the server at 49.93 Hz, "
+                                << measured.after << " at 75 Hz";
+}
+
+enum class Hiding { minimized, unmapped, covered, other_workspace };
 
 struct HiddenRun {
+    int images_while_hidden = -1;       // sent to the server, shown or not
     std::size_t frames_when_shown = 0;  // drawn in the second after the window was shown again
     double demo_frames_per_second = 0;
 };
@@ -1055,6 +1240,7 @@ HiddenRun hide_and_show(const testing::XvfbSession& x, Hiding hiding) {
     std::unique_ptr<testing::BackgroundProgram> cover;
     if (hiding == Hiding::minimized) x.minimize(window);
     if (hiding == Hiding::unmapped) x.unmap(window);
+    if (hiding == Hiding::other_workspace) x.move_to_workspace(window, 2);
     if (hiding == Hiding::covered) {
         cover = std::make_unique<testing::BackgroundProgram>(
             "DISPLAY=" + x.display() + " exec xterm -geometry 200x80+0+0", folder);
@@ -1063,10 +1249,21 @@ HiddenRun hide_and_show(const testing::XvfbSession& x, Hiding hiding) {
             return measured;
         }
     }
-    std::this_thread::sleep_for(1500ms);
+    // A frame already on its way when the window went is not counted.
+    std::this_thread::sleep_for(200ms);
+    {
+        testing::ImageRequestCounter images(x.display(), window);
+        if (!images.watching()) {
+            ADD_FAILURE() << "the X server records no requests";
+            return measured;
+        }
+        measured.images_while_hidden = images.images_during(1300ms);
+    }
     testing::DamageCounter counter(x.display(), window);
     if (hiding == Hiding::covered) {
         cover.reset();
+    } else if (hiding == Hiding::other_workspace) {
+        x.move_to_workspace(window, 1);
     } else {
         x.map(window);
     }
@@ -1080,28 +1277,50 @@ HiddenRun hide_and_show(const testing::XvfbSession& x, Hiding hiding) {
     return measured;
 }
 
-// Minimized, on another workspace or under another window, the window draws nothing (what that
-// saves is measured in scripts/bench); the demo goes on at 70 frames a second all the same, as its
-// recording shows, and the window draws again as soon as it can be seen. A loaded machine can
-// spoil a run's timing, so each way of hiding gets up to three runs to show it.
+enum class Unseen { told, untold };
+
+// Where nobody can see the window, and the server says so, it sends the server no image (what that
+// saves is measured in scripts/bench): minimized, unmapped, under another window
+// (VisibilityNotify), or on another of i3's workspaces, which unmaps the window's frame and leaves
+// the window itself mapped but unviewable. Under a compositing manager a covered window is never
+// told it is: it goes on drawing. The demo goes on at 70 frames a second all the same, as its
+// recording shows, and the window draws again as soon as it can be seen. A loaded machine can spoil
+// a run's timing, so each way of hiding gets up to three runs to show it.
 TEST(WindowProgram, KeepsTheDemosClockWhileHiddenAndDrawsAgainWhenShown) {
-    for (const Hiding hiding : {Hiding::minimized, Hiding::unmapped, Hiding::covered}) {
-        SCOPED_TRACE(hiding == Hiding::minimized  ? "minimized"
-                     : hiding == Hiding::unmapped ? "unmapped"
-                                                  : "covered");
-        testing::XvfbSession x(1024, 768,
-                               hiding == Hiding::minimized ? testing::WindowManager::openbox
-                                                           : testing::WindowManager::none);
-        ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const struct {
+        const char* name;
+        Hiding hiding;
+        testing::WindowManager manager;
+        Unseen unseen;
+    } cases[] = {
+        {"minimized", Hiding::minimized, testing::WindowManager::openbox, Unseen::told},
+        {"unmapped", Hiding::unmapped, testing::WindowManager::none, Unseen::told},
+        {"covered", Hiding::covered, testing::WindowManager::none, Unseen::told},
+        {"on another workspace of i3", Hiding::other_workspace, testing::WindowManager::i3,
+         Unseen::told},
+        {"covered under a compositing manager", Hiding::covered, testing::WindowManager::xcompmgr,
+         Unseen::untold},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        testing::XvfbSession x(1024, 768, test.manager);
+        ASSERT_TRUE(x.running()) << "Xvfb or its window manager did not start";
         // 70 a second; the bound leaves room for a busy machine.
         HiddenRun measured;
+        auto drawn_as_it_should = [&] {
+            return test.unseen == Unseen::told ? measured.images_while_hidden == 0
+                                               : measured.images_while_hidden > 30;
+        };
         auto as_it_should = [&] {
-            return measured.frames_when_shown > 30 && measured.demo_frames_per_second > 50;
+            return drawn_as_it_should() && measured.frames_when_shown > 30 &&
+                   measured.demo_frames_per_second > 50;
         };
         const bool failed_before = HasFailure();  // a run gone wrong is not tried again
         for (int attempt = 0; attempt < 3 && !as_it_should() && HasFailure() == failed_before;
              ++attempt)
-            measured = hide_and_show(x, hiding);
+            measured = hide_and_show(x, test.hiding);
+        EXPECT_TRUE(drawn_as_it_should())
+            << measured.images_while_hidden << " images sent while nobody could see them";
         EXPECT_GT(measured.frames_when_shown, 30u)
             << "frames drawn in the second after it was shown again";
         EXPECT_GT(measured.demo_frames_per_second, 50) << "the demo's own frames, recorded";

@@ -141,6 +141,12 @@ void KeyDecoder::await_answer(Clock::time_point deadline) {
     ++answers_awaited_;
 }
 
+void KeyDecoder::give_up_answers(Clock::time_point now) {
+    for (Clock::time_point& deadline : due_) deadline = std::min(deadline, now);
+    if (answers_.cursor_position_due) cursor_due_until_ = std::min(cursor_due_until_, now);
+    take_due(now);
+}
+
 void KeyDecoder::answer_read() {
     // Answers still coming (over a relay that passes them a byte at a time) keep those due, the
     // cursor report among them, from being given up while the rest is on its way.

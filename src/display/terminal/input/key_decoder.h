@@ -60,6 +60,10 @@ class KeyDecoder {
     // byte follows that cannot continue an answer, so that no answer, late, split or slow,
     // becomes keys, while a key typed meanwhile is still a key.
     void await_answer(Clock::time_point deadline);
+    // The answers awaited and the cursor reports due are taken as lost by now: a terminal that
+    // was silent to the start-up queries, or answered all but the device attributes, answers
+    // no more of them, and a lone ESC need not wait for them.
+    void give_up_answers(Clock::time_point now);
     // Whether an awaited answer has neither come nor passed its deadline.
     bool answers_due(Clock::time_point now) const { return !due_.empty() && due_.back() > now; }
     // How many answers were awaited in all.

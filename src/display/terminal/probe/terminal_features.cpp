@@ -129,6 +129,7 @@ TerminalFeatures features_from(const TerminalAnswers& answers,
     features.colours = colours.colours;
     features.colours_reason = colours.why;
     features.picture_colours = std::min(features.colours, traits.picture_colours);
+    features.picture_rate = traits.picture_rate;
     return features;
 }
 

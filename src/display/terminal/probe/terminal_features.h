@@ -42,6 +42,8 @@ struct TerminalFeatures {
     // The locale says UTF-8 but the terminal showed the test character's two bytes as two
     // characters: it gets ASCII, as in the C locale.
     bool utf8_refused = false;
+    // The most pictures a second the terminal takes (Emacs's term draws slowly); 0: any.
+    int picture_rate = 0;
     CellPixels cell;
     // Where the cursor stood at the start, counted from 1; 0 when the terminal did not say.
     int cursor_row = 0, cursor_column = 0;

@@ -18,13 +18,19 @@ constexpr const char* images_stay =
 constexpr const char* only_to_xterm =
     ": sixels go through only to xterm, which takes them away where tmux redraws";
 
+// The pictures a second a kind is sent, for those that cannot take one a refresh.
+constexpr int any_rate = 0;
+
 // Why the block symbols are those.
 constexpr const char* every_font = "the block symbols every Unicode font has";
 constexpr const char* drawn_themselves = "kitty, foot and WezTerm draw them themselves";
 constexpr const char* drawn_by_vte = "VTE 0.70 and later draws them itself";
 constexpr const char* gaps_in_st = "st's quadrants leave gaps between cells";
+constexpr const char* gaps_in_qterminal = "qterminal's block symbols leave gaps between rows";
 constexpr const char* outside_unknown =
     "inside tmux or GNU screen: the terminal outside is unknown";
+constexpr const char* split_characters =
+    "Emacs's term shows a character split between its reads as bytes: ASCII alone";
 constexpr const char* outside_draws =
     "the block symbols every Unicode font has, in the terminal outside";
 
@@ -43,8 +49,9 @@ using enum DeviceAttributes;
 // the plain ones; asked about kitty graphics or not; keeps or clears what a sixel image leaves
 // unpainted; inside tmux, as the terminal outside, gets sixels through the passthrough or not,
 // and why; says this of colours; gets the block-symbol picture in at most these colours; draws
-// these block symbols best, and why; decodes UTF-8 alone or what the locale says. The reasons
-// are those --terminal-report shows.
+// these block symbols best, and why; decodes UTF-8 alone or what the locale says; answers the
+// device attributes or not; takes the picture at any rate or at most this many a second. The
+// reasons are those --terminal-report shows.
 //
 // The rules that are not about the kind come around the table in a fixed order
 // (terminal_features.cpp and terminal_probe.cpp): TERM's terminfo entry saying RGB comes before any
@@ -58,73 +65,81 @@ using enum DeviceAttributes;
 constexpr TerminalTraits table[] = {
     // kind         since name                 sent   kitty      sixels   tmux passthrough
     //                    colours       picture     symbols, why                  characters
+    //                                                                      attributes  rate
     {unknown,       0,    "unknown",           all,   not_asked, cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale, answered},
+                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate},
     {xterm,         0,    "XTerm",             all,   not_asked, kept,    sixels_go_through,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate},
     {kitty,         0,    "kitty",             all,   asked,     cleared, images_stay,
-                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered},
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered, any_rate},
     {wezterm,       0,    "WezTerm",           all,   asked,     cleared, only_to_xterm,
-                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered},
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered, any_rate},
     {foot,          0,    "foot",              all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered},
+                          exact_24_bit, direct,     {sextants, drawn_themselves}, utf8_only, answered, any_rate},
     // Takes kitty images but ignores frame edits, which its answers show.
     {konsole,       0,    "Konsole",           all,   asked,     cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate},
     {ghostty,       0,    "ghostty",           all,   asked,     cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale, answered},
+                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate},
     // Prints an APC's contents: not asked about kitty graphics though it names itself.
     {terminology,   0,    "terminology",       all,   not_asked, cleared, only_to_xterm,
-                          shows_256,    indexed256,     {quadrants, every_font},      locale, answered},
+                          shows_256,    indexed256,     {quadrants, every_font},      locale, answered, any_rate},
     {vte,           7000, "VTE",               all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {sextants, drawn_by_vte},     locale, answered},
+                          exact_24_bit, direct,     {sextants, drawn_by_vte},     locale, answered, any_rate},
     {vte,           3600, "VTE",               all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate},
     {vte,           0,    "VTE",               all,   not_asked, cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale, answered},
+                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate},
     // Keeps a few slots for 24-bit colours and reuses them, recolouring cells drawn before, as
     // the picture's red pulses.
     {rxvt_unicode,  0,    "rxvt-unicode",      all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, indexed256, {quadrants, every_font},      locale, answered},
+                          exact_24_bit, indexed256, {quadrants, every_font},      locale, answered, any_rate},
     // Its quadrants leave gaps between cells with its usual fonts; its halves tile.
     {st,            0,    "st",                all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {halves, gaps_in_st},         locale, answered},
+                          exact_24_bit, direct,     {halves, gaps_in_st},         locale, answered, any_rate},
     {zutty,         0,    "zutty",             all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate},
     // Says nothing of itself but its secondary device attributes, and shows 24-bit exactly.
     {pterm,         0,    "pterm",             all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered},
+                          exact_24_bit, direct,     {quadrants, every_font},      locale, answered, any_rate},
+    // Says nothing of itself but its device attributes, Konsole's old secondary ones; its fonts'
+    // block symbols leave a pixel or two between rows, where its halves tile.
+    {qterminal,     0,    "qterminal",         all,   not_asked, cleared, only_to_xterm,
+                          none,         direct,     {halves, gaps_in_qterminal},  locale, answered, any_rate},
     // Shows a DCS's contents as text; its q sets the keyboard lights.
     {linux_console, 0,    "the Linux console", plain, not_asked, cleared, only_to_xterm,
-                          none,         direct,     {quadrants, every_font},      locale, answered},
+                          none,         direct,     {quadrants, every_font},      locale, answered, any_rate},
     // Answers for itself as a VT220 and keeps the screen itself, passing on 24-bit colours as
     // they were set; its server and client refuse any locale but UTF-8.
     {mosh,          0,    "mosh",              all,   not_asked, cleared, only_to_xterm,
-                          exact_24_bit, direct,     {quadrants, every_font},      utf8_only, answered},
+                          exact_24_bit, direct,     {quadrants, every_font},      utf8_only, answered, any_rate},
     // Answer for themselves, which says nothing of the terminal outside; tmux would keep the
     // kitty graphics query as the pane's title, GNU screen as its hard status.
     {tmux,          0,    "tmux",              plain, not_asked, cleared, only_to_xterm,
-                          passes_256,   direct,     {quadrants, outside_unknown}, locale, answered},
+                          passes_256,   direct,     {quadrants, outside_unknown}, locale, answered, any_rate},
     {gnu_screen,    0,    "GNU screen",        plain, not_asked, cleared, only_to_xterm,
-                          passes_256,   direct,     {quadrants, outside_unknown}, locale, answered},
+                          passes_256,   direct,     {quadrants, outside_unknown}, locale, answered, any_rate},
     // Shows a DCS's contents as text and answers no device attributes; its cursor reports count
     // from 0. Passes on the colours of its TERM (dvtm-256color where the terminal outside has
     // 256), no 24-bit ones.
     {dvtm,          0,    "dvtm",              plain, not_asked, cleared, only_to_xterm,
-                          own_term,     direct,     {quadrants, outside_draws},   locale, unanswered},
+                          own_term,     direct,     {quadrants, outside_draws},   locale, unanswered, any_rate},
     // Emacs 28's term shows SGR 90-97 but neither 256 nor 24-bit colours, answers the cursor
     // reports alone and swallows a DCS.
+    // Shows a character split between two of its reads as its bytes ("\226\200"), which a
+    // picture of block symbols, written faster than it reads, always has; it takes about 3 % of
+    // a core for each picture a second, so it gets 10 (28 % measured) rather than 70 (all of it).
     {emacs_term,    0,    "Emacs term",        plain, not_asked, cleared, only_to_xterm,
-                          sixteen,      direct,     {quadrants, outside_draws},   locale, unanswered},
+                          sixteen,      direct,     {spaces, split_characters},   locale, unanswered, 10},
     // libvterm underneath, which reads a 24-bit colour back as set whatever the program around
     // it then shows: vim draws them at the terminal outside's colours, which its TERM says
     // (xterm where it has 8), neovim without termguicolors at 256.
     {emacs_vterm,   0,    "Emacs vterm",       all,   not_asked, cleared, only_to_xterm,
-                          own_term,     direct,     {quadrants, outside_draws},   locale, answered},
+                          own_term,     direct,     {quadrants, outside_draws},   locale, answered, any_rate},
     {vim,           0,    "vim",               all,   not_asked, cleared, only_to_xterm,
-                          own_term,     direct,     {quadrants, outside_draws},   locale, answered},
+                          own_term,     direct,     {quadrants, outside_draws},   locale, answered, any_rate},
     {neovim,        0,    "neovim",            all,   not_asked, cleared, only_to_xterm,
-                          own_term,     direct,     {quadrants, outside_draws},   locale, answered},
+                          own_term,     direct,     {quadrants, outside_draws},   locale, answered, any_rate},
 };
 // clang-format on
 
@@ -219,6 +234,10 @@ std::optional<TerminalIdentity> by_attributes(const TerminalAnswers& answers) {
         return TerminalIdentity{rxvt_unicode, "", 0, "secondary device attributes"};
     if (answers.secondary_attributes == std::vector<int>{0, 136, 0})
         return TerminalIdentity{pterm, "", 0, "secondary device attributes"};
+    // qtermwidget answers as Konsole did before it said its name.
+    if (answers.secondary_attributes == std::vector<int>{0, 115, 0} &&
+        answers.device_attributes == std::vector<int>{2} && !answers.version)
+        return TerminalIdentity{qterminal, "", 0, "device attributes"};
     // zutty says nothing of itself but these two answers.
     if (answers.secondary_attributes == std::vector<int>{64, 0, 0} &&
         answers.device_attributes == std::vector<int>{1, 9, 15, 21, 22} && !answers.version)

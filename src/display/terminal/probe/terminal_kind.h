@@ -29,7 +29,8 @@ enum class TerminalKind {
     rxvt_unicode,
     st,
     zutty,
-    pterm,  // PuTTY's
+    pterm,      // PuTTY's
+    qterminal,  // and other terminals of qtermwidget (LXQt's)
     linux_console,
     mosh,
     tmux,
@@ -105,6 +106,8 @@ struct TerminalTraits {
     SymbolChoice symbols;
     Characters characters;
     DeviceAttributes device_attributes;
+    // The most pictures a second it is sent, where it cannot take one each refresh; 0: any.
+    int picture_rate;
 };
 
 // The table, every kind in it.

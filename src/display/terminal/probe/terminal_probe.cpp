@@ -104,6 +104,12 @@ class ProbeRounds {
     // Sends a round and waits up to wait for its answer; false when it did not come in time
     // (it is awaited by the decoder a while longer, so that it never becomes keys). A round
     // without the device attributes query ends with its last cursor report.
+    //
+    // Answers come in order, so a terminal whose cursor reports are in but whose device
+    // attributes answer is not a round trip after them answers no device attributes (Eterm): it
+    // is not waited for further. Nor, once the round is over, is any answer awaited of a
+    // terminal that has been silent through it (nor from one answering all but the device
+    // attributes): the first silence is the answer, and a lone Escape is not held back for it.
     bool ask(std::string_view queries, Clock::duration wait,
              DeviceAttributes ends_with = DeviceAttributes::answered) {
         const Clock::time_point start = channel_.now();
@@ -113,17 +119,39 @@ class ProbeRounds {
             ++rounds_;
             decoder_.await_answer(start + std::max<Clock::duration>(wait, late_answer_window));
         }
-        const Clock::time_point deadline = start + wait;
+        const bool reports_asked = decoder_.answers().cursor_position_due > 0;
+        std::optional<Clock::time_point> reports_in;
+        bool heard = false;
+        Clock::time_point last_heard = start;
+        Clock::time_point deadline = start + wait;
         // An answer split over reads (a slow link) is completed, not turned into keys.
         decoder_.hold_sequences_until(deadline);
         auto complete = [&] {
             return attributes ? decoder_.answers().device_attributes_answers >= rounds_
                               : decoder_.answers().cursor_position_due == 0;
         };
+        const Clock::time_point limit = deadline;
         while (!complete()) {
-            if (channel_.now() >= deadline) return false;
+            if (attributes && reports_asked && !reports_in &&
+                decoder_.answers().cursor_position_due == 0)
+                reports_in = channel_.now();
+            // Bytes still coming after the reports (a relay passing them a byte at a time) may
+            // be the answer on its way.
+            if (reports_in) {
+                deadline = std::min(
+                    limit, std::max(*reports_in, last_heard) + round_wait(*reports_in - start));
+                decoder_.hold_sequences_until(deadline);
+            }
+            if (channel_.now() >= deadline) {
+                if (attributes && (!heard || reports_in)) decoder_.give_up_answers(channel_.now());
+                return false;
+            }
             std::string bytes;
             if (!channel_.read(bytes, deadline)) return false;
+            if (!bytes.empty()) {
+                heard = true;
+                last_heard = channel_.now();
+            }
             decoder_.feed(bytes, channel_.now());
         }
         round_trip_ = channel_.now() - start;

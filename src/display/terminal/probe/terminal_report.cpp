@@ -120,6 +120,10 @@ std::string kilobytes(double bytes) {
 // by.
 void describe_link(std::string& out, const TerminalFeatures& features,
                    const std::optional<PicturePacing>& link) {
+    if (features.picture_rate > 0)
+        line(out, "pictures",
+             "at most " + std::to_string(features.picture_rate) +
+                 " a second (the terminal draws slowly)");
     if (!features.round_trip) {
         line(out, "round trip", "not measured (no answer): the picture is not paced");
         return;

@@ -33,6 +33,14 @@ TerminalAnswers zutty_answers() {
     return answers;
 }
 
+// qterminal 1.2 (qtermwidget) as it answered on Debian 12: ESC[?1;2c and ESC[>0;115;0c, no
+// XTVERSION, no colour read back, no cell size; no variable of its own (WINDOWID=0).
+TerminalAnswers qterminal_answers() {
+    TerminalAnswers answers = secondary({0, 115, 0});
+    answers.device_attributes = std::vector<int>{2};
+    return answers;
+}
+
 // mosh 1.4.0's server, whatever terminal its client runs in: ESC[?62c and ESC[>1;10;0c, no
 // XTVERSION, no colour read back, no cell size.
 TerminalAnswers mosh_answers() {
@@ -150,6 +158,8 @@ TEST(TerminalKind, IsToldByTheAnswersTermOrTheVariablesWhicheverSaysFirst) {
          "device attributes"},
         {"pterm by its attributes", secondary({0, 136, 0}), term("xterm"), pterm, "",
          "secondary device attributes"},
+        {"qterminal by its two attributes", qterminal_answers(), term("xterm-256color"), qterminal,
+         "", "device attributes"},
         {"the Linux console by its TERM", {}, term("linux"), linux_console, "", "TERM"},
         {"mosh by its two attributes", mosh_answers(), term("xterm-256color"), mosh, "",
          "device attributes"},
@@ -251,6 +261,13 @@ TEST(TerminalKind, IsToldByTheAnswersTermOrTheVariablesWhicheverSaysFirst) {
              return answers;
          }(),
          term("xterm"), unknown, "", ""},
+        {"qterminal's attributes with Konsole's name said are Konsole's",
+         [] {
+             TerminalAnswers answers = qterminal_answers();
+             answers.version = "Konsole 22.12.3";
+             return answers;
+         }(),
+         term("xterm-256color"), konsole, "22.12.3", "XTVERSION"},
         // A VT220 that offers sixels, or names itself, is not mosh's server.
         {"mosh's secondary attributes with sixels offered", secondary({1, 10, 0}), term("xterm"),
          unknown, "", ""},
@@ -313,6 +330,7 @@ std::vector<RowFixture> row_fixtures() {
         {"rxvt-unicode", secondary({85, 95, 0}), term("xterm")},
         {"st", {}, term("st")},
         {"zutty", zutty_answers(), term("xterm")},
+        {"qterminal", qterminal_answers(), term("xterm")},
         {"pterm", secondary({0, 136, 0}), term("xterm")},
         {"the Linux console", {}, term("linux")},
         {"mosh", mosh_answers(), term("xterm")},
@@ -387,6 +405,7 @@ TEST(TerminalKind, TableRowsAreWhatTheProbeChoosesForTheirTerminals) {
         EXPECT_EQ(features.symbols, row.symbols.symbols);
         EXPECT_EQ(features.symbols_reason, row.symbols.why);
         EXPECT_EQ(features.unpainted_sixels, row.unpainted_sixels);
+        EXPECT_EQ(features.picture_rate, row.picture_rate);
 
         TerminalEnvironment latin1 = fixture->environment;
         latin1.codeset = "ISO-8859-1";

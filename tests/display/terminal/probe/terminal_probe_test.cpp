@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/terminal/link/link_estimate.h"
 #include "display/terminal/probe/terminal_kind.h"
 #include "support/terminal_environments.h"
 
@@ -118,10 +119,11 @@ TEST(TerminalProbe, SendTheQueriesSomeTerminalsMisreadOnlyWhereTheyAreUnderstood
 }
 
 // xterm -ti vt340 a round trip away, on a clock of its own: each query in a write is answered in
-// order, the answers arriving a round trip after the write; or a terminal that answers nothing.
+// order, the answers arriving a round trip after the write; a terminal that answers the cursor
+// reports alone (Eterm); or one that answers nothing.
 class FarTerminal : public ProbeChannel {
   public:
-    enum class Answering { as_xterm, nothing };
+    enum class Answering { as_xterm, cursor_reports, nothing };
     FarTerminal(Clock::duration round_trip, Answering answering)
         : round_trip_(round_trip), answering_(answering) {}
     bool write(std::string_view bytes) override {
@@ -135,7 +137,9 @@ class FarTerminal : public ProbeChannel {
         std::string answers;
         for (std::size_t at = 0; at < bytes.size(); ++at)
             for (const auto& [query, reply] : replies)
-                if (bytes.substr(at).starts_with(query)) answers += reply;
+                if (bytes.substr(at).starts_with(query) &&
+                    (answering_ == Answering::as_xterm || query == "\x1b[6n"))
+                    answers += reply;
         pending_.push_back({now_ + round_trip_, answers});
         return true;
     }
@@ -184,6 +188,39 @@ TEST(TerminalProbe, WaitsForEachRoundByTheLinksOwnRoundTrip) {
     EXPECT_FALSE(features.answered);
     EXPECT_EQ(features.round_trip, std::nullopt);
     EXPECT_EQ(silent.now() - silent.start, ProbeChannel::Clock::duration(start_up_answer_limit));
+}
+
+// A terminal that answered the cursor reports but not the device attributes a round trip after
+// them answers none (Eterm): it starts then, not after the limit. One silent to the whole first
+// round waits the limit once: neither then has an answer awaited after the probe, so a lone
+// Escape typed at the prompt is Escape after the usual delay, not once the late answers'
+// window has passed.
+TEST(TerminalProbe, WaitsOnceAtMostForATerminalThatAnswersNoDeviceAttributes) {
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        FarTerminal::Answering answering;
+        ProbeChannel::Clock::duration round_trip, start_up;
+    } terminals[] = {
+        {"cursor reports alone, near", FarTerminal::Answering::cursor_reports, 0ms,
+         round_wait(0ms)},
+        {"cursor reports alone, far", FarTerminal::Answering::cursor_reports, 150ms,
+         150ms + round_wait(150ms)},
+        {"silent", FarTerminal::Answering::nothing, 0ms, start_up_answer_limit},
+    };
+    for (const auto& tried : terminals) {
+        SCOPED_TRACE(tried.name);
+        FarTerminal terminal(tried.round_trip, tried.answering);
+        KeyDecoder decoder;
+        const TerminalFeatures features =
+            probe_terminal(terminal, decoder, terminal_environment("xterm"), start_up_answer_limit);
+        EXPECT_EQ(terminal.now() - terminal.start, tried.start_up);
+        EXPECT_EQ(features.round_trip, std::nullopt);
+        EXPECT_FALSE(decoder.answers_due(terminal.now()));
+        const auto typed = terminal.now() + 10ms;
+        decoder.feed("\x1b", typed);
+        EXPECT_EQ(decoder.next_key(typed + KeyDecoder::escape_delay), "\x1b");
+    }
 }
 
 // A terminal that answers every round at once with the same bytes.

@@ -59,6 +59,18 @@ TEST(TerminalReport, ShowsTheAnswersAndWhatIsChosenFromThem) {
     expect_lines(describe_terminal(vte, {}),
                  {"cell: 10 x 19 pixels (the terminal's text area over its cells)"});
 
+    // Emacs's term: its cursor reports alone, ASCII and a slow picture.
+    TerminalProbe emacs;
+    emacs.terminal = true;
+    emacs.environment.term = "eterm-color";
+    emacs.answers.cursor_row = 1;
+    emacs.answers.cursor_column = 8;
+    expect_lines(describe_terminal(emacs, {}),
+                 {"terminal: Emacs term (TERM)",
+                  "symbols: coloured spaces (Emacs's term shows a character split between its "
+                  "reads as bytes: ASCII alone)",
+                  "pictures: at most 10 a second (the terminal draws slowly)"});
+
     TerminalProbe piped;
     expect_lines(describe_terminal(piped, {}),
                  {"(none): standard input and output are not both a terminal: nothing was asked",
