@@ -6,7 +6,7 @@
 // in the browser of the run (ZORBLANE_BROWSER): frames as the native program's, no policy
 // violation, no console error.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -50,6 +50,9 @@ function siteFor(port, root) {
   }, site);
 }
 
+// nginx runs as nobody when the tests run as root, else as the tests' own user.
+const asNobody = () => (process.getuid() === 0 ? { uid: nobody, gid: nobody } : {});
+
 // The scratch folder and all in it, links themselves included, owned by nobody.
 function giveToNobody(folder) {
   fs.lchownSync(folder, nobody, nobody);
@@ -60,8 +63,7 @@ function giveToNobody(folder) {
   }
 }
 
-// nginx as nobody when the tests run as root, else as the tests' own user; every path it writes
-// is in the prefix. Resolves once it answers.
+// nginx serving root on a free port, every path it writes in the prefix; resolves once it answers.
 async function startNginx(prefix, root) {
   const port = await freePort();
   const temporary = (name) => `${name}_temp_path ${prefix}/${name};`;
@@ -79,10 +81,9 @@ http {
     include ${prefix}/site.conf;
 }
 `);
-  const asNobody = process.getuid() === 0 ? { uid: nobody, gid: nobody } : {};
-  if (asNobody.uid) giveToNobody(scratch);
+  if (process.getuid() === 0) giveToNobody(scratch);
   const server = spawn('/usr/sbin/nginx', ['-p', prefix, '-c', `${prefix}/nginx.conf`, '-e', 'stderr'],
-    { stdio: ['ignore', 'ignore', 'pipe'], ...asNobody });
+    { stdio: ['ignore', 'ignore', 'pipe'], ...asNobody() });
   let output = '';
   server.stderr.on('data', (data) => { output += data; });
   const stop = () => server.kill();
@@ -139,6 +140,29 @@ describe('the site', () => {
     const quoted = /```nginx\n([\s\S]*?)```/.exec(readme);
     assert.ok(quoted, 'no nginx block in README.md');
     assert.equal(quoted[1], site, 'the README\'s copy of web/nginx-site.conf differs from the file');
+  });
+
+  // The site goes into the http block of Debian's own nginx.conf, among its settings (its gzip
+  // on, its mime.types): checked there by nginx -t, which binds the ports it names, with only
+  // those and the paths it would write moved.
+  test('fits inside Debian\'s own nginx.conf', async () => {
+    const prefix = path.join(scratch, 'debian');
+    fs.mkdirSync(prefix);
+    const sitePath = path.join(prefix, 'site.conf');
+    fs.writeFileSync(sitePath, siteFor(await freePort(), path.join(scratch, 'root')));
+    const debian = fs.readFileSync('/etc/nginx/nginx.conf', 'utf8')
+      .replace(/^pid .*;$/m, `pid ${prefix}/nginx.pid;`)
+      .replace(/^(\s*)access_log .*;$/gm, '$1access_log off;')
+      .replace(/^(\s*)error_log .*;$/gm, '$1error_log stderr;')
+      .replace(/include \/etc\/nginx\/sites-enabled\/\*;/, `include ${sitePath};`);
+    assert.ok(debian.includes(`include ${sitePath};`), 'no sites-enabled in /etc/nginx/nginx.conf');
+    fs.writeFileSync(path.join(prefix, 'nginx.conf'), debian);
+    if (process.getuid() === 0) giveToNobody(prefix);
+    // Debian's own prefix, where its modules are found; a check writes nothing there.
+    const check = spawnSync('/usr/sbin/nginx', ['-t', '-c', `${prefix}/nginx.conf`, '-e', 'stderr'],
+      { encoding: 'utf8', ...asNobody() });
+    assert.equal(check.status, 0, check.stderr);
+    assert.match(check.stderr, /test is successful/);
   });
 
   test('answers each file with its type, its compression and the security headers', async () => {
