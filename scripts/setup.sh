@@ -40,8 +40,9 @@ zorblane_test_packages=(
 # What the web page needs to be built: emscripten, and the JavaScript parser its optimiser loads.
 zorblane_web_packages=(emscripten node-acorn)
 # And its tests: Debian's chromium and Firefox ESR, driven by puppeteer-core from npm
-# (nodesource's nodejs brings its own npm).
-zorblane_web_test_packages=(chromium firefox-esr)
+# (nodesource's nodejs brings its own npm), WebKitGTK's MiniBrowser through WebKitWebDriver, and
+# nginx to serve the page with web/nginx-site.conf.
+zorblane_web_test_packages=(chromium firefox-esr webkit2gtk-driver nginx-light)
 command -v npm >/dev/null 2>&1 || zorblane_web_test_packages+=(npm)
 
 ensure_packages() {

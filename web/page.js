@@ -289,6 +289,37 @@ var zorblanePage = (function () {
   var escapeHeld = false;
   var unlockWhenEscapeUp = false;
 
+  // Full screen by its standard names, or by WebKit's prefixed ones where only they exist
+  // (Safari before 16.4, whose requestFullscreen returns no promise). An iPhone gives a page
+  // neither, and the button is hidden there.
+  var root = document.documentElement;
+  var fullscreenApi = root.requestFullscreen ? 'standard' : root.webkitRequestFullscreen ? 'webkit' : null;
+
+  function fullscreenElement() {
+    var element = fullscreenApi === 'webkit' ? document.webkitFullscreenElement
+                                              : document.fullscreenElement;
+    return element || null;
+  }
+
+  function enterFullscreen() {
+    if (fullscreenApi === 'standard') {
+      root.requestFullscreen().catch(function () {});
+    } else if (fullscreenApi === 'webkit') {
+      root.webkitRequestFullscreen();
+    }
+  }
+
+  function exitFullscreen() {
+    fullscreenLeftOnPurpose = true;
+    if (fullscreenApi === 'webkit') {
+      document.webkitExitFullscreen();
+      return;
+    }
+    document.exitFullscreen().catch(function () { fullscreenLeftOnPurpose = false; });
+  }
+
+  if (!fullscreenApi) document.getElementById('fullscreen').hidden = true;
+
   function setEscapeLocked(locked) {
     state.escapeLocked = locked;
   }
@@ -296,12 +327,12 @@ var zorblanePage = (function () {
   function lockEscape() {
     unlockWhenEscapeUp = false;
     setEscapeLocked(false);
-    if (!document.fullscreenElement || state.runEnded || !navigator.keyboard ||
+    if (!fullscreenElement() || state.runEnded || !navigator.keyboard ||
         !navigator.keyboard.lock) {
       return;
     }
     navigator.keyboard.lock(['Escape']).then(function () {
-      setEscapeLocked(!!document.fullscreenElement && !state.runEnded);
+      setEscapeLocked(!!fullscreenElement() && !state.runEnded);
     }, function () {});
   }
 
@@ -311,8 +342,14 @@ var zorblanePage = (function () {
     if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
   }
 
-  document.addEventListener('fullscreenchange', function () {
-    if (document.fullscreenElement) {
+  // Each change has its event, entering and leaving in turn; the event of an entry can come after
+  // a quick F11 has already left again (chromium), so the events are counted rather than the
+  // element asked whether this one is an entry.
+  var fullscreenChange = fullscreenApi === 'webkit' ? 'webkitfullscreenchange' : 'fullscreenchange';
+  var enteredFullscreen = false;
+  document.addEventListener(fullscreenChange, function () {
+    enteredFullscreen = !enteredFullscreen;
+    if (enteredFullscreen) {
       lockEscape();
       return;
     }
@@ -323,11 +360,10 @@ var zorblanePage = (function () {
   });
 
   function toggleFullscreen() {
-    if (document.fullscreenElement) {
-      fullscreenLeftOnPurpose = true;
-      document.exitFullscreen().catch(function () { fullscreenLeftOnPurpose = false; });
-    } else if (document.documentElement.requestFullscreen) {
-      document.documentElement.requestFullscreen().catch(function () {});
+    if (fullscreenElement()) {
+      exitFullscreen();
+    } else {
+      enterFullscreen();
     }
   }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Debian's chromium or Firefox ESR, headless and private, driven by puppeteer-core (chromium over
-// the DevTools protocol, Firefox over WebDriver BiDi), with a folder served by python3's
+// the DevTools protocol, Firefox over WebDriver BiDi), or WebKitGTK's MiniBrowser on a private
+// Xvfb through WebKitWebDriver (webkit_session.mjs), with a folder served by python3's
 // http.server on 127.0.0.1 (scripts/web's server). Nothing is downloaded.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -8,14 +9,21 @@ import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
+import { launchWebKit, webkitDriver } from './webkit_session.mjs';
+
 export const browserPaths = {
   chromium: '/usr/lib/chromium/chromium',
   firefox: '/usr/lib/firefox-esr/firefox-esr',
+  webkit: webkitDriver,
 };
 
 // ZORBLANE_BROWSER names the browser of a run; chromium unless told.
 export const browserName = process.env.ZORBLANE_BROWSER || 'chromium';
 if (!browserPaths[browserName]) throw new Error(`unknown browser '${browserName}'`);
+
+// The narrowest viewport the browser's window takes: MiniBrowser's window is as wide as its
+// toolbar at least.
+export const narrowestWindow = browserName === 'webkit' ? 460 : 0;
 
 // The ports a test may serve on: ZORBLANE_TEST_PORTS=FIRST-LAST keeps runs on a shared machine
 // apart; without it the system picks a free one.
@@ -100,6 +108,25 @@ export function serveFolder(folder, port = null) {
 
 export const Pointer = { fine: 'fine', coarse: 'coarse' };
 
+// Xvfb on a free display it picks itself (-displayfd), at the size given; resolves to
+// { display, stop }. It ends with the run.
+export function startXvfb(size = '1280x800') {
+  return new Promise((resolve, reject) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${size}x24`, '-nolisten', 'tcp'],
+      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    const stop = () => xvfb.kill();
+    process.on('exit', stop);
+    let answer = '';
+    xvfb.stdio[3].on('data', (data) => {
+      answer += data;
+      if (answer.includes('\n')) {
+        resolve({ display: ':' + answer.trim(), stop: () => { process.off('exit', stop); stop(); } });
+      }
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended (${code})`)));
+  });
+}
+
 // Firefox over WebDriver BiDi, listening on port (0: one the system picks).
 function launchFirefox(profile, pointer, port, display) {
   return puppeteer.launch({
@@ -136,7 +163,13 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine,
   const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true });
   process.on('exit', removeProfile);
   let browser;
-  if (name === 'firefox') {
+  let xvfb = null;
+  if (name === 'webkit') {
+    // WebKitGTK has no headless mode: its windows go on an X server of their own, large enough
+    // for the largest viewport the tests ask for.
+    if (!display) xvfb = await startXvfb('2560x1600');
+    browser = await launchWebKit({ display: display || xvfb.display });
+  } else if (name === 'firefox') {
     // Firefox is driven over a WebSocket, on a port of the run's range when it has one.
     const ports = testPorts().slice(0, 8);
     for (const [index, port] of ports.entries()) {
@@ -171,6 +204,7 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine,
     browser,
     close: async () => {
       await browser.close();
+      xvfb?.stop();
       process.off('exit', removeProfile);
       removeProfile();
     },

@@ -3,15 +3,15 @@
 // (xdotool), as a person types them: they pass through the browser's own handling, which
 // headless runs and injected key events skip. Full screen and Escape (each browser's exact outcome,
 // and a held key's repeats), and a screenshot's download (Firefox's downloads panel takes the
-// keyboard) in chromium and Firefox ESR (ZORBLANE_BROWSER).
+// keyboard) in chromium, Firefox ESR and WebKitGTK (ZORBLANE_BROWSER).
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { browserName, launchBrowser, serveFolder } from '../../support/browser_session.mjs';
+import { browserName, launchBrowser, serveFolder, startXvfb } from '../../support/browser_session.mjs';
 
 const pageFolder = process.env.ZORBLANE_PAGE_DIR;
 let xvfb;
@@ -20,21 +20,6 @@ let server;
 let session;
 let downloads;
 let context;
-
-// Xvfb on a free display it picks itself (-displayfd); resolves to the display's name.
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
-      { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-    process.on('exit', () => xvfb.kill());
-    let answer = '';
-    xvfb.stdio[3].on('data', (data) => {
-      answer += data;
-      if (answer.includes('\n')) resolve(':' + answer.trim());
-    });
-    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended (${code})`)));
-  });
-}
 
 const xdotool = (...words) => execFileSync('xdotool', words, { env: { ...process.env, DISPLAY: display } });
 const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
@@ -56,7 +41,8 @@ async function openPage() {
 
 before(async () => {
   assert.ok(pageFolder && fs.existsSync(path.join(pageFolder, 'index.html')), 'no page built');
-  display = await startXvfb();
+  xvfb = await startXvfb();
+  display = xvfb.display;
   server = await serveFolder(pageFolder);
   downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zorblane-downloads-'));
   session = await launchBrowser(browserName, undefined, { display });
@@ -68,17 +54,18 @@ before(async () => {
 after(async () => {
   if (session) await session.close();
   if (server) server.stop();
-  if (xvfb) xvfb.kill();
+  if (xvfb) xvfb.stop();
   if (downloads) fs.rmSync(downloads, { recursive: true, force: true });
 });
 
 // In full screen the two browsers differ by design: chromium locks Escape to the page while a
 // run goes on (Keyboard Lock), so the demo's Escape leaves full screen alone and a later one is
-// the browser's; Firefox has no such lock, its Escape leaves full screen and the page hands the
-// same Escape to the demo.
+// the browser's; Firefox and WebKit have no such lock, their Escape leaves full screen and the
+// page hands the same Escape to the demo.
 const escapeInFullScreen = {
   chromium: { fullScreenAfterFirst: true },
   firefox: { fullScreenAfterFirst: false },
+  webkit: { fullScreenAfterFirst: false },
 }[browserName];
 
 async function enterFullScreen(page) {
@@ -131,10 +118,14 @@ test('Escape held at the prompt in full screen leaves it with one bell, not one 
   }
 });
 
-test('Ctrl+F5 saves the screen and the keyboard comes back to the page', async () => {
+// WebKitGTK's browsers take Ctrl+F5 for a reload before the page sees it: there the demo's other
+// screenshot key, Shift+F12, is what a person presses.
+const screenshotKey = browserName === 'webkit' ? 'shift+F12' : 'ctrl+F5';
+
+test(`${screenshotKey} saves the screen and the keyboard comes back to the page`, async () => {
   const page = await openPage();
   try {
-    xdotool('key', 'ctrl+F5');
+    xdotool('key', screenshotKey);
     const file = path.join(downloads, 'zorblane-0001.png');
     const deadline = Date.now() + 10000;
     while (!fs.existsSync(file) && Date.now() < deadline) await pause(50);

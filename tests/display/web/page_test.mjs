@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page in headless chromium or Firefox ESR (ZORBLANE_BROWSER), tried as a person would: the intro, a rejected key's bell, the
+// The page in headless chromium, Firefox ESR or WebKitGTK (ZORBLANE_BROWSER), tried as a person would: the intro, a rejected key's bell, the
 // animation against the native program's frames, a hidden page's pause, Escape and the farewell,
 // starting again, the page's shape at any size, the keys kept from the browser, the screenshot,
 // the bell's tone, the parameters, and no console errors on the way.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { Pointer, browserName, launchBrowser, serveFolder } from '../../support/browser_session.mjs';
+import { Pointer, browserName, launchBrowser, narrowestWindow, serveFolder } from
+  '../../support/browser_session.mjs';
+import { assertPictureEquals, capture, recordNative } from '../../support/page_frames.mjs';
 
 const pageFolder = process.env.ZORBLANE_PAGE_DIR;
 const nativeProgram = process.env.ZORBLANE_BINARY;
@@ -20,21 +21,12 @@ const nativeFrames = 300;
 
 let server;
 let session;
-let nativeFolder;
+let nativeRecording;
 const consoleErrors = [];
 
-// The native program's screens for "5", nativeFrames frames and Escape: intro, frames, farewell.
-function recordNative() {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zorblane-native-'));
-  const keys = '5' + ' '.repeat(nativeFrames - 1) + '\x1b';
-  execFileSync(nativeProgram, ['--display=headless', `--record=${folder}`], { input: keys });
-  return folder;
-}
-const nativeScreen = (number) =>
-  fs.readFileSync(path.join(nativeFolder, String(number).padStart(7, '0') + '.png'));
-const nativeIntro = () => nativeScreen(1);
-const nativeFrame = (frame) => nativeScreen(frame + 1);
-const nativeFarewell = () => nativeScreen(nativeFrames + 2);
+const nativeIntro = () => nativeRecording.intro();
+const nativeFrame = (frame) => nativeRecording.frame(frame);
+const nativeFarewell = () => nativeRecording.farewell();
 
 async function openPage(query = '', context = session.browser, base = server.url) {
   const page = await context.newPage();
@@ -54,58 +46,8 @@ async function waitFor(page, condition, argument) {
 
 const state = (page) => page.evaluate(() => ({ ...window.zorblane.state }));
 
-// Keeps what the page shows now, with the frame it belongs to.
-async function capture(page) {
-  return page.evaluate(() => {
-    window.captured = window.zorblane.picture();
-    window.captured.frame = window.zorblane.state.frame;
-    return { frame: window.captured.frame, width: window.captured.width, height: window.captured.height };
-  });
-}
-
-// Compares the kept picture with a PNG, decoded by the browser, pixel by pixel. On a difference
-// both are written into the test output folder and the first differing pixel is named.
-async function assertCapturedEquals(page, expectedPng, name) {
-  const result = await page.evaluate(async (base64) => {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(bitmap, 0, 0);
-    const expected = context.getImageData(0, 0, bitmap.width, bitmap.height);
-    const actual = window.captured;
-    const answer = { mismatch: null, actualPng: null };
-    if (expected.width !== actual.width || expected.height !== actual.height) {
-      answer.mismatch = `size ${actual.width} x ${actual.height}, expected ${expected.width} x ${expected.height}`;
-    } else {
-      for (let at = 0; at < expected.data.length; at += 4) {
-        if (expected.data[at] !== actual.rgba[at] || expected.data[at + 1] !== actual.rgba[at + 1] ||
-            expected.data[at + 2] !== actual.rgba[at + 2]) {
-          const pixel = at / 4;
-          const colour = (data) => `(${data[at]}, ${data[at + 1]}, ${data[at + 2]})`;
-          answer.mismatch = `first difference at pixel (${pixel % expected.width}, ` +
-            `${Math.floor(pixel / expected.width)}): ${colour(actual.rgba)}, expected ${colour(expected.data)}`;
-          break;
-        }
-      }
-    }
-    if (answer.mismatch) {
-      const out = document.createElement('canvas');
-      out.width = actual.width;
-      out.height = actual.height;
-      out.getContext('2d').putImageData(
-        new ImageData(new Uint8ClampedArray(actual.rgba), actual.width, actual.height), 0, 0);
-      answer.actualPng = out.toDataURL('image/png').split(',')[1];
-    }
-    return answer;
-  }, expectedPng.toString('base64'));
-  if (result.mismatch) {
-    fs.mkdirSync(outputFolder, { recursive: true });
-    fs.writeFileSync(path.join(outputFolder, `${name}.expected.png`), expectedPng);
-    fs.writeFileSync(path.join(outputFolder, `${name}.actual.png`), Buffer.from(result.actualPng, 'base64'));
-    assert.fail(`${name}: ${result.mismatch} (written to ${outputFolder}/${name}.{expected,actual}.png)`);
-  }
-}
+const assertCapturedEquals = (page, expectedPng, name) =>
+  assertPictureEquals(page, expectedPng, name, outputFolder);
 
 // Presses digit and compares a frame a little way into the animation with the native one.
 async function assertAnimationMatchesNative(page, name) {
@@ -118,7 +60,7 @@ async function assertAnimationMatchesNative(page, name) {
 
 before(async () => {
   assert.ok(pageFolder && fs.existsSync(path.join(pageFolder, 'index.html')), 'no page built');
-  nativeFolder = recordNative();
+  nativeRecording = recordNative(nativeProgram, nativeFrames);
   server = await serveFolder(pageFolder);
   session = await launchBrowser();
 });
@@ -126,7 +68,7 @@ before(async () => {
 after(async () => {
   if (session) await session.close();
   if (server) server.stop();
-  if (nativeFolder) fs.rmSync(nativeFolder, { recursive: true, force: true });
+  nativeRecording?.remove();
 });
 
 describe('a run on the page', () => {
@@ -221,8 +163,14 @@ describe('a run on the page', () => {
     await assertCapturedEquals(page, nativeIntro(), 'web-third-intro');
   });
 
-  test('keeps the 4:3 shape, centred, at any window size', async () => {
-    for (const [width, height] of [[1000, 500], [500, 900], [1280, 1024], [333, 251]]) {
+  test('keeps the 4:3 shape, centred, at any window size', async (t) => {
+    const sizes = [[1000, 500], [500, 900], [1280, 1024], [333, 251]];
+    const narrower = sizes.filter(([width]) => width < narrowestWindow);
+    if (narrower.length) {
+      t.diagnostic(`${browserName}'s window is at least ${narrowestWindow} wide: ` +
+        `${narrower.map((size) => size.join(' x ')).join(', ')} left out`);
+    }
+    for (const [width, height] of sizes.filter(([width]) => width >= narrowestWindow)) {
       await page.setViewport({ width, height });
       await waitFor(page, (size) => {
         const { area } = window.zorblane.state;
@@ -557,7 +505,8 @@ describe('parameters', () => {
 
 describe('a screen reader', () => {
   // The live text as the accessibility tree has it (chromium), or as the page holds it (Firefox,
-  // whose WebDriver BiDi has no accessibility tree for puppeteer).
+  // whose WebDriver BiDi has no accessibility tree for puppeteer, and WebKit, whose
+  // WebKitWebDriver has none either).
   const heard = async (page) => {
     if (browserName !== 'chromium') {
       return page.$$eval('#screen-text p', (lines) => lines.map((line) => line.textContent));
@@ -650,20 +599,28 @@ describe('opening the page', () => {
   test('keeps to the content security policy its server sends, through a run', async () => {
     const page = await session.browser.newPage();
     try {
-      // Before any of the page's own: a violation while it loads counts too.
-      await page.evaluateOnNewDocument(() => {
-        window.violations = [];
-        document.addEventListener('securitypolicyviolation',
-          (event) => window.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
-      });
+      // Before any of the page's own: a violation while it loads counts too. WebKitWebDriver
+      // runs no script that early and shows no answer's headers: its pages hear violations on
+      // the window they are opened into, as errors (webkit_session.mjs), and the policy is read
+      // from the server here.
+      page.on('pageerror', (error) => consoleErrors.push(`policy page: ${error.message}`));
+      if (browserName !== 'webkit') {
+        await page.evaluateOnNewDocument(() => {
+          window.violations = [];
+          document.addEventListener('securitypolicyviolation',
+            (event) => window.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
+        });
+      }
       const response = await page.goto(server.url + 'index.html');
-      assert.match(response.headers()['content-security-policy'], /^default-src 'none'; /);
+      const policy = response ? response.headers()['content-security-policy']
+        : (await fetch(server.url + 'index.html')).headers.get('content-security-policy');
+      assert.match(policy, /^default-src 'none'; /);
       await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
       await page.keyboard.press('5');
       await waitFor(page, () => window.zorblane.state.frame >= 3);
       await page.keyboard.press('Escape');
       await waitFor(page, () => window.zorblane.state.runEnded);
-      assert.deepEqual(await page.evaluate(() => window.violations), []);
+      assert.deepEqual(await page.evaluate(() => window.violations ?? []), []);
     } finally {
       await page.close();
     }
@@ -680,6 +637,49 @@ describe('opening the page', () => {
       await page.close();
     }
   });
+
+  // Older Safari has only WebKit's prefixed full screen, an iPhone none for a page: both played in
+  // chromium, which has the prefixed names too, by hiding the standard ones before the page runs.
+  const olderWebKitSkip = browserName !== 'chromium' &&
+    `only chromium runs a script before the page's own and has WebKit's prefixed full screen`;
+  test('goes full screen by WebKit\'s prefixed names where only they exist, and hides the button where none do',
+    { skip: olderWebKitSkip }, async () => {
+      const hideFullscreen = (names) => {
+        for (const name of names) {
+          for (const prototype of [Element.prototype, Document.prototype]) {
+            if (name in prototype) Object.defineProperty(prototype, name, { value: undefined });
+          }
+        }
+      };
+      const standard = ['requestFullscreen', 'exitFullscreen', 'fullscreenElement'];
+      const prefixed = ['webkitRequestFullscreen', 'webkitExitFullscreen', 'webkitFullscreenElement'];
+      const page = await session.browser.newPage();
+      try {
+        await page.evaluateOnNewDocument(hideFullscreen, standard);
+        await page.goto(server.url + 'index.html');
+        await waitFor(page, () => window.zorblane.state.firstPictureAt !== null);
+        await page.keyboard.press('5');
+        await waitFor(page, () => window.zorblane.state.frame >= 3);
+        await page.click('#fullscreen');
+        await waitFor(page, () => document.webkitFullscreenElement !== null);
+        assert.equal(await page.$eval('#bar', (bar) => getComputedStyle(bar).display), 'none');
+        await page.keyboard.press('F11');
+        await waitFor(page, () => document.webkitFullscreenElement === null);
+        // Left on purpose, full screen was no Escape for the demo.
+        assert.equal((await state(page)).runEnded, false);
+      } finally {
+        await page.close();
+      }
+      const phone = await session.browser.newPage();
+      try {
+        await phone.evaluateOnNewDocument(hideFullscreen, standard.concat(prefixed));
+        await phone.goto(server.url + 'index.html');
+        await waitFor(phone, () => window.zorblane.state.firstPictureAt !== null);
+        assert.equal(await phone.$eval('#fullscreen', (button) => button.hidden), true);
+      } finally {
+        await phone.close();
+      }
+    });
 
   test('ends the animation with Escape in full screen, and lets Escape leave full screen after it', async () => {
     const page = await openPage();
@@ -705,7 +705,10 @@ describe('opening the page', () => {
     }
   });
 
-  test('offers a phone digit and Escape buttons a finger can hit, beside the picture on its side', async () => {
+  // WebKitWebDriver can neither emulate a touch screen nor start a browser with a coarse pointer.
+  const touchSkip = browserName === 'webkit' && 'WebKitWebDriver has no touch screen to emulate';
+  test('offers a phone digit and Escape buttons a finger can hit, beside the picture on its side',
+    { skip: touchSkip }, async () => {
     const touchSession = browserName === 'firefox' ? await launchBrowser(browserName, Pointer.coarse)
       : session;
     const page = await touchSession.browser.newPage();
