@@ -22,7 +22,8 @@ zorblane_package_packages=(dpkg-dev lintian desktop-file-utils appstream)
 # dummy video driver for a monitor with a refresh rate and the DAMAGE library to count the frames
 # it gets (and libXtst's RECORD the images sent to a window nobody sees), window managers (i3
 # hides a window on another workspace by unmapping its frame), a compositing manager (xcompmgr),
-# tools to drive and photograph them, weston for a compositor without a seat, dbus-launch to see
+# tools to drive and photograph them, weston for a compositor without a seat (and libdecor's cairo
+# title bar it leaves the window to draw), dbus-launch to see
 # that the window starts no session bus of its own, ffmpeg for video recordings, man and
 # bash-completion to check the manual page and the completion script, gio to start the desktop
 # entry as a desktop does, mpv to play the program's recording beside the window and xrandr to
@@ -32,7 +33,8 @@ zorblane_test_packages=(
     tmux screen xterm mlterm kitty foot sway xwayland grim wtype xfonts-base ncurses-term
     konsole rxvt-unicode stterm xfce4-terminal alacritty zutty mosh dvtm emacs-nox vim neovim
     xvfb xdotool imagemagick x11-utils ffmpeg xserver-xorg-core xserver-xorg-video-dummy libxdamage-dev
-    libxtst-dev i3-wm xcompmgr openbox weston dbus-x11 man-db bsdextrautils bash-completion libglib2.0-bin
+    libxtst-dev i3-wm xcompmgr openbox weston libdecor-0-plugin-1-cairo dbus-x11 man-db bsdextrautils
+    bash-completion libglib2.0-bin
     mpv x11-xserver-utils
     "${zorblane_package_packages[@]}"
 )

@@ -28,6 +28,7 @@
 #include "display/window/wayland_connection.h"
 #include "display/window/window_scaling.h"
 #include "display/window/window_surface.h"
+#include "display/window/x11_atom_prefetch.h"
 #include "display/window/x11_connection.h"
 #include "display/window/x11_monitors.h"
 #include "screen/indexed_image.h"
@@ -182,7 +183,11 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
                                                               : opengl_in_a_window(sdl);
     // The monitors' modes, asked one round trip at a time, cost a fifth of a second over ssh -X,
     // where the link paces the frames and not the far monitor. The user's own setting still wins.
-    if (remote) sdl.SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    if (remote) {
+        sdl.SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+        // SDL names about forty-five atoms one round trip at a time before its window is mapped.
+        prefetch_atoms_of_next_display();
+    }
     if (opengl == OpenGl::processor) {
         sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
         sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -81,10 +81,9 @@ TEST(FarWindow, OverSshsLinkOpensInTwoSecondsDrawsSmallFramesOftenAndEndsSoonAft
     std::printf("on screen %lld ms after the start\n",
                 static_cast<long long>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(opened).count()));
-    // SDL's own start asks the server about a hundred questions one after another (47 atoms
-    // among them): two seconds at 20 ms that the program cannot save. Its own questions, one for
-    // each window open on the server and a second start of SDL's video, came to as many again.
-    EXPECT_LE(opened, 3s) << std::chrono::duration_cast<std::chrono::milliseconds>(opened).count()
+    // About 50 questions one after another, 1.5 seconds at 20 ms: SDL's own start asks the rest
+    // of its hundred (its atoms come in one round trip, prefetched), the program two or three.
+    EXPECT_LE(opened, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(opened).count()
                           << " ms before the window was on screen";
 
     testing::DamageCounter counter(far.x.display(), window);

@@ -29,8 +29,8 @@
 #include "support/damage_counter.h"
 #include "support/gif_reader.h"
 #include "support/hostile_socket.h"
-#include "support/monitor_mode.h"
 #include "support/image_request_counter.h"
+#include "support/monitor_mode.h"
 #include "support/scratch_files.h"
 #include "support/screenshot_match.h"
 #include "support/tmux_session.h"
@@ -160,6 +160,28 @@ TEST(WindowProgram, ShowsThePyramidInAFourByThreePictureAndEndsOnTheTerminal) {
         << "in yellow, at tmux's 256 colours";
 }
 
+// Once "5" has started the pyramid turning and it has settled, the server receives frames
+// (more than 20 a second) and every rectangle of them lies within the picture, never on a bar.
+void expect_turning_within_the_picture(const testing::XvfbSession& x, const std::string& window,
+                                       testing::BackgroundProgram& run, const WindowRect& picture,
+                                       std::chrono::milliseconds settle,
+                                       std::chrono::milliseconds counted) {
+    run.type("5");
+    std::this_thread::sleep_for(settle);
+    testing::DamageCounter counter(x.display(), window);
+    ASSERT_TRUE(counter.watching());
+    const testing::DamageRecord record = counter.record_during(counted);
+    EXPECT_GT(record.frames.size(), 20u * counted.count() / 1000) << "the pyramid turning";
+    for (const testing::DamagedRect& drawn : record.rectangles) {
+        EXPECT_TRUE(drawn.x >= picture.x && drawn.y >= picture.y &&
+                    drawn.x + drawn.width <= picture.x + picture.width &&
+                    drawn.y + drawn.height <= picture.y + picture.height)
+            << drawn.width << " x " << drawn.height << " at " << drawn.x << ", " << drawn.y
+            << ", the picture " << picture.width << " x " << picture.height << " at " << picture.x
+            << ", " << picture.y;
+    }
+}
+
 // Where OpenGL would run on the processor (Xvfb) the window draws the picture straight into its
 // own surface: while the pyramid turns, what the server receives lies within the picture and
 // never touches the bars; when a window that lay over a bar and part of the picture goes, the bars
@@ -176,21 +198,7 @@ TEST(WindowProgram, SendsOnlyThePictureWhileAnimatingAndRedrawsTheBarsWhenUncove
     ASSERT_TRUE(eventually([&] { return x.geometry(window).width == 1200; }, 5s));
     const testing::WindowGeometry geometry = x.geometry(window);
     const WindowRect picture = picture_rect(geometry.width, geometry.height);
-    run.type("5");
-    std::this_thread::sleep_for(500ms);
-
-    testing::DamageCounter counter(x.display(), window);
-    ASSERT_TRUE(counter.watching());
-    const testing::DamageRecord record = counter.record_during(1000ms);
-    EXPECT_GT(record.frames.size(), 20u) << "the pyramid turning";
-    for (const testing::DamagedRect& drawn : record.rectangles) {
-        EXPECT_TRUE(drawn.x >= picture.x && drawn.y >= picture.y &&
-                    drawn.x + drawn.width <= picture.x + picture.width &&
-                    drawn.y + drawn.height <= picture.y + picture.height)
-            << drawn.width << " x " << drawn.height << " at " << drawn.x << ", " << drawn.y
-            << ", the picture " << picture.width << " x " << picture.height << " at " << picture.x
-            << ", " << picture.y;
-    }
+    expect_turning_within_the_picture(x, window, run, picture, 500ms, 1000ms);
 
     {
         // White, over the left bar and into the picture.
@@ -928,6 +936,55 @@ TEST(WindowProgram, FullScreenFillsTheScreenAndLaysOutFromTheWindowsRealSize) {
         x.destroy_window(window);
         EXPECT_EQ(run.wait_for_exit(10s), 0);
     }
+}
+
+// Full screen on a 3840 x 2160 monitor the picture is 2880 x 2160 between bars of 480, enlarged
+// 9 times across and 10.8 down: while the pyramid turns the frames reach the server often, each
+// within the picture, and what the server shows is a recorded frame enlarged sharply, with its
+// corners where the picture's are.
+TEST(WindowProgram, FullScreenAtFourKSendsOnlyThePictureOftenAndShowsTheFrameEnlarged) {
+    testing::XvfbSession x(3840, 2160);
+    ASSERT_TRUE(x.running()) << "Xvfb did not start";
+    const fs::path folder = scratch("four_k");
+    const fs::path out = folder / "out";
+    testing::BackgroundProgram run(
+        program(folder, "DISPLAY=" + x.display(),
+                "--display=window --fullscreen --record='" + out.string() + "'"),
+        folder);
+    const std::string window = x.find_window("zorblane");
+    ASSERT_FALSE(window.empty()) << "no window opened: " << run.err();
+    ASSERT_TRUE(eventually([&] { return x.geometry(window).width == 3840; }, 10s));
+    const WindowRect picture = picture_rect(3840, 2160);
+    ASSERT_EQ(picture.x, 480);
+    ASSERT_EQ(picture.width, 2880);
+    ASSERT_EQ(picture.height, 2160);
+    expect_turning_within_the_picture(x, window, run, picture, 1s, 2000ms);
+
+    bool matched = false;
+    IndexedImage newest;
+    testing::Screenshot shot;
+    for (int tries = 0; tries < 5 && !matched; ++tries) {
+        shot = x.screenshot();
+        matched = testing::shows_a_recent_frame_sharply(shot, picture.x, 0, out, picture.width,
+                                                        picture.height, newest);
+    }
+    int first_x = 0, first_y = 0;
+    if (!matched && newest.width == 320)
+        testing::sharp_enlargement_at(shot, picture.x, 0, newest, picture.width, picture.height,
+                                      &first_x, &first_y);
+    EXPECT_TRUE(matched) << "against the newest recorded frame, the first pixel out of place is at "
+                         << first_x << ", " << first_y;
+    ASSERT_EQ(shot.width, 3840);
+    int lit_in_bars = 0;
+    for (int row = 0; row < 2160; ++row)
+        for (const int left : {0, 3360})
+            for (int column = left; column < left + 480; ++column) {
+                const unsigned char* pixel = shot.at(column, row);
+                lit_in_bars += pixel[0] + pixel[1] + pixel[2] > 0;
+            }
+    EXPECT_EQ(lit_in_bars, 0);
+    run.type("\x1b");
+    EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
 }
 
 TEST(WindowProgram, SaysOnTheTerminalAndForAMomentInTheTitleWhereCtrlF5SavedTheScreen) {
