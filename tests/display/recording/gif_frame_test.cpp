@@ -37,10 +37,10 @@ TEST(GifFrame, GivesNoFrameForAPictureThatLooksTheSame) {
     std::fill(renumbered.pixels.begin(), renumbered.pixels.end(), 5);
     IndexedImage unused_colour_changed = blank();
     unused_colour_changed.palette[9] = {255, 0, 0};
-    GifLzw lzw;
+    GifImageEncoder encoder;
     for (const IndexedImage* next : {&blank_again, &renumbered, &unused_colour_changed}) {
         EXPECT_TRUE(looks_the_same(shown, *next));
-        EXPECT_FALSE(gif_image(&shown, *next, lzw));
+        EXPECT_FALSE(gif_image(&shown, *next, encoder));
     }
 }
 
@@ -61,10 +61,10 @@ TEST(GifFrame, DrawsOnlyTheRectangleWhoseColoursChanged) {
         int left, top, width, height;
     } cases[] = {{"two pixels drawn", drawn, 10, 5, 11, 5},
                  {"the palette entry of one pixel changed", recoloured, 30, 40, 1, 1}};
-    GifLzw lzw;
+    GifImageEncoder encoder;
     for (const auto& test : cases) {
         EXPECT_FALSE(looks_the_same(shown, test.next)) << test.name;
-        const std::optional<GifImage> image = gif_image(&shown, test.next, lzw);
+        const std::optional<GifImage> image = gif_image(&shown, test.next, encoder);
         ASSERT_TRUE(image) << test.name;
         EXPECT_EQ(image->left, test.left) << test.name;
         EXPECT_EQ(image->top, test.top) << test.name;
@@ -77,13 +77,14 @@ TEST(GifFrame, StartsWithTheWholePictureInTheColoursItUses) {
     IndexedImage first = blank();
     set(first, 1, 1, 15);
     set(first, 2, 1, 15);
-    GifLzw lzw;
-    const std::optional<GifImage> image = gif_image(nullptr, first, lzw);
+    GifImageEncoder encoder;
+    const std::optional<GifImage> image = gif_image(nullptr, first, encoder);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width * image->height, 64 * 48);
     EXPECT_FALSE(image->transparent);
     EXPECT_EQ(image->palette.size(), 2u) << "black and white alone";
-    EXPECT_EQ(image->data.front(), 2) << "the smallest code size a GIF allows";
+    EXPECT_EQ(image->data[10 + 3 * image->palette.size()], 2)
+        << "the smallest code size a GIF allows, after the descriptor and the palette";
 }
 
 TEST(GifFrame, LeavesUnchangedPixelsTransparentOnlyWhereThatIsShorter) {
@@ -101,13 +102,13 @@ TEST(GifFrame, LeavesUnchangedPixelsTransparentOnlyWhereThatIsShorter) {
     for (int x = 0; x < 64; ++x) set(lines, x, x * 47 / 63, 9);
     IndexedImage moved = blank();
     for (int x = 0; x < 64; ++x) set(moved, x, 47 - x * 47 / 63, 9);
-    GifLzw lzw;
-    const std::optional<GifImage> on_noise = gif_image(&noisy, dotted, lzw);
+    GifImageEncoder encoder;
+    const std::optional<GifImage> on_noise = gif_image(&noisy, dotted, encoder);
     ASSERT_TRUE(on_noise);
     ASSERT_TRUE(on_noise->transparent);
     EXPECT_EQ(on_noise->palette.size(), 2u) << "white and the transparent index";
-    EXPECT_LT(on_noise->data.size(), 64u);
-    const std::optional<GifImage> on_black = gif_image(&lines, moved, lzw);
+    EXPECT_LT(on_noise->data.size(), 10u + 3 * 2 + 64) << "the descriptor, the palette, the codes";
+    const std::optional<GifImage> on_black = gif_image(&lines, moved, encoder);
     ASSERT_TRUE(on_black);
     EXPECT_FALSE(on_black->transparent);
 }
