@@ -67,6 +67,7 @@ void GifRecorder::write_pending(long delay) {
     if (std::optional<GifImage> image =
             gif_image(shown_ ? &*shown_ : nullptr, *pending_, encoder_)) {
         write_image(*image, first_delay);
+        if (shown_) recycle(std::move(*shown_));
         shown_ = std::move(*pending_);  // replaced before it is looked at again
     } else {
         // Merged frames can come back to the picture on show: only its time goes on.
@@ -90,7 +91,8 @@ void GifRecorder::write_corner(int delay) {
 
 void GifRecorder::record(const ScreenView& screen, double seconds) {
     if (!open_) return;
-    IndexedImage image = canvas_of(screen);
+    IndexedImage image = std::move(spare_);
+    canvas_of(screen, image);
     const long now = centiseconds(seconds) + delayed_;
     if (!pending_) {
         pending_ = std::move(image);
@@ -98,7 +100,10 @@ void GifRecorder::record(const ScreenView& screen, double seconds) {
         pending_start_ = now;
         return;
     }
-    if (looks_the_same(*pending_, image)) return;
+    if (looks_the_same(*pending_, image)) {
+        recycle(std::move(image));
+        return;
+    }
     if (now - pending_start_ < 2 && screen.mode != pending_mode_) {
         delayed_ += 2 - (now - pending_start_);
         write_pending(2);
@@ -108,8 +113,14 @@ void GifRecorder::record(const ScreenView& screen, double seconds) {
         pending_start_ = now;
     }
     // Too soon for a frame of its own, the new picture replaces the pending one.
-    pending_ = std::move(image);
+    std::swap(*pending_, image);
+    recycle(std::move(image));
     pending_mode_ = screen.mode;
+}
+
+// Keeps the larger storage of a picture no longer needed for the next present's.
+void GifRecorder::recycle(IndexedImage&& image) {
+    if (image.pixels.capacity() > spare_.pixels.capacity()) spare_ = std::move(image);
 }
 
 void GifRecorder::finish(const ScreenView& screen, double seconds) {

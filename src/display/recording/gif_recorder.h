@@ -45,6 +45,7 @@ class GifRecorder : public Recorder {
     void write_pending(long delay_centiseconds);
     void write_image(const GifImage& image, int delay_centiseconds);
     void write_corner(int delay_centiseconds);
+    void recycle(IndexedImage&& image);
     [[noreturn]] void fail();
 
     std::filesystem::path path_;
@@ -58,6 +59,7 @@ class GifRecorder : public Recorder {
     int frame_centiseconds_;             // one frame at the run's rate, at least 2
     int plays_;
     std::optional<IndexedImage> pending_;  // shown from pending_start_ until the next change
+    IndexedImage spare_;                   // storage for the next present's picture
     ScreenMode pending_mode_{};
     long pending_start_ = 0;  // in centiseconds from the first present
     long delayed_ = 0;        // added to the run's times to keep brief screens
