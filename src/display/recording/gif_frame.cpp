@@ -142,6 +142,42 @@ class Comparison {
     std::vector<std::uint8_t> recoloured_;
 };
 
+// Whether the eight pixels from pixels on are one index: most of a frame's rectangle is runs of
+// one colour, which are then marked and written a word at a time.
+bool one_index(const std::uint8_t* pixels) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, pixels, sizeof eight);
+    return eight == pixels[0] * std::uint64_t{0x0101010101010101};
+}
+
+// Marks the indices of a row's pixels from begin to end.
+void mark_used(const std::uint8_t* row, int begin, int end, std::array<bool, 256>& used) {
+    int x = begin;
+    for (; x + 8 <= end; x += 8) {
+        if (one_index(row + x)) {
+            used[row[x]] = true;
+        } else {
+            for (int i = x; i < x + 8; ++i) used[row[i]] = true;
+        }
+    }
+    for (; x < end; ++x) used[row[x]] = true;
+}
+
+// Writes a row's pixels from begin to end as the indices they map to.
+std::uint8_t* mapped(const std::uint8_t* row, int begin, int end,
+                     const std::array<std::uint8_t, 256>& map, std::uint8_t* out) {
+    int x = begin;
+    for (; x + 8 <= end; x += 8, out += 8) {
+        if (one_index(row + x)) {
+            std::memset(out, map[row[x]], 8);
+        } else {
+            for (int i = 0; i < 8; ++i) out[i] = map[row[x + i]];
+        }
+    }
+    for (; x < end; ++x) *out++ = map[row[x]];
+    return out;
+}
+
 struct Rectangle {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom one past the last
 };
@@ -248,8 +284,7 @@ std::optional<GifImage> gif_image(const IndexedImage* shown, const IndexedImage&
                                         : std::memcmp(row_of(y), row_of(y - 1),
                                                       static_cast<std::size_t>(next.width)) == 0))
             continue;  // its indices are marked already
-        const std::uint8_t* row = row_of(y);
-        for (int x = area.left; x < area.right; ++x) used[row[x]] = true;
+        mark_used(row_of(y), area.left, area.right, used);
         if (comparison) comparison->mark_changed(y, area.left, area.right, used_changed);
     }
     if (!comparison) used_changed = used;
@@ -280,7 +315,7 @@ std::optional<GifImage> gif_image(const IndexedImage* shown, const IndexedImage&
                 pixel = std::copy(pixel - width, pixel, pixel);
                 continue;
             }
-            for (int x = area.left; x < area.right; ++x) *pixel++ = opaque_pixel[row[x]];
+            pixel = mapped(row, area.left, area.right, opaque_pixel, pixel);
         }
         return encoded(area, all, std::nullopt, written, encoder);
     };

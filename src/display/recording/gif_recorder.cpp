@@ -9,6 +9,7 @@
 #include "display/recording/canvas.h"
 
 namespace zorblane {
+
 long centiseconds(double seconds) {
     return std::lround(seconds * 100.0);
 }
