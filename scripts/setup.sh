@@ -7,16 +7,16 @@ zorblane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What the build and the program need from Debian.
 zorblane_packages=(
     cmake ninja-build g++ pkg-config
-    libspng-dev zlib1g-dev libncurses-dev libsdl2-dev libx11-dev libxrandr-dev libwayland-dev
-    libxcb1-dev libxrender-dev
+    libspng-dev zlib1g-dev libncurses-dev libgif-dev libsdl2-dev libx11-dev libxrandr-dev
+    libwayland-dev libxcb1-dev libxrender-dev
     console-setup-linux console-data
 )
 # What scripts/package needs to build and check the Debian package (CPack comes with cmake):
 # dpkg-shlibdeps for the dependencies, lintian, and the validators of the desktop entry and of
 # the AppStream metadata.
 zorblane_package_packages=(dpkg-dev lintian desktop-file-utils appstream)
-# And what the tests need besides: GoogleTest, giflib and libsixel (their decoders check the
-# program's GIFs and sixels), gifsicle (the GIFs' size is held to its best optimisation),
+# And what the tests need besides: GoogleTest, libsixel (its decoder checks the program's sixels),
+# gifsicle (the GIFs' size is held to its best optimisation),
 # the terminal emulators and multiplexers the program is tried in, with the X fonts a desktop
 # has, an X server and a headless Wayland compositor (sway, with XWayland) to run them on, Xorg's
 # dummy video driver for a monitor with a refresh rate and the DAMAGE library to count the frames
@@ -29,7 +29,7 @@ zorblane_package_packages=(dpkg-dev lintian desktop-file-utils appstream)
 # entry as a desktop does, mpv to play the program's recording beside the window and xrandr to
 # enlarge the dummy screen (scripts/bench), and what packaging needs, as they build a package.
 zorblane_test_packages=(
-    libgtest-dev libgmock-dev libgif-dev libsixel-dev gifsicle
+    libgtest-dev libgmock-dev libsixel-dev gifsicle
     tmux screen xterm mlterm kitty foot sway xwayland grim wtype xfonts-base ncurses-term
     konsole rxvt-unicode stterm xfce4-terminal alacritty zutty mosh dvtm emacs-nox vim neovim
     xvfb xdotool imagemagick x11-utils ffmpeg xserver-xorg-core xserver-xorg-video-dummy libxdamage-dev

@@ -292,10 +292,8 @@ TEST(Install, ThePackageHoldsExactlyWhatTheInstallPutsUnderUsrAndItsProgramRuns)
     EXPECT_EQ(field(package, "Architecture"), architecture);
     EXPECT_EQ(field(package, "Section"), "games");
     EXPECT_NE(field(package, "Maintainer"), "");
-    for (const char* library : {"libc6", "libspng0", "zlib1g", "libtinfo6"})
+    for (const char* library : {"libc6", "libspng0", "libgif7", "zlib1g", "libtinfo6"})
         EXPECT_NE(field(package, "Depends").find(library), std::string::npos) << library;
-    EXPECT_EQ(field(package, "Depends").find("libgif"), std::string::npos)
-        << "the program writes its GIFs itself";
     EXPECT_EQ(field(package, "Depends").find("libsixel"), std::string::npos)
         << "the program writes its sixels itself";
     EXPECT_EQ(field(package, "Depends").find("sdl"), std::string::npos)

@@ -9,34 +9,44 @@
 namespace zorblane {
 
 IndexedImage canvas_of(const ScreenView& screen) {
-    if (is_text_mode(screen.mode)) return render_text_screen(screen, CharacterWidth::eight_dots);
     IndexedImage image;
+    canvas_of(screen, image);
+    return image;
+}
+
+void canvas_of(const ScreenView& screen, IndexedImage& image) {
+    if (is_text_mode(screen.mode)) {
+        image = render_text_screen(screen, CharacterWidth::eight_dots);
+        return;
+    }
     image.width = canvas_width;
     image.height = canvas_height;
+    // Every pixel is written below, so a picture of the same size is not cleared first.
     image.pixels.resize(static_cast<std::size_t>(canvas_width) * canvas_height);
     image.palette.assign(screen.colours.begin(), screen.colours.end());
+    // The screen's size and pixels in locals: written through a byte pointer, the members could
+    // otherwise change under every store, which keeps the loops from being vectorised.
+    const int width = screen.width, height = screen.height;
+    const std::uint8_t* const pixels = screen.pixels.data();
     std::uint8_t* out = image.pixels.data();
-    if (canvas_width == 2 * screen.width && canvas_height == 2 * screen.height) {
+    if (canvas_width == 2 * width && canvas_height == 2 * height) {
         // The 320 x 200 screen: each pixel doubled along its row, each row written twice.
-        for (int y = 0; y < screen.height; ++y) {
-            const std::uint8_t* row =
-                screen.pixels.data() + static_cast<std::size_t>(y) * screen.width;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * width;
             std::uint8_t* doubled = out;
-            for (int x = 0; x < screen.width; ++x) {
+            for (int x = 0; x < width; ++x) {
                 *out++ = row[x];
                 *out++ = row[x];
             }
             out = std::copy(doubled, out, out);
         }
-        return image;
+        return;
     }
     for (int y = 0; y < canvas_height; ++y) {
-        const int source_y = y * screen.height / canvas_height;
-        const std::uint8_t* row =
-            screen.pixels.data() + static_cast<std::size_t>(source_y) * screen.width;
-        for (int x = 0; x < canvas_width; ++x) *out++ = row[x * screen.width / canvas_width];
+        const int source_y = y * height / canvas_height;
+        const std::uint8_t* row = pixels + static_cast<std::size_t>(source_y) * width;
+        for (int x = 0; x < canvas_width; ++x) *out++ = row[x * width / canvas_width];
     }
-    return image;
 }
 
 }  // namespace zorblane

@@ -14,5 +14,8 @@ inline constexpr int canvas_width = text_image_width(CharacterWidth::eight_dots)
 inline constexpr int canvas_height = text_image_height;
 
 IndexedImage canvas_of(const ScreenView& screen);
+// The same into an image whose storage is reused: a recorder that keeps one spare picture clears
+// and allocates none of its 256 KB each present.
+void canvas_of(const ScreenView& screen, IndexedImage& into);
 
 }  // namespace zorblane

@@ -142,6 +142,42 @@ class Comparison {
     std::vector<std::uint8_t> recoloured_;
 };
 
+// Whether the eight pixels from pixels on are one index: most of a frame's rectangle is runs of
+// one colour, which are then marked and written a word at a time.
+bool one_index(const std::uint8_t* pixels) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, pixels, sizeof eight);
+    return eight == pixels[0] * std::uint64_t{0x0101010101010101};
+}
+
+// Marks the indices of a row's pixels from begin to end.
+void mark_used(const std::uint8_t* row, int begin, int end, std::array<bool, 256>& used) {
+    int x = begin;
+    for (; x + 8 <= end; x += 8) {
+        if (one_index(row + x)) {
+            used[row[x]] = true;
+        } else {
+            for (int i = x; i < x + 8; ++i) used[row[i]] = true;
+        }
+    }
+    for (; x < end; ++x) used[row[x]] = true;
+}
+
+// Writes a row's pixels from begin to end as the indices they map to.
+std::uint8_t* mapped(const std::uint8_t* row, int begin, int end,
+                     const std::array<std::uint8_t, 256>& map, std::uint8_t* out) {
+    int x = begin;
+    for (; x + 8 <= end; x += 8, out += 8) {
+        if (one_index(row + x)) {
+            std::memset(out, map[row[x]], 8);
+        } else {
+            for (int i = 0; i < 8; ++i) out[i] = map[row[x + i]];
+        }
+    }
+    for (; x < end; ++x) *out++ = map[row[x]];
+    return out;
+}
+
 struct Rectangle {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom one past the last
 };
@@ -201,24 +237,19 @@ struct LocalPalette {
 };
 
 GifImage encoded(const Rectangle& area, const LocalPalette& palette, std::optional<int> transparent,
-                 std::span<const std::uint16_t> pixels, GifLzw& lzw) {
+                 std::span<std::uint8_t> pixels, GifImageEncoder& encoder) {
     GifImage image;
     image.left = area.left;
     image.top = area.top;
     image.width = area.right - area.left;
     image.height = area.bottom - area.top;
     const std::size_t entries = palette.colours.size() + (transparent ? 1 : 0);
-    const int bits = bits_for(entries);
     for (const std::uint32_t colour : palette.colours) image.palette.push_back(unpacked(colour));
-    image.palette.resize(std::size_t{1} << bits, Rgb8{0, 0, 0});
+    image.palette.resize(std::size_t{1} << bits_for(entries), Rgb8{0, 0, 0});
     image.transparent = transparent;
-    image.data = lzw.encode(pixels, std::max(2, bits), transparent.value_or(0));
+    image.data =
+        encoder.encode(image.left, image.top, image.width, image.height, image.palette, pixels);
     return image;
-}
-
-// The image's bytes besides the pixels that differ between two ways of writing it.
-std::size_t size_of(const GifImage& image) {
-    return image.data.size() + 3 * image.palette.size();
 }
 
 }  // namespace
@@ -232,7 +263,7 @@ bool looks_the_same(const IndexedImage& first, const IndexedImage& second) {
 }
 
 std::optional<GifImage> gif_image(const IndexedImage* shown, const IndexedImage& next,
-                                  GifLzw& lzw) {
+                                  GifImageEncoder& encoder) {
     Rectangle area{0, 0, next.width, next.height};
     std::optional<Comparison> comparison;
     if (shown) {
@@ -253,8 +284,7 @@ std::optional<GifImage> gif_image(const IndexedImage* shown, const IndexedImage&
                                         : std::memcmp(row_of(y), row_of(y - 1),
                                                       static_cast<std::size_t>(next.width)) == 0))
             continue;  // its indices are marked already
-        const std::uint8_t* row = row_of(y);
-        for (int x = area.left; x < area.right; ++x) used[row[x]] = true;
+        mark_used(row_of(y), area.left, area.right, used);
         if (comparison) comparison->mark_changed(y, area.left, area.right, used_changed);
     }
     if (!comparison) used_changed = used;
@@ -262,22 +292,22 @@ std::optional<GifImage> gif_image(const IndexedImage* shown, const IndexedImage&
     // Unchanged pixels whose colour no changed pixel needs are the only ones that can be shorter
     // as transparent; others are written in their own colour where that is.
     const int transparent = static_cast<int>(changed.colours.size());
-    std::array<std::uint16_t, 256> opaque_pixel{}, changed_pixel{};
+    std::array<std::uint8_t, 256> opaque_pixel{}, changed_pixel{};
     bool transparency_pays = false;
     for (int index = 0; index < 256; ++index) {
         if (!used[index]) continue;
-        opaque_pixel[index] = static_cast<std::uint16_t>(all.of(after[index]));
+        opaque_pixel[index] = static_cast<std::uint8_t>(all.of(after[index]));
         const int own = changed.of(after[index]);
-        changed_pixel[index] = static_cast<std::uint16_t>(own >= 0 ? own : transparent);
+        changed_pixel[index] = static_cast<std::uint8_t>(own >= 0 ? own : transparent);
         transparency_pays = transparency_pays || own < 0;
     }
     const std::size_t count =
         static_cast<std::size_t>(area.right - area.left) * (area.bottom - area.top);
-    const std::unique_ptr<std::uint16_t[]> pixels(new std::uint16_t[count]);
-    const std::span<const std::uint16_t> written(pixels.get(), count);
+    const std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[count]);
+    const std::span<std::uint8_t> written(pixels.get(), count);
+    const std::size_t width = static_cast<std::size_t>(area.right - area.left);
     const auto opaque = [&] {
-        std::uint16_t* pixel = pixels.get();
-        const std::size_t width = static_cast<std::size_t>(area.right - area.left);
+        std::uint8_t* pixel = pixels.get();
         for (int y = area.top; y < area.bottom; ++y) {
             const std::uint8_t* row = row_of(y);
             if (y > area.top &&
@@ -285,33 +315,37 @@ std::optional<GifImage> gif_image(const IndexedImage* shown, const IndexedImage&
                 pixel = std::copy(pixel - width, pixel, pixel);
                 continue;
             }
-            for (int x = area.left; x < area.right; ++x) *pixel++ = opaque_pixel[row[x]];
+            pixel = mapped(row, area.left, area.right, opaque_pixel, pixel);
         }
-        return encoded(area, all, std::nullopt, written, lzw);
+        return encoded(area, all, std::nullopt, written, encoder);
     };
     if (!transparency_pays || transparent >= 256) return opaque();
-    // Changed pixels in their colour; unchanged ones transparent, or either that or their own
-    // colour where the changed ones need it anyway.
-    std::uint16_t* pixel = pixels.get();
+    // Changed pixels in their colour; unchanged ones transparent, or their own colour where the
+    // changed ones need it anyway and it goes on the run of the pixel before, so that runs stay
+    // long. A row like the one above is written as that one was, to be matched as a whole.
+    std::uint8_t* pixel = pixels.get();
+    std::uint8_t previous = static_cast<std::uint8_t>(transparent);
     for (int y = area.top; y < area.bottom; ++y) {
+        if (y > area.top && comparison->repeats_row_above(y)) {
+            pixel = std::copy(pixel - width, pixel, pixel);
+            continue;
+        }
         const std::uint8_t* row = row_of(y);
         const std::uint8_t* shown_row = comparison->shown_row(y);
         for (int x = area.left; x < area.right; ++x) {
-            const std::uint16_t local = changed_pixel[row[x]];
-            if (comparison->changed(shown_row, row, x)) {
-                *pixel++ = local;
-            } else {
-                *pixel++ =
-                    static_cast<std::uint16_t>(local == transparent ? local : local | either_way);
-            }
+            const std::uint8_t local = changed_pixel[row[x]];
+            previous = comparison->changed(shown_row, row, x) || local == previous
+                           ? local
+                           : static_cast<std::uint8_t>(transparent);
+            *pixel++ = previous;
         }
     }
-    GifImage with_transparency = encoded(area, changed, transparent, written, lzw);
+    GifImage with_transparency = encoded(area, changed, transparent, written, encoder);
     // The transparent index costs a bit a code where it needs a larger palette; only then can
     // the opaque image be the shorter.
     if (bits_for(all.colours.size()) < bits_for(changed.colours.size() + 1)) {
         GifImage without = opaque();
-        if (size_of(without) < size_of(with_transparency)) return without;
+        if (without.data.size() < with_transparency.data.size()) return without;
     }
     return with_transparency;
 }

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "display/recording/gif_lzw.h"
+#include "display/recording/gif_writer.h"
 #include "screen/indexed_image.h"
 
 namespace zorblane {
@@ -20,7 +20,7 @@ struct GifImage {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<Rgb8> palette;  // a power of two from 2 to 256 entries
     std::optional<int> transparent;
-    std::vector<std::uint8_t> data;  // the LZW code stream, blocks and terminator included
+    std::vector<std::uint8_t> data;  // the image's block: descriptor, palette and LZW data
 };
 
 // Whether two pictures of the same size show the same colour at every pixel.
@@ -28,6 +28,7 @@ bool looks_the_same(const IndexedImage& first, const IndexedImage& second);
 
 // The image that, drawn over shown, makes next; the whole of next when nothing is on show.
 // Nothing when shown already looks like next. The pictures are of the same size.
-std::optional<GifImage> gif_image(const IndexedImage* shown, const IndexedImage& next, GifLzw& lzw);
+std::optional<GifImage> gif_image(const IndexedImage* shown, const IndexedImage& next,
+                                  GifImageEncoder& encoder);
 
 }  // namespace zorblane

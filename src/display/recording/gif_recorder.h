@@ -20,7 +20,7 @@
 
 #include "display/common/new_file.h"
 #include "display/recording/gif_frame.h"
-#include "display/recording/gif_lzw.h"
+#include "display/recording/gif_writer.h"
 #include "display/recording/recorder.h"
 #include "display/recording/recording_output.h"
 #include "screen/indexed_image.h"
@@ -41,22 +41,25 @@ class GifRecorder : public Recorder {
 
   private:
     void write(const std::vector<std::uint8_t>& bytes);
-    void write_loop_block(int plays);
+    void check(bool written);
     void write_pending(long delay_centiseconds);
     void write_image(const GifImage& image, int delay_centiseconds);
     void write_corner(int delay_centiseconds);
+    void recycle(IndexedImage&& image);
     [[noreturn]] void fail();
 
     std::filesystem::path path_;
     std::string name_;             // for messages
     std::optional<NewFile> file_;  // none on standard output
     std::optional<RecordingOutput> output_;
-    bool open_ = false;  // until finished or failed
-    GifLzw lzw_;
+    std::optional<GifWriter> writer_;    // the file's blocks but the images
+    bool open_ = false;                  // until finished or failed
+    GifImageEncoder encoder_;            // the images, weighed in memory first
     std::optional<IndexedImage> shown_;  // what the frames written so far leave on show
     int frame_centiseconds_;             // one frame at the run's rate, at least 2
     int plays_;
     std::optional<IndexedImage> pending_;  // shown from pending_start_ until the next change
+    IndexedImage spare_;                   // storage for the next present's picture
     ScreenMode pending_mode_{};
     long pending_start_ = 0;  // in centiseconds from the first present
     long delayed_ = 0;        // added to the run's times to keep brief screens

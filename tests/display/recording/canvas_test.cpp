@@ -50,5 +50,23 @@ TEST(Canvas, DrawsTextInEightDotCells) {
     for (int y = 0; y < 16; ++y) EXPECT_EQ(canvas.pixels[static_cast<std::size_t>(y * 640 + 8)], 0);
 }
 
+TEST(Canvas, GivesTheSamePictureIntoAnImageThatHeldAnother) {
+    VgaAdapter graphics;
+    graphics.set_screen_mode(13);
+    graphics.draw_line(10, 20, 60, 70, 5);
+    VgaAdapter text;
+    text.print_line("B");
+    // A text screen's picture reused for the graphics screen's, then that one for text.
+    IndexedImage reused = canvas_of(VgaAdapter().view());
+    for (const VgaAdapter* adapter : {&graphics, &text}) {
+        canvas_of(adapter->view(), reused);
+        const IndexedImage fresh = canvas_of(adapter->view());
+        EXPECT_EQ(reused.width, fresh.width);
+        EXPECT_EQ(reused.height, fresh.height);
+        EXPECT_EQ(reused.palette, fresh.palette);
+        EXPECT_EQ(reused.pixels, fresh.pixels);
+    }
+}
+
 }  // namespace
 }  // namespace zorblane
