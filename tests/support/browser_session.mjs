@@ -103,7 +103,8 @@ function launchFirefox(profile, pointer, port, display, window) {
     browser: 'firefox',
     executablePath: browserPaths.firefox,
     ...windowOn(display, window),
-    ...(window ? { args: ['--kiosk', `--width=${window.width}`, `--height=${window.height}`] } : {}),
+    ...(window ? { args: ['--kiosk', ...windowSize(window, (across, down) =>
+      [`--width=${across}`, `--height=${down}`])] } : {}),
     userDataDir: profile,
     debuggingPort: port,
     extraPrefsFirefox: {
@@ -126,6 +127,11 @@ function launchFirefox(profile, pointer, port, display, window) {
 // rather than a TCP port; with display, the browser opens a window on that X display; with window
 // ({ width, height, scale }: device pixels and device pixels to a CSS pixel) as well, the window
 // fills that X screen without the browser's bars (kiosk), the page at the window's size.
+// A window's size as the browser takes it on its command line: in CSS pixels.
+function windowSize(window, argumentsFor) {
+  return argumentsFor(Math.round(window.width / window.scale), Math.round(window.height / window.scale));
+}
+
 // Headless, or in a window on the X display given.
 function windowOn(display, window) {
   if (!display) return { headless: true };
@@ -159,8 +165,8 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine,
       '--disable-component-update',
       '--disable-sync',
       `--user-data-dir=${profile}`,
-      ...(window ? ['--kiosk', '--window-position=0,0', `--window-size=${window.width},${window.height}`,
-                    `--force-device-scale-factor=${window.scale}`] : []),
+      ...(window ? ['--kiosk', '--window-position=0,0', `--force-device-scale-factor=${window.scale}`,
+                    ...windowSize(window, (across, down) => [`--window-size=${across},${down}`])] : []),
     ];
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({
@@ -168,7 +174,8 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine,
       ...windowOn(display, window),
       pipe,
       args,
-      ignoreDefaultArgs: ['--user-data-dir'],
+      // In a window of a given size, no bar saying the browser is automated takes its top.
+      ignoreDefaultArgs: ['--user-data-dir', ...(window ? ['--enable-automation'] : [])],
     });
   }
   return {
