@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program: shows its pictures on the canvas, enlarged by the browser without
-// smoothing, mirrors its text screens into live text for screen readers, paces it by the page's clock, turns key presses
-// and buttons into its keys and rings the PC speaker's bell. It goes in front of emscripten's
-// script, so Module is the program's.
+// smoothing, mirrors its text screens into live text for screen readers, paces it by the page's
+// clock, turns key presses and buttons into its keys and rings the PC speaker's bell. It goes in
+// front of emscripten's script, so Module is the program's.
 'use strict';
 
 var zorblanePage = (function () {
@@ -88,7 +88,7 @@ var zorblanePage = (function () {
     pixelsWritten = pixels;
   }
 
-  // The canvas holds the picture at its own size, written once a refresh at most, and the
+  // The canvas holds the picture at its own size, written at the refresh after it changes, and the
   // browser's compositor enlarges it without smoothing (image-rendering: pixelated, in the
   // page's style): where whole blocks fit, into them, every pixel the same size; elsewhere into
   // its whole rectangle, where a pixel may come out one device pixel wider or taller than its
