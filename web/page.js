@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page around the program: draws its pictures on the canvas, sharp at any size, mirrors its
-// text screens into live text for screen readers, paces it by the page's clock, turns key presses
-// and buttons into its keys and rings the PC speaker's bell. It goes in front of emscripten's
-// script, so Module is the program's.
+// The page around the program: shows its pictures on the canvas, enlarged by the browser without
+// smoothing, mirrors its text screens into live text for screen readers, paces it by the page's
+// clock, turns key presses and buttons into its keys and rings the PC speaker's bell. It goes in
+// front of emscripten's script, so Module is the program's.
 'use strict';
 
 var zorblanePage = (function () {
@@ -11,11 +11,11 @@ var zorblanePage = (function () {
   var bellGain = 0.12;  // the window's speaker plays at 4000 of 32767
 
   var screen = document.getElementById('screen');  // the black area the picture sits in
-  var source = document.createElement('canvas');  // the picture at its own size
-  var sourceContext = source.getContext('2d');
-  // The picture enlarged by whole numbers, or at its own size where the compositor enlarges it.
-  var enlarged = document.getElementById('picture');
-  var enlargedContext = enlarged.getContext('2d');
+  // The picture at its own size; the browser's compositor enlarges it.
+  var canvas = document.getElementById('picture');
+  var context = canvas.getContext('2d');
+  var pixels = null;  // the picture last handed over, RGBA
+  var pixelsWritten = null;  // the pixels the canvas holds
   var drawPending = false;
   var screenText = document.getElementById('screen-text');
   var graphicsScreenText = 'The animation: a wire-frame pyramid turns and circles while two ' +
@@ -79,60 +79,53 @@ var zorblanePage = (function () {
     element.style.height = height / ratio + 'px';
   }
 
-  // From this enlargement on, nearest-neighbour scaling is the compositor's: a pixel is then
-  // shown at most one device pixel wider or higher than its neighbours in four, and the canvas
-  // stays at the picture's own size whatever the size of the window.
-  var compositorEnlargement = 4;
+  function writePixels() {
+    if (canvas.width !== pixels.width || canvas.height !== pixels.height) {
+      canvas.width = pixels.width;
+      canvas.height = pixels.height;
+    }
+    context.putImageData(pixels, 0, 0);
+    pixelsWritten = pixels;
+  }
 
-  // Where whole blocks fit, the canvas holds the picture at its own size and the browser's
-  // compositor enlarges it without smoothing (image-rendering: pixelated): no large canvas to
-  // draw and hand over each frame. So it does, over the whole rectangle, where whole blocks fall
-  // short but the picture is enlarged at least compositorEnlargement times (the animation from
-  // 1280 pixels across: at 2560 x 1440 it had a 1600 x 1400 canvas to draw each frame). Only
-  // below that is the canvas the picture enlarged by whole numbers without smoothing, and the
-  // browser smooths the remaining fraction as it places the canvas in its rectangle: sharp
-  // pixels without uneven widths that would show at so small a scale.
+  // The canvas holds the picture at its own size, written at the refresh after it changes, and the
+  // browser's compositor enlarges it without smoothing (image-rendering: pixelated, in the
+  // page's style): where whole blocks fit, into them, every pixel the same size; elsewhere into
+  // its whole rectangle, where a pixel may come out one device pixel wider or taller than its
+  // neighbour. A canvas enlarged by whole numbers in the script, for the compositor to smooth
+  // only the remaining fraction, kept every pixel even, but drawing and handing over that large
+  // canvas each frame cost a real window more than playing the program's own video.
   function draw() {
     drawPending = false;
     state.draws += 1;
-    if (!source.width) return;
+    if (!pixels) return;
+    if (pixelsWritten !== pixels) writePixels();
     var ratio = window.devicePixelRatio || 1;
     var width = Math.max(1, Math.round(screen.clientWidth * ratio));
     var height = Math.max(1, Math.round(screen.clientHeight * ratio));
     var rect = pictureRect(width, height);
-    var blocks = wholeBlocks(source.width, source.height, rect);
-    var byCompositor = !!blocks ||
-        Math.min(rect.width / source.width, rect.height / source.height) >= compositorEnlargement;
-    var across = byCompositor ? 1 : Math.max(1, Math.floor(rect.width / source.width));
-    var down = byCompositor ? 1 : Math.max(1, Math.floor(rect.height / source.height));
-    if (enlarged.width !== source.width * across || enlarged.height !== source.height * down) {
-      enlarged.width = source.width * across;
-      enlarged.height = source.height * down;
-    }
+    var blocks = wholeBlocks(pixels.width, pixels.height, rect);
     var shown = rect;
     if (blocks) {
-      var shownWidth = source.width * blocks.across;
-      var shownHeight = source.height * blocks.down;
+      var shownWidth = pixels.width * blocks.across;
+      var shownHeight = pixels.height * blocks.down;
       shown = { x: rect.x + Math.floor((rect.width - shownWidth) / 2),
                 y: rect.y + Math.floor((rect.height - shownHeight) / 2),
                 width: shownWidth, height: shownHeight };
     }
     var placed = state.shownRect;
     if (!placed || placed.x !== shown.x || placed.y !== shown.y || placed.width !== shown.width ||
-        placed.height !== shown.height) {
-      place(enlarged, shown.x, shown.y, shown.width, shown.height, ratio);
+        placed.height !== shown.height || ratio !== placedRatio) {
+      place(canvas, shown.x, shown.y, shown.width, shown.height, ratio);
+      placedRatio = ratio;
     }
-    // Apart from the placing: the text screens and the animation may share one rectangle.
-    var rendering = byCompositor ? 'pixelated' : 'auto';
-    if (enlarged.style.imageRendering !== rendering) enlarged.style.imageRendering = rendering;
-    enlargedContext.imageSmoothingEnabled = false;
-    enlargedContext.drawImage(source, 0, 0, enlarged.width, enlarged.height);
     state.pictureRect = rect;
     state.shownRect = shown;
     state.blocks = blocks;
     state.area = { width: width, height: height };
   }
 
+  var placedRatio = null;  // the device pixels to a CSS pixel the canvas was placed at
   var drawAskedAt = 0;
   var drawWaiters = [];
 
@@ -262,8 +255,9 @@ var zorblanePage = (function () {
   });
 
   function saveScreenshot() {
-    if (!source.width) return;
-    source.toBlob(function (blob) {
+    if (!pixels) return;
+    if (pixelsWritten !== pixels) writePixels();
+    canvas.toBlob(function (blob) {
       if (!blob) return;
       screenshots += 1;
       var link = document.createElement('a');
@@ -466,12 +460,8 @@ var zorblanePage = (function () {
   return {
     state: state,
     showPicture: function (rgba, width, height, frame) {
-      if (source.width !== width || source.height !== height) {
-        source.width = width;
-        source.height = height;
-      }
       // The copy leaves the program's memory free to change before the browser draws.
-      sourceContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+      pixels = new ImageData(new Uint8ClampedArray(rgba), width, height);
       state.frame = frame;
       if (state.firstPictureAt === null) state.firstPictureAt = performance.now();
       requestDraw();
@@ -551,9 +541,11 @@ var zorblanePage = (function () {
         return Array.from(buffer.getChannelData(0));
       });
     },
+    // What the canvas holds, brought up to the picture last handed over.
     picture: function () {
-      if (!source.width) return null;
-      var data = sourceContext.getImageData(0, 0, source.width, source.height);
+      if (!pixels) return null;
+      if (pixelsWritten !== pixels) writePixels();
+      var data = context.getImageData(0, 0, canvas.width, canvas.height);
       return { width: data.width, height: data.height, rgba: Array.from(data.data) };
     },
   };

@@ -128,14 +128,17 @@ export function startXvfb(size = '1280x800') {
 }
 
 // Firefox over WebDriver BiDi, listening on port (0: one the system picks).
-function launchFirefox(profile, pointer, port, display) {
+function launchFirefox(profile, pointer, port, display, window) {
   return puppeteer.launch({
     browser: 'firefox',
     executablePath: browserPaths.firefox,
-    ...windowOn(display),
+    ...windowOn(display, window),
+    ...(window ? { args: ['--kiosk', ...windowSize(window, (across, down) =>
+      [`--width=${across}`, `--height=${down}`])] } : {}),
     userDataDir: profile,
     debuggingPort: port,
     extraPrefsFirefox: {
+      ...(window ? { 'layout.css.devPixelsPerPx': String(window.scale) } : {}),
       // Without a sound server Firefox's audio contexts never start; chromium's headless mode
       // has a sound device of its own that plays into nothing, and this is Firefox's.
       'media.cubeb.force_mock_context': true,
@@ -151,14 +154,23 @@ function launchFirefox(profile, pointer, port, display) {
 // A browser with a fresh profile, removed again by close(). Chromium's pages emulate a touch
 // screen when asked (page.emulate); Firefox's cannot, so a Firefox for a touch screen is started
 // with a coarse pointer and touch events throughout. With pipe, chromium is driven over pipes
-// rather than a TCP port; with display, the browser opens a window on that X display.
+// rather than a TCP port; with display, the browser opens a window on that X display; with window
+// ({ width, height, scale }: device pixels and device pixels to a CSS pixel) as well, the window
+// fills that X screen without the browser's bars (kiosk), the page at the window's size.
+// A window's size as the browser takes it on its command line: in CSS pixels.
+function windowSize(window, argumentsFor) {
+  return argumentsFor(Math.round(window.width / window.scale), Math.round(window.height / window.scale));
+}
+
 // Headless, or in a window on the X display given.
-function windowOn(display) {
-  return display ? { headless: false, env: { ...process.env, DISPLAY: display } } : { headless: true };
+function windowOn(display, window) {
+  if (!display) return { headless: true };
+  return { headless: false, env: { ...process.env, DISPLAY: display },
+           ...(window ? { defaultViewport: null } : {}) };
 }
 
 export async function launchBrowser(name = browserName, pointer = Pointer.fine,
-  { pipe = false, display = null } = {}) {
+  { pipe = false, display = null, window = null } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `zorblane-${name}-`));
   const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true });
   process.on('exit', removeProfile);
@@ -174,7 +186,7 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine,
     const ports = testPorts().slice(0, 8);
     for (const [index, port] of ports.entries()) {
       try {
-        browser = await launchFirefox(profile, pointer, port, display);
+        browser = await launchFirefox(profile, pointer, port, display, window);
         break;
       } catch (error) {
         if (index === ports.length - 1) throw error;
@@ -189,14 +201,17 @@ export async function launchBrowser(name = browserName, pointer = Pointer.fine,
       '--disable-component-update',
       '--disable-sync',
       `--user-data-dir=${profile}`,
+      ...(window ? ['--kiosk', '--window-position=0,0', `--force-device-scale-factor=${window.scale}`,
+                    ...windowSize(window, (across, down) => [`--window-size=${across},${down}`])] : []),
     ];
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({
       executablePath: browserPaths.chromium,
-      ...windowOn(display),
+      ...windowOn(display, window),
       pipe,
       args,
-      ignoreDefaultArgs: ['--user-data-dir'],
+      // In a window of a given size, no bar saying the browser is automated takes its top.
+      ignoreDefaultArgs: ['--user-data-dir', ...(window ? ['--enable-automation'] : [])],
     });
   }
   return {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page in headless chromium, Firefox ESR or WebKitGTK (ZORBLANE_BROWSER), tried as a person would: the intro, a rejected key's bell, the
 // animation against the native program's frames, a hidden page's pause, Escape and the farewell,
-// starting again, the page's shape at any size, the keys kept from the browser, the screenshot,
+// starting again, the page's shape at any size, the picture enlarged by the compositor, the keys kept from the browser, the screenshot,
 // the bell's tone, the parameters, and no console errors on the way.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -192,96 +192,91 @@ describe('a run on the page', () => {
   });
 });
 
-// The animation held at a frame in a viewport of this size, and a screenshot of it.
-async function heldAnimation(page, width, height) {
-  await page.setViewport({ width, height });
-  await page.keyboard.press('5');
-  await waitFor(page, () => window.zorblane.state.frame >= 10);
-  // Hidden, the demo holds its frame; the last picture is still drawn.
-  await page.evaluate(() => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-    document.dispatchEvent(new Event('visibilitychange'));
-  });
-  await page.evaluate(() => new Promise((resolve) =>
-    requestAnimationFrame(() => requestAnimationFrame(resolve))));
-  return page.screenshot({ type: 'png' });
-}
-
-describe('the picture on a large screen', () => {
-  test('is the animation in whole blocks of pixels, each the colour of its pixel', async () => {
-    const page = await openPage();
-    try {
-      const screenshot = await heldAnimation(page, 1920, 1080);
-      const result = await page.evaluate(async (base64) => {
-        const { blocks, shownRect } = window.zorblane.state;
-        const picture = window.zorblane.picture();
-        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-        const context = canvas.getContext('2d');
-        context.drawImage(bitmap, 0, 0);
-        const shot = context.getImageData(0, 0, bitmap.width, bitmap.height);
-        if (!blocks) return { blocks, shownRect };
-        for (let y = 0; y < shownRect.height; ++y) {
-          for (let x = 0; x < shownRect.width; ++x) {
-            const from = (Math.floor(y / blocks.down) * picture.width + Math.floor(x / blocks.across)) * 4;
-            const at = ((shownRect.y + y) * shot.width + shownRect.x + x) * 4;
-            for (let channel = 0; channel < 3; ++channel) {
-              if (shot.data[at + channel] !== picture.rgba[from + channel]) {
-                return { blocks, shownRect, mismatch: `first difference at (${shownRect.x + x}, ` +
-                  `${shownRect.y + y}): ${shot.data.slice(at, at + 3).join(',')}, expected ` +
-                  `${picture.rgba.slice(from, from + 3).join(',')}` };
+describe('the picture enlarged by the compositor', () => {
+  // The window's screenshot against the picture: each device pixel of what the picture filled
+  // is the picture's pixel under its centre, or with slack, one beside that (where the scale is
+  // fractional, browsers round the sampling point a little differently); never a blend of two.
+  const cases = [
+    // 1392 x 1044 of 4:3 at 1920 x 1080 less the bar: 4 x 5 blocks of the 320 x 200 screen.
+    { name: 'in whole blocks where they fit', width: 1920, height: 1080,
+      blocks: { across: 4, down: 5 }, shown: [1280, 1000], slack: 0 },
+    // 1000 x 750 of 4:3 less the bar: no whole blocks fill 7/8 of it, so the whole rectangle.
+    { name: 'filling its rectangle where no whole blocks fit', width: 1000, height: 800,
+      blocks: null, slack: 1 },
+    // 1876 x 1407 at 2560 x 1440 less the bar: 5 of the 5.86 blocks across it has room for, under
+    // 7/8; a canvas of that size redrawn each frame cost twice the picture's own.
+    { name: 'filling its rectangle at 2560 x 1440, where whole blocks fall short', width: 2560,
+      height: 1440, blocks: null, slack: 1 },
+  ];
+  for (const { name, width, height, blocks, shown, slack } of cases) {
+    test(`shows the animation ${name}, each pixel one of the picture's, none smoothed`, async () => {
+      const page = await openPage();
+      try {
+        await page.setViewport({ width, height });
+        await page.keyboard.press('5');
+        await waitFor(page, () => window.zorblane.state.frame >= 10);
+        // Hidden, the demo holds its frame; the last picture is still drawn.
+        await page.evaluate(() => {
+          Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+          document.dispatchEvent(new Event('visibilitychange'));
+        });
+        await page.evaluate(() => new Promise((resolve) =>
+          requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const screenshot = await page.screenshot({ type: 'png' });
+        const result = await page.evaluate(async (base64, slack) => {
+          const { blocks, shownRect } = window.zorblane.state;
+          const canvas = document.getElementById('picture');
+          const picture = window.zorblane.picture();
+          const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+          const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+          const decoded = new OffscreenCanvas(bitmap.width, bitmap.height);
+          const context = decoded.getContext('2d');
+          context.drawImage(bitmap, 0, 0);
+          const shot = context.getImageData(0, 0, bitmap.width, bitmap.height);
+          const answer = { blocks, shownRect, canvas: [canvas.width, canvas.height] };
+          const matches = (at, column, row) => {
+            const from = (row * picture.width + column) * 4;
+            return [0, 1, 2].every((channel) => shot.data[at + channel] === picture.rgba[from + channel]);
+          };
+          for (let y = 0; y < shownRect.height; ++y) {
+            const row = Math.floor(((y + 0.5) * picture.height) / shownRect.height);
+            for (let x = 0; x < shownRect.width; ++x) {
+              const column = Math.floor(((x + 0.5) * picture.width) / shownRect.width);
+              const at = ((shownRect.y + y) * shot.width + shownRect.x + x) * 4;
+              let found = false;
+              for (let down = -slack; down <= slack && !found; ++down) {
+                for (let across = -slack; across <= slack && !found; ++across) {
+                  const r = Math.min(Math.max(row + down, 0), picture.height - 1);
+                  const c = Math.min(Math.max(column + across, 0), picture.width - 1);
+                  found = matches(at, c, r);
+                }
+              }
+              if (!found) {
+                const from = (row * picture.width + column) * 4;
+                answer.mismatch = `first difference at (${shownRect.x + x}, ${shownRect.y + y}): ` +
+                  `${shot.data.slice(at, at + 3).join(',')}, expected ` +
+                  `${picture.rgba.slice(from, from + 3).join(',')}`;
+                return answer;
               }
             }
           }
+          return answer;
+        }, screenshot.toString('base64'), slack);
+        assert.deepEqual(result.blocks, blocks, JSON.stringify(result));
+        if (shown) assert.deepEqual([result.shownRect.width, result.shownRect.height], shown);
+        // No canvas larger than the picture is drawn each frame: the compositor enlarges it.
+        assert.deepEqual(result.canvas, [320, 200]);
+        if (result.mismatch) {
+          const file = path.join(outputFolder, `web-enlarged-${width}x${height}.actual.png`);
+          fs.mkdirSync(outputFolder, { recursive: true });
+          fs.writeFileSync(file, screenshot);
+          assert.fail(`${result.mismatch} (written to ${file})`);
         }
-        return { blocks, shownRect };
-      }, screenshot.toString('base64'));
-      // 1392 x 1044 of 4:3 at 1920 x 1080 less the bar: 4 x 5 blocks of the 320 x 200 screen.
-      assert.deepEqual(result.blocks, { across: 4, down: 5 }, JSON.stringify(result));
-      assert.deepEqual([result.shownRect.width, result.shownRect.height], [1280, 1000]);
-      if (result.mismatch) {
-        fs.mkdirSync(outputFolder, { recursive: true });
-        fs.writeFileSync(path.join(outputFolder, 'web-blocks.actual.png'), screenshot);
-        assert.fail(`${result.mismatch} (written to ${outputFolder}/web-blocks.actual.png)`);
+      } finally {
+        await page.close();
       }
-    } finally {
-      await page.close();
-    }
-  });
-
-  // Where whole blocks fall short of 7/8 of the width (here 5 of the 5.86 the rectangle has room
-  // for, at 2560 x 1440 less the bar), a large canvas redrawn each frame cost twice the processor
-  // time of the picture's own.
-  test('fills a rectangle whole blocks fall short of from a canvas of its own size, unsmoothed', async () => {
-    const page = await openPage();
-    try {
-      const screenshot = await heldAnimation(page, 2560, 1440);
-      const result = await page.evaluate(async (base64) => {
-        const { blocks, pictureRect, shownRect } = window.zorblane.state;
-        const canvas = document.getElementById('picture');
-        const picture = window.zorblane.picture();
-        const colours = new Set();
-        for (let at = 0; at < picture.rgba.length; at += 4)
-          colours.add(picture.rgba.slice(at, at + 3).join(','));
-        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
-        const shot = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
-        shot.drawImage(bitmap, 0, 0);
-        const pixels = shot.getImageData(shownRect.x, shownRect.y, shownRect.width, shownRect.height).data;
-        // Smoothing would blend neighbours into colours the picture does not have.
-        let blended = 0;
-        for (let at = 0; at < pixels.length; at += 4)
-          if (!colours.has(pixels.slice(at, at + 3).join(','))) ++blended;
-        return { blocks, filled: shownRect.width === pictureRect.width, blended,
-                 canvas: [canvas.width, canvas.height], rendering: canvas.style.imageRendering };
-      }, screenshot.toString('base64'));
-      assert.deepEqual(result, { blocks: null, filled: true, blended: 0, canvas: [320, 200],
-                                 rendering: 'pixelated' });
-    } finally {
-      await page.close();
-    }
-  });
+    });
+  }
 });
 
 describe('keys on the page', () => {
