@@ -569,9 +569,7 @@ TEST_P(TerminalEmulatorsInHosts, ShowTheIntroOnBlackAndThePyramidInItsBlues) {
 INSTANTIATE_TEST_SUITE_P(
     , TerminalEmulatorsInHosts,
     ::testing::Values(HostCase{"dvtm_in_xterm", Emulator::dvtm_in_xterm},
-                      // Not Emacs -nw's ansi-term: Emacs 28 shows its term's bright blue as
-                      // its blue on a tty, so the pyramid's two blues are one there; its row
-                      // in terminal_kind_test's fixtures stays.
+                      HostCase{"emacs_term_in_xterm", Emulator::emacs_term_in_xterm},
                       HostCase{"vim_in_xterm", Emulator::vim_in_xterm},
                       HostCase{"neovim_in_xterm", Emulator::neovim_in_xterm}),
     [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
