@@ -31,7 +31,8 @@ zorblane_package_packages=(dpkg-dev lintian desktop-file-utils appstream)
 zorblane_test_packages=(
     libgtest-dev libgmock-dev libsixel-dev gifsicle
     tmux screen xterm mlterm kitty foot sway xwayland grim wtype xfonts-base ncurses-term
-    konsole rxvt-unicode stterm xfce4-terminal alacritty zutty mosh dvtm emacs-nox vim neovim
+    konsole rxvt-unicode stterm xfce4-terminal tilix qterminal alacritty zutty mosh dvtm emacs-nox vim
+    neovim
     xvfb xdotool imagemagick x11-utils ffmpeg xserver-xorg-core xserver-xorg-video-dummy libxdamage-dev
     libxtst-dev i3-wm xcompmgr openbox weston libdecor-0-plugin-1-cairo dbus-x11 man-db bsdextrautils
     bash-completion libglib2.0-bin

@@ -132,9 +132,12 @@ double luminance(Rgb colour) {
            0.0722 * linear(colour.blue);
 }
 
-// The program a terminal inside a program needs besides xterm, or "".
+// The program a terminal inside a program needs besides xterm, or a terminal besides what starts
+// it; or "".
 std::string host_of(Emulator emulator) {
     switch (emulator) {
+        case Emulator::tilix:
+            return "tilix";
         case Emulator::dvtm_in_xterm:
             return "dvtm";
         case Emulator::emacs_term_in_xterm:
@@ -245,6 +248,10 @@ std::string name_of(Emulator emulator) {
             return "st";
         case Emulator::xfce4_terminal:
             return "xfce4_terminal";
+        case Emulator::tilix:
+            return "tilix";
+        case Emulator::qterminal:
+            return "qterminal";
         case Emulator::alacritty:
             return "alacritty";
         case Emulator::zutty:
@@ -447,6 +454,33 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
                 "--hide-toolbar", "--hide-scrollbar", "--hide-borders",         "-x",
                 "/bin/sh",        through_script()};
             break;
+        case Emulator::tilix:
+            // Its own session bus, which it needs; no accessibility bus nor GVfs daemons, which
+            // would outlive it.
+            command = {"env",
+                       "NO_AT_BRIDGE=1",
+                       "GIO_USE_VFS=local",
+                       "dbus-run-session",
+                       "--",
+                       "tilix",
+                       "--geometry=" + geometry,
+                       "-e",
+                       "/bin/sh " + shell_quoted(through_script())};
+            break;
+        case Emulator::qterminal: {
+            // No options for the window's size, nor its menu, tabs and scroll bar: its settings
+            // file, the window in whole cells of its default font (10 x 21) and 3 pixels of
+            // frame around them (a size it takes only where it would keep it on exit).
+            std::filesystem::create_directories(folder_ / ".config" / "qterminal.org");
+            std::ofstream(folder_ / ".config" / "qterminal.org" / "qterminal.ini")
+                << "[General]\nHideTabBarWithOneTab=true\nMenuVisible=false\n"
+                   "ScrollbarPosition=0\nSaveSizeOnExit=true\nSavePosOnExit=false\n"
+                   "AskOnExit=false\n"
+                << (light ? "colorScheme=BlackOnWhite\n" : "") << "[MainWindow]\nsize=@Size("
+                << options.columns * 10 + 6 << " " << options.rows * 21 + 6 << ")\n";
+            command = {"qterminal", "-e", through_script()};
+            break;
+        }
         case Emulator::alacritty:
             command = {"alacritty",
                        "-o",
@@ -466,8 +500,6 @@ bool EmulatorSession::start(const EmulatorOptions& options) {
             break;
         case Emulator::emacs_term_in_xterm:
             xterm(0);
-            // Emacs -nw shows its term's bright colours only where its own TERM has 16.
-            command.insert(command.end() - 1, {"-tn", "xterm-256color"});
             command.insert(command.end(), {"emacs", "-nw", "-Q", "--eval",
                                            "(ansi-term \"" + through_script() + "\")"});
             break;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the real program in a real terminal emulator on a private X server (xterm, mlterm, kitty,
-// GNU screen, tmux, dvtm, Emacs, vim and neovim inside xterm) or a headless Wayland compositor
-// (foot under sway), and photographs it: where its text cells lie on the screen, keys typed into
-// it, how it was left.
+// Konsole, VTE's, qterminal and others; GNU screen, tmux, dvtm, Emacs, vim and neovim inside xterm)
+// or a headless Wayland compositor (foot under sway), and photographs it: where its text cells lie
+// on the screen, keys typed into it, how it was left.
 #pragma once
 
 #include <sys/types.h>
@@ -35,6 +35,8 @@ enum class Emulator {
     urxvt,
     st,
     xfce4_terminal,  // VTE
+    tilix,           // VTE, under a session bus of its own
+    qterminal,       // qtermwidget's
     alacritty,
     zutty,
     // Terminals inside programs, each started in xterm with the program inside it by its own

@@ -29,6 +29,17 @@ int number(const std::string& text, int fallback) {
     return value == 0 ? fallback : value;
 }
 
+// A foreground's parameters as the background of that colour, and the other way: 94 and 104,
+// 38;5;n and 48;5;n.
+std::string swapped(const std::string& colour) {
+    const int code = number(colour.substr(0, colour.find(';')), 0);
+    const int other = code >= 100  ? code - 10
+                      : code >= 90 ? code + 10
+                      : code >= 40 ? code - 10
+                                   : code + 10;
+    return std::to_string(other) + colour.substr(std::min(colour.find(';'), colour.size()));
+}
+
 }  // namespace
 
 ModelTerminal::ModelTerminal(int columns, int rows)
@@ -50,6 +61,7 @@ void ModelTerminal::put(char32_t character) {
     }
     ModelCell& cell = cells_[static_cast<std::size_t>(row_ * columns_ + column_)];
     cell = {character, shown_foreground(), background_};
+    if (reverse_) cell = {character, swapped(background_), swapped(shown_foreground())};
     if (column_ == columns_ - 1) {
         wrap_pending_ = true;
     } else {
@@ -82,8 +94,11 @@ void ModelTerminal::colours(std::string_view parameters) {
             foreground_ = "39";
             background_ = "49";
             bold_ = false;
+            reverse_ = false;
         } else if (code == 1 || code == 22) {
             bold_ = code == 1;
+        } else if (code == 7 || code == 27) {
+            reverse_ = code == 7;
         } else if (code == 38) {
             take(foreground_);
         } else if (code == 48) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A model of a terminal screen for tests: replays cursor moves (CUP, CUU, CUD, CUF, CUB, CR, LF,
 // DECSC and DECRC
-// scrolling into a scrollback), SGR colours (bold brightening the eight ANSI ones), clears (ED, EL)
+// scrolling into a scrollback), SGR colours (bold brightening the eight ANSI ones, reverse video
+// swapping them), clears (ED, EL)
 // and UTF-8 text as xterm does, including the pending wrap after the last column, and skips control
 // strings. Colours are kept as the SGR parameters that set them.
 #pragma once
@@ -52,6 +53,7 @@ class ModelTerminal {
     bool wrap_pending_ = false;
     std::string foreground_ = "39", background_ = "49";
     bool bold_ = false;
+    bool reverse_ = false;  // the cell's colours swapped
     int bells_ = 0;
 };
 

@@ -569,9 +569,7 @@ TEST_P(TerminalEmulatorsInHosts, ShowTheIntroOnBlackAndThePyramidInItsBlues) {
 INSTANTIATE_TEST_SUITE_P(
     , TerminalEmulatorsInHosts,
     ::testing::Values(HostCase{"dvtm_in_xterm", Emulator::dvtm_in_xterm},
-                      // Not Emacs -nw's ansi-term: Emacs 28 shows its term's bright blue as
-                      // its blue on a tty, so the pyramid's two blues are one there; its row
-                      // in terminal_kind_test's fixtures stays.
+                      HostCase{"emacs_term_in_xterm", Emulator::emacs_term_in_xterm},
                       HostCase{"vim_in_xterm", Emulator::vim_in_xterm},
                       HostCase{"neovim_in_xterm", Emulator::neovim_in_xterm}),
     [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
@@ -682,6 +680,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"urxvt", Emulator::urxvt, Theme::emulator_default, true},
         Case{"st", Emulator::st, Theme::emulator_default, false},
         Case{"xfce4_terminal", Emulator::xfce4_terminal, Theme::emulator_default, false},
+        Case{"tilix", Emulator::tilix, Theme::emulator_default, true},
+        Case{"qterminal", Emulator::qterminal, Theme::emulator_default, false},
+        Case{"qterminal_light", Emulator::qterminal, Theme::light, true},
+        // Not gnome-terminal, whose every window is its server's, started by the session bus
+        // and outliving the test: tilix is VTE the same way. Not terminology, which on Xvfb
+        // draws nothing without a window manager and on a first run covers the terminal with
+        // its scale dialog.
         Case{"alacritty", Emulator::alacritty, Theme::emulator_default, false},
         Case{"zutty", Emulator::zutty, Theme::emulator_default, false},
         Case{"konsole_large", Emulator::konsole, Theme::emulator_default, false, Colours::exact,

@@ -34,8 +34,9 @@ Decided colour_depth(const TerminalAnswers& answers, const TerminalEnvironment& 
         return {ColourDepth::indexed256, "inside tmux or GNU screen, which pass on 256"};
     // Inside dvtm, vim or neovim what is read back and the outer terminal's variables say
     // nothing of what the program around shows.
-    if (traits.colours == ColourClaim::sixteen)
-        return {ColourDepth::ansi16, "Emacs's term shows 16 colours whatever its TERM says"};
+    if (traits.colours == ColourClaim::bright_as_bold)
+        return {ColourDepth::ansi8,
+                "Emacs's term shows the terminal outside's bright colours only through bold"};
     if (traits.colours == ColourClaim::own_term) {
         if (environment.terminfo.colours >= 256 || contains(term, "256color"))
             return {ColourDepth::indexed256, "a terminal inside a program, whose TERM says 256"};

@@ -137,13 +137,17 @@ constexpr TerminalTraits table[] = {
     // 256), no 24-bit ones.
     {dvtm,          0,    "dvtm",              plain, not_asked, cleared, only_to_xterm,
                           own_term,     direct,     {quadrants, outside_draws},   locale, unanswered, any_rate, no_cell_known},
-    // Emacs 28's term shows SGR 90-97 but neither 256 nor 24-bit colours, answers the cursor
+    // Emacs 28's term shows neither 256 nor 24-bit colours (each a reset to it) and SGR 90-97 as
+    // faces of its own, which on a tty are the nearest of the terminal outside's 256: its bright
+    // blue (blue1) the cube's pure blue beside its blue (blue2), the pyramid's two blues one. Bold
+    // it passes on as bold, with 30-37 as the terminal's own eight, which xterm (boldColors)
+    // shows bright; a bright background is a bold foreground reversed. It answers the cursor
     // reports alone and swallows a DCS.
     // Shows a character split between two of its reads as its bytes ("\226\200"), which a
     // picture of block symbols, written faster than it reads, always has; it takes about 3 % of
     // a core for each picture a second, so it gets 10 (28 % measured) rather than 70 (all of it).
     {emacs_term,    0,    "Emacs term",        plain, not_asked, cleared, only_to_xterm,
-                          sixteen,      direct,     {spaces, split_characters},   locale, unanswered, 10, no_cell_known},
+                          bright_as_bold, direct,     {spaces, split_characters},   locale, unanswered, 10, no_cell_known},
     // libvterm underneath, which reads a 24-bit colour back as set whatever the program around
     // it then shows: vim draws them at the terminal outside's colours, which its TERM says
     // (xterm where it has 8), neovim without termguicolors at 256.

@@ -75,10 +75,11 @@ enum class KittyGraphicsQuery { not_asked, asked };
 // What a kind says of colours whatever its terminfo entry: a multiplexer passes on 256 (ahead of
 // any answer, which is its own), a terminal known to show 24-bit colour exactly shows them (after
 // the answers and COLORTERM, which say it outright).
-// A terminal inside a program shows what its own TERM says, or 16 (Emacs's term, whose eterm-color
-// says 8 but which shows SGR 90-97), whatever it reads back and the outer terminal's variables.
+// A terminal inside a program shows what its own TERM says, whatever it reads back and the outer
+// terminal's variables; Emacs's term, which shows SGR 90-97 as its own faces (its bright blue as
+// pure a blue as its blue), the terminal outside's bright ones through bold (bright_as_bold).
 // terminology shows a 24-bit colour as the nearest of its 256, whatever says otherwise.
-enum class ColourClaim { none, passes_256, exact_24_bit, own_term, sixteen, shows_256 };
+enum class ColourClaim { none, passes_256, exact_24_bit, own_term, bright_as_bold, shows_256 };
 // Whether the terminal decodes UTF-8 whatever the locale says.
 enum class Characters { locale, utf8_only };
 // Whether the terminal answers the device attributes query, which ends every round of queries;

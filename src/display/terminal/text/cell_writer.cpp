@@ -61,6 +61,18 @@ void append_number(int value, std::string& out) {
     out += std::to_string(value);
 }
 
+int ansi_of(const TerminalColour& colour) {
+    return ansi_of_vga(colour.vga_index >= 0 ? colour.vga_index : nearest_vga(colour.rgb));
+}
+
+// At 8 colours a blank on a bright background is reversed: its colour is then a bold foreground,
+// which most terminals (xterm's boldColors) show bright, and which Emacs's term passes on where
+// its own bright colours are near its dark ones (its bright blue as pure a blue as its blue).
+bool reversed_blank(const TerminalCell& cell, ColourDepth depth) {
+    return depth == ColourDepth::ansi8 && cell.character == U' ' &&
+           !cell.background.terminal_default && (ansi_of(cell.background) & 8) != 0;
+}
+
 }  // namespace
 
 std::string colour_parameters(const TerminalColour& colour, ColourDepth depth, bool background) {
@@ -84,10 +96,9 @@ std::string colour_parameters(const TerminalColour& colour, ColourDepth depth, b
             append_number(nearest_256(colour.rgb), text);
             return text;
         case ColourDepth::ansi8: {
-            const int ansi =
-                ansi_of_vga(colour.vga_index >= 0 ? colour.vga_index : nearest_vga(colour.rgb));
+            const int ansi = ansi_of(colour);
             if (background) {
-                append_number(40 + (ansi & 7), text);  // no bright background to be had
+                append_number(40 + (ansi & 7), text);  // bright only reversed, on a blank
             } else {
                 text = ansi & 8 ? "1;" : "22;";
                 append_number(30 + (ansi & 7), text);
@@ -95,8 +106,7 @@ std::string colour_parameters(const TerminalColour& colour, ColourDepth depth, b
             return text;
         }
         case ColourDepth::ansi16: {
-            const int ansi =
-                ansi_of_vga(colour.vga_index >= 0 ? colour.vga_index : nearest_vga(colour.rgb));
+            const int ansi = ansi_of(colour);
             append_number(
                 (ansi & 8 ? (background ? 100 : 90) : (background ? 40 : 30)) + (ansi & 7), text);
             return text;
@@ -149,27 +159,40 @@ void CellWriter::move_to(int row, int column, std::string& out) {
 }
 
 void CellWriter::set_colours(const TerminalCell& cell, std::string& out) {
+    const bool reverse = reversed_blank(cell, depth_);
+    // Reversed, the foreground shows the cell's background, on the terminal's own background:
+    // Emacs swaps two colours itself, reversing nothing, and passes reversal on only with a
+    // colour of the terminal's own.
+    const TerminalColour& foreground = reverse ? cell.background : cell.foreground;
+    const TerminalColour background = reverse ? TerminalColour::none() : cell.background;
     // A blank shows no foreground, so whatever foreground is set will do; except on the
     // terminal's own background, where the terminal keeps it and draws its cursor in it once the
     // shell has it back: there a blank gets the terminal's own foreground too.
-    const bool shows_foreground = cell.character != U' ' || cell.background.terminal_default;
+    const bool shows_foreground = reverse || cell.character != U' ' || background.terminal_default;
     const bool foreground_changes =
-        shows_foreground && (!colours_known_ || !(cell.foreground == foreground_));
-    const bool background_changes = !colours_known_ || !(cell.background == background_);
-    if (!foreground_changes && !background_changes) return;
+        shows_foreground && (!colours_known_ || !(foreground == foreground_));
+    // At 8 colours the foreground's 22 is a reset of everything to Emacs's term: the
+    // background goes with it.
+    const bool background_changes = !colours_known_ || !(background == background_) ||
+                                    (depth_ == ColourDepth::ansi8 && foreground_changes);
+    const bool reverse_changes = reverse != reversed_;
+    if (!foreground_changes && !background_changes && !reverse_changes) return;
     out += "\x1b[";
-    if (foreground_changes) out += colour_parameters(cell.foreground, depth_, false);
+    if (reverse_changes) out += reverse ? "7;" : "27;";
+    if (foreground_changes) out += colour_parameters(foreground, depth_, false);
     if (foreground_changes && background_changes) out += ';';
-    if (background_changes) out += colour_parameters(cell.background, depth_, true);
+    if (background_changes) out += colour_parameters(background, depth_, true);
+    if (out.back() == ';') out.pop_back();  // reversal alone changed: "27;m" would be a reset
     out += 'm';
     if (!colours_known_ && !foreground_changes) {
         // Only the background was set on a screen of unknown colours: the foreground stays unknown.
         out.insert(out.size() - 1, ";39");
         foreground_ = TerminalColour::none();
     } else if (foreground_changes) {
-        foreground_ = cell.foreground;
+        foreground_ = foreground;
     }
-    background_ = cell.background;
+    background_ = background;
+    reversed_ = reverse;
     colours_known_ = true;
 }
 

@@ -45,6 +45,9 @@ class CellWriter {
     int cursor_row_ = -1, cursor_column_ = -1;  // -1: unknown
     bool colours_known_ = false;
     TerminalColour foreground_, background_;
+    // Whether reverse video is on (at 8 colours only). Nothing else turns it on, so it is known
+    // even when the colours are not.
+    bool reversed_ = false;
 };
 
 // The SGR parameters for a colour at a depth, e.g. "38;2;255;85;85" or "94".

@@ -10,8 +10,9 @@
 
 namespace zorblane {
 
-// ansi8: the eight ANSI colours, the bright ones as bold (SGR 1 with 30-37), for terminfo that
-// has 8 colours and so no SGR 90-97.
+// ansi8: the eight ANSI colours, the bright ones as bold (SGR 1 with 30-37) and a bright blank
+// as a bold foreground in reverse video, for terminfo that has 8 colours and so no SGR 90-97,
+// and for Emacs's term, whose own bright colours are all but its dark ones.
 enum class ColourDepth { ansi8, ansi16, indexed256, direct };
 
 struct TerminalColour {

@@ -400,8 +400,8 @@ TEST(TerminalKind, TableRowsAreWhatTheProbeChoosesForTheirTerminals) {
             case ColourClaim::shows_256:
                 EXPECT_EQ(features.colours, ColourDepth::indexed256) << features.colours_reason;
                 break;
-            case ColourClaim::sixteen:
-                EXPECT_EQ(features.colours, ColourDepth::ansi16) << features.colours_reason;
+            case ColourClaim::bright_as_bold:
+                EXPECT_EQ(features.colours, ColourDepth::ansi8) << features.colours_reason;
                 break;
         }
         const ColourDepth picture =

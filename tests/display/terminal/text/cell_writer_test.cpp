@@ -16,17 +16,28 @@ using testing::ModelTerminal;
 
 constexpr int screen_columns = 30, screen_rows = 12;
 
+// At 8 colours the model terminal shows bold as bright, as xterm does: a cell then shows the
+// colours of 16 but for a character's bright background, which only a blank has (reversed).
 void expect_shows(const ModelTerminal& terminal, const CellGrid& grid, int top, int left,
                   ColourDepth depth, const std::string& when) {
+    const bool eight = depth == ColourDepth::ansi8;
     for (int row = 0; row < grid.rows(); ++row) {
         for (int column = 0; column < grid.columns(); ++column) {
             const TerminalCell& cell = grid.at(row, column);
             const auto& shown = terminal.at(top + row, left + column);
-            ASSERT_EQ(shown.character, cell.character) << when << " at " << row << ", " << column;
-            ASSERT_EQ(shown.background, colour_parameters(cell.background, depth, true)) << when;
-            if (cell.character != U' ') {
-                ASSERT_EQ(shown.foreground, colour_parameters(cell.foreground, depth, false))
-                    << when;
+            const std::string where =
+                when + " at " + std::to_string(row) + ", " + std::to_string(column);
+            ASSERT_EQ(shown.character, cell.character) << where;
+            const bool blank = cell.character == U' ';
+            ASSERT_EQ(shown.background,
+                      colour_parameters(cell.background,
+                                        eight && blank ? ColourDepth::ansi16 : depth, true))
+                << where;
+            if (!blank) {
+                ASSERT_EQ(
+                    shown.foreground,
+                    colour_parameters(cell.foreground, eight ? ColourDepth::ansi16 : depth, false))
+                    << where;
             }
         }
     }
@@ -43,7 +54,8 @@ TerminalCell random_cell(std::mt19937& random) {
 }
 
 TEST(CellWriter, UpdatesReplayedOnATerminalShowEveryGridAtEveryDepth) {
-    for (ColourDepth depth : {ColourDepth::direct, ColourDepth::indexed256, ColourDepth::ansi16}) {
+    for (ColourDepth depth :
+         {ColourDepth::direct, ColourDepth::indexed256, ColourDepth::ansi16, ColourDepth::ansi8}) {
         std::mt19937 random(5);
         ModelTerminal terminal(screen_columns, screen_rows);
         CellWriter writer(depth);
@@ -87,6 +99,26 @@ TEST(CellWriter, SetsEachColourOnceForARunOfCellsInIt) {
     std::string blocks;
     for (int i = 0; i < 10; ++i) blocks += "\u2588";
     EXPECT_EQ(out, "\x1b[1;1H\x1b[38;2;85;85;255;48;2;0;0;0m" + blocks);
+}
+
+// At 8 colours, as Emacs's term gets them: a bright blank is reversed, its colour a bold
+// foreground on the terminal's own background (Emacs swaps two colours itself, losing the
+// bold's brightness), and reversal is taken off for the next cell; the 22 that takes bold off
+// resets everything in Emacs's term, so the background goes with it.
+TEST(CellWriter, AtEightColoursReversesBrightBlanksAndSetsTheBackgroundWithEachForeground) {
+    const TerminalColour blue = TerminalColour::of({0, 0, 170}, 1),
+                         light_blue = TerminalColour::of({85, 85, 255}, 9),
+                         grey = TerminalColour::of({170, 170, 170}, 7),
+                         white = TerminalColour::of({255, 255, 255}, 15);
+    CellWriter writer(ColourDepth::ansi8);
+    CellGrid grid(6, 1);
+    grid.at(0, 0) = grid.at(0, 1) = {U' ', TerminalColour::none(), light_blue};
+    grid.at(0, 2) = grid.at(0, 3) = {U' ', TerminalColour::none(), blue};
+    grid.at(0, 4) = {U'a', grey, blue};
+    grid.at(0, 5) = {U'b', white, blue};
+    std::string out;
+    writer.write(grid, 0, 0, 80, out);
+    EXPECT_EQ(out, "\x1b[1;1H\x1b[7;1;34;49m  \x1b[27;44m  \x1b[22;37;44ma\x1b[1;37;44mb");
 }
 
 TEST(CellWriter, SkipsBlankCellsOfAClearedScreen) {
