@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -192,9 +193,16 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
         sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
         sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    // Over a link the windows already open are counted while SDL starts, a round trip per level
+    // of the window tree on a connection of their own.
+    std::future<int> windows_counted;
+    if (remote)
+        windows_counted = std::async(std::launch::async, [] { return x11_windows_titled(title); });
     {
         const StandardErrorSilenced quiet;
-        if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0)
+        const int started = sdl.InitSubSystem(SDL_INIT_VIDEO);
+        if (remote) close_second_display();
+        if (started != 0)
             throw WindowUnavailable(no_window_reason(environment, choice), failure_of(environment));
     }
     const char* driver = sdl.GetCurrentVideoDriver();
@@ -206,7 +214,9 @@ WindowDisplay::WindowDisplay(const WindowSettings& settings)
     const bool on_x11 = std::string_view(driver) == "x11";
     const WindowRect place =
         initial_window(known ? WindowRect{usable.x, usable.y, usable.w, usable.h} : WindowRect{},
-                       on_x11 ? x11_windows_titled(title) : 0);
+                       !on_x11                   ? 0
+                       : windows_counted.valid() ? windows_counted.get()
+                                                 : x11_windows_titled(title));
     // A Wayland compositor places windows itself.
     const int x = known && on_x11 ? place.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = known && on_x11 ? place.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);

@@ -6,6 +6,11 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zorblane {
@@ -64,6 +69,18 @@ constexpr std::array window_atoms{
 
 std::atomic<bool> next_display_prefetched{false};
 
+// The display opened beside the one armed, for the next call with the same name.
+struct SecondDisplay {
+    std::optional<std::string> name;  // none for XOpenDisplay(nullptr)
+    std::future<void*> display;
+};
+std::mutex second_display_mutex;
+std::optional<SecondDisplay> second_display;
+
+std::optional<std::string> name_of(const char* name) {
+    return name ? std::optional<std::string>(name) : std::nullopt;
+}
+
 // libX11 as SDL loaded it; null before that, and asked again then.
 void* loaded_x11() {
     static std::atomic<void*> library{nullptr};
@@ -95,6 +112,21 @@ void prefetch_atoms_of_next_display() {
     next_display_prefetched = true;
 }
 
+void close_second_display() {
+    std::optional<SecondDisplay> unclaimed;
+    {
+        const std::lock_guard lock(second_display_mutex);
+        unclaimed.swap(second_display);
+    }
+    if (!unclaimed) return;
+    void* display = unclaimed->display.get();
+    void* library = loaded_x11();
+    using CloseDisplay = int (*)(void*);
+    const auto close_display =
+        reinterpret_cast<CloseDisplay>(library ? dlsym(library, "XCloseDisplay") : nullptr);
+    if (display && close_display) close_display(display);
+}
+
 }  // namespace zorblane
 
 // Stands in front of libX11's for the whole process (the executable exports it), so that SDL's
@@ -106,8 +138,31 @@ extern "C" __attribute__((visibility("default"))) void* XOpenDisplay(const char*
     const auto open_display =
         reinterpret_cast<OpenDisplay>(library ? dlsym(library, "XOpenDisplay") : nullptr);
     if (!open_display) return nullptr;
+    {
+        const std::lock_guard lock(zorblane::second_display_mutex);
+        if (zorblane::second_display && zorblane::second_display->name == zorblane::name_of(name)) {
+            std::future<void*> second = std::move(zorblane::second_display->display);
+            zorblane::second_display.reset();
+            if (void* display = second.get()) return display;
+            return open_display(name);
+        }
+    }
+    if (!zorblane::next_display_prefetched.exchange(false)) return open_display(name);
+    // SDL opens a second display of the same name at once, for its wakeups from other threads,
+    // which costs as many round trips again (six: the set-up, BIG-REQUESTS, XKEYBOARD and the
+    // resources) when opened after the first. Opened from two threads, Xlib must know it first;
+    // SDL has said so already, and a second call changes nothing.
+    using InitThreads = int (*)();
+    const auto init_threads = reinterpret_cast<InitThreads>(dlsym(library, "XInitThreads"));
+    if (init_threads && init_threads()) {
+        const std::lock_guard lock(zorblane::second_display_mutex);
+        zorblane::second_display = zorblane::SecondDisplay{
+            zorblane::name_of(name),
+            std::async(std::launch::async, [open_display, copy = zorblane::name_of(name)] {
+                return open_display(copy ? copy->c_str() : nullptr);
+            })};
+    }
     void* display = open_display(name);
-    if (display && zorblane::next_display_prefetched.exchange(false))
-        zorblane::prefetch_atoms(display, zorblane::window_atom_names());
+    if (display) zorblane::prefetch_atoms(display, zorblane::window_atom_names());
     return display;
 }

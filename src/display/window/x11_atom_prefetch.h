@@ -17,8 +17,12 @@ std::span<const char* const> window_atom_names();
 bool prefetch_atoms(void* display, std::span<const char* const> names);
 
 // The next X display this process opens through XOpenDisplay (SDL's) has window_atom_names()
-// prefetched as it opens; later displays are left as they come. The executable exports its own
-// XOpenDisplay for this, which hands every call to libX11's.
+// prefetched as it opens, and a second display of the same name opened beside it, handed to
+// the next call that names it; later displays are left as they come. The executable exports
+// its own XOpenDisplay for this, which hands every call to libX11's.
 void prefetch_atoms_of_next_display();
+
+// Closes the second display when nobody asked for it (an SDL that opens only one).
+void close_second_display();
 
 }  // namespace zorblane

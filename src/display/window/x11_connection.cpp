@@ -334,8 +334,8 @@ int x11_windows_titled(const char* title) {
     // Xlib waits for each answer before it asks the next: with a round trip of tens of
     // milliseconds (ssh -X) and a hundred windows, seconds before the window opened. libxcb
     // lets every question of a level go out at once; it comes with libX11, which SDL's X11
-    // video has loaded.
-    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+    // video loads, and is loaded here when counting goes on beside SDL's start.
+    void* library = dlopen("libxcb.so.1", RTLD_NOW);
     if (!library) return 0;
     int found = 0;
     Xcb x;

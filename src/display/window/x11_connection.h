@@ -28,7 +28,7 @@ struct SdlLibrary;
 
 // How many windows with this title the X server at DISPLAY has, top-level or in a window
 // manager's frames: the program's own windows already open there. On a connection of its own,
-// a round trip for each level of windows, asked once SDL's X11 video has started.
+// a round trip for each level of windows; safe to ask from another thread, beside SDL's start.
 int x11_windows_titled(const char* title);
 
 // Whether the X server at this DISPLAY answers a connection and a round trip on it, asked in a
