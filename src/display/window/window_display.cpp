@@ -398,8 +398,13 @@ void WindowDisplay::handle_event(const SDL_Event& event) {
             sdl_->closed = true;
             break;
         case SDL_WINDOWEVENT:
+            // Focus comes and goes with a configure, for which libdecor draws its title bar
+            // anew (lit or dimmed); on Wayland that shows only with the window's next commit,
+            // and weston shows none at all until then, so the window draws even if still.
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 sdl_->redraw = true;
             }
             // Moved or sized (F11 too), the window may be on another monitor.

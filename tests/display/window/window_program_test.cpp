@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -297,6 +298,144 @@ TEST(WindowProgram, OnACompositorWithoutASeatSaysSoOrGoesOnToTheTerminal) {
     tmux.press("Escape");
     ASSERT_TRUE(tmux.wait_for_text("exit=0"));
     EXPECT_EQ(testing::output_of("cat '" + (folder / "stderr").string() + "'"), "");
+}
+
+// What weston's x11 back-end shows of the window on a private Xvfb, sized to fill it: where the
+// picture's top edge lies (its first row of 200 black pixels in a run below weston's panel), the
+// share of one colour in a band above it, left of the title (libdecor's bar, where weston's stone
+// background has no colour so common), and the prompt's lit pixels inside the picture.
+struct WestonWindow {
+    bool found = false;
+    int top = -1, left = -1;  // the picture's corner
+    double bar_share = 0;
+    int prompt_pixels = 0;
+};
+
+WestonWindow weston_window_in(const testing::Screenshot& shot) {
+    WestonWindow window;
+    constexpr int panel = 40, black_run = 200;  // weston's panel is 32 rows high
+    int top = -1, left = -1, right = -1;
+    for (int y = panel; y < shot.height && top < 0; ++y) {
+        int run = 0;
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned char* pixel = shot.at(x, y);
+            run = pixel[0] + pixel[1] + pixel[2] == 0 ? run + 1 : 0;
+            if (run == black_run) {
+                top = y;
+                left = x - run + 1;
+            }
+            if (top >= 0 && run >= black_run) right = x;
+        }
+    }
+    if (top < panel + 20) return window;
+    window.found = true;
+    window.top = top;
+    window.left = left;
+    std::map<int, int> counts;
+    int band = 0;
+    for (int y = top - 18; y < top - 4; ++y) {
+        for (int x = left + 4; x < left + 80; ++x, ++band) {
+            const unsigned char* pixel = shot.at(x, y);
+            ++counts[pixel[0] << 16 | pixel[1] << 8 | pixel[2]];
+        }
+    }
+    int most = 0;
+    for (const auto& [colour, count] : counts) most = std::max(most, count);
+    window.bar_share = static_cast<double>(most) / band;
+    for (int y = top; y < std::min(shot.height, top + 200); ++y)
+        for (int x = left; x <= right; ++x)
+            window.prompt_pixels += shot.at(x, y)[0] + shot.at(x, y)[1] + shot.at(x, y)[2] > 150;
+    return window;
+}
+
+struct CoveredOnWeston {
+    WestonWindow before, covered, after;
+};
+
+// One run: the program at the speed prompt on weston, wholly covered for a second and a half by a
+// full-screen weston-terminal, then uncovered, shot half a second later without a key.
+CoveredOnWeston covered_on_weston() {
+    CoveredOnWeston run;
+    testing::XvfbSession x(800, 600);
+    if (!x.running()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return run;
+    }
+    const fs::path folder = scratch("weston_covered");
+    const fs::path runtime = folder / "runtime";
+    const std::string client =
+        "XDG_RUNTIME_DIR='" + runtime.string() + "' WAYLAND_DISPLAY=wayland-zorblane ";
+    // Its OpenGL renderer on llvmpipe leaves its window black on Xvfb; pixman draws it.
+    const testing::BackgroundProgram weston(
+        "DISPLAY=" + x.display() + " XDG_RUNTIME_DIR='" + runtime.string() +
+            "' exec weston --backend=x11-backend.so --use-pixman --width=800 --height=600 "
+            "--socket=wayland-zorblane --idle-time=0 --no-config",
+        folder / "runtime");
+    if (!eventually([&] { return fs::exists(runtime / "wayland-zorblane"); }, 15s)) {
+        ADD_FAILURE() << "weston did not start";
+        return run;
+    }
+    testing::BackgroundProgram program_run(
+        program(folder, "WAYLAND_DISPLAY=wayland-zorblane SDL_AUDIODRIVER=dummy",
+                "--display=window"),
+        folder);
+    // The intro is typed out before the prompt: the same prompt in two shots in a row is all of it.
+    eventually(
+        [&] {
+            const int earlier = run.before.prompt_pixels;
+            run.before = weston_window_in(x.screenshot());
+            return run.before.found && run.before.prompt_pixels > 500 &&
+                   run.before.prompt_pixels == earlier && run.before.bar_share > 0.9;
+        },
+        10s);
+    if (!run.before.found) {
+        ADD_FAILURE() << "no window on weston: " << program_run.err();
+        return run;
+    }
+    {
+        const testing::BackgroundProgram cover(client + "exec weston-terminal --fullscreen",
+                                               folder / "runtime");
+        std::this_thread::sleep_for(1500ms);
+        run.covered = weston_window_in(x.screenshot());
+    }
+    eventually(
+        [&] {
+            run.after = weston_window_in(x.screenshot());
+            return run.after.bar_share > 0.9 && run.after.prompt_pixels > 500;
+        },
+        500ms);
+    program_run.type("5\x1b");
+    EXPECT_EQ(program_run.wait_for_exit(10s), 0) << program_run.err();
+    return run;
+}
+
+// weston with libdecor's cairo title bar: wholly covered at the still speed prompt and uncovered,
+// the window shows its title bar and its prompt again at once, without a key; the title bar once
+// stayed away until a key changed the picture. A loaded machine can spoil a run's timing, so the
+// run gets up to three tries to show it.
+TEST(WindowProgram, OnWestonShowsTheTitleBarAndThePromptAtOnceWhenUncovered) {
+    for (const std::string& needed :
+         {std::string("weston"), std::string("weston-terminal"),
+          std::string("/usr/lib/*/libweston-*/x11-backend.so"),
+          std::string("/usr/lib/*/libdecor/plugins-1/libdecor-cairo.so")}) {
+        if (testing::output_of("ls " + needed + " 2>/dev/null || command -v " + needed).empty())
+            GTEST_SKIP() << needed
+                         << " is not installed (scripts/setup.sh installs weston and "
+                            "libdecor-0-plugin-1-cairo)";
+    }
+    CoveredOnWeston run;
+    auto as_it_should = [&] {
+        return run.after.bar_share > 0.9 && run.after.prompt_pixels == run.before.prompt_pixels;
+    };
+    for (int attempt = 0; attempt < 3 && !as_it_should() && !HasFailure(); ++attempt)
+        run = covered_on_weston();
+    EXPECT_GT(run.before.bar_share, 0.9) << "the title bar, before it was covered, above "
+                                         << run.before.left << ", " << run.before.top;
+    EXPECT_GT(run.before.prompt_pixels, 500) << "the prompt, before it was covered";
+    EXPECT_FALSE(run.covered.found && run.covered.prompt_pixels > 0) << "covered wholly";
+    ASSERT_TRUE(run.after.found) << "the window's picture, uncovered";
+    EXPECT_GT(run.after.bar_share, 0.9) << "the title bar, uncovered";
+    EXPECT_EQ(run.after.prompt_pixels, run.before.prompt_pixels) << "the prompt, uncovered";
 }
 
 // A display server that closes the connection, sends garbage or never answers (a socket the test
