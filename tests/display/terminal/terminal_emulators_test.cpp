@@ -478,7 +478,17 @@ TEST_P(TerminalEmulatorsInTmux, ShowThePictureInsideThePaneAndTakeItAwayWithTheW
     ASSERT_TRUE(wait_for_prompt(session, shot)) << session.keep(shot, name + ".intro");
     session.key("5");
     PictureColours picture;
-    ASSERT_TRUE(wait_for_pyramid(session, shot, picture)) << session.keep(shot, name + ".picture");
+    const testing::TextArea& area = session.text_area();
+    const PixelRect expected = expected_picture(area);
+    // The picture's black against xterm's white shows how much of it is drawn: sixels through
+    // tmux's passthrough come in pieces, and a loaded machine can be caught between them.
+    const bool black_shows = testing::contrast(area.background, {0, 0, 0}) > 10;
+    ASSERT_TRUE(session.wait_for([&](const Screenshot& s) {
+        shot = s;
+        picture = picture_colours(s, session);
+        return picture.light_blue > 100 && picture.dark_blue > 100 &&
+               (!black_shows || picture.drawn.height >= expected.height - 2 * area.cell_height);
+    })) << session.keep(shot, name + ".picture");
     if (test.picture == Picture::sixels) {
         EXPECT_GT(edges_off_the_symbol_grid(shot, session), 20)
             << "sixels, not block symbols, " << session.keep(shot, name + ".picture");
@@ -487,10 +497,8 @@ TEST_P(TerminalEmulatorsInTmux, ShowThePictureInsideThePaneAndTakeItAwayWithTheW
             << "block symbols, " << session.keep(shot, name + ".picture");
     }
     EXPECT_EQ(picture.outside, 0) << session.keep(shot, name + ".picture");
-    const testing::TextArea& area = session.text_area();
-    const PixelRect expected = expected_picture(area);
     // The picture's black against xterm's white: 4:3, filling its rectangle.
-    if (testing::contrast(area.background, {0, 0, 0}) > 10) {
+    if (black_shows) {
         EXPECT_TRUE(std::abs(picture.drawn.width * 3 - picture.drawn.height * 4) <=
                         4 * area.cell_height &&
                     picture.drawn.height >= expected.height - 2 * area.cell_height)

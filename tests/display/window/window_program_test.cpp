@@ -348,6 +348,13 @@ WestonWindow weston_window_in(const testing::Screenshot& shot) {
     return window;
 }
 
+// Mesa's EGL, which SDL 2.26 loads for every window on Wayland and unloads when the program ends,
+// leaves what it allocated where LeakSanitizer cannot name it (with its unloading prevented, none
+// is found): a sanitizer build looks for no leaks in a window program that ends by itself on
+// sway or weston (libdecor's cairo plugin, unloaded at the end, leaves the same). The window's own
+// buffers are looked for leaks in the shared-memory surface's tests.
+constexpr const char* without_leak_check = "ASAN_OPTIONS=detect_leaks=0 ";
+
 struct CoveredOnWeston {
     WestonWindow before, covered, after;
 };
@@ -376,7 +383,9 @@ CoveredOnWeston covered_on_weston() {
         return run;
     }
     testing::BackgroundProgram program_run(
-        program(folder, "WAYLAND_DISPLAY=wayland-zorblane SDL_AUDIODRIVER=dummy",
+        program(folder,
+                std::string("WAYLAND_DISPLAY=wayland-zorblane SDL_AUDIODRIVER=dummy ") +
+                    without_leak_check,
                 "--display=window"),
         folder);
     // The intro is typed out before the prompt: the same prompt in two shots in a row is all of it.
@@ -657,12 +666,6 @@ class Sway {
     bool running_ = false;
     int pid_ = 0;
 };
-
-// Mesa's EGL, which SDL 2.26 loads for every window on Wayland and unloads when the program ends,
-// leaves what it allocated where LeakSanitizer cannot name it (with its unloading prevented, none
-// is found): a sanitizer build looks for no leaks in a window program that ends by itself on
-// sway. The window's own buffers are looked for leaks in the shared-memory surface's tests.
-constexpr const char* without_leak_check = "ASAN_OPTIONS=detect_leaks=0 ";
 
 // How many of the process's threads are Mesa's llvmpipe, which draws OpenGL on the processor; the
 // process id is read from the file.
