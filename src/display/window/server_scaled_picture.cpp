@@ -13,6 +13,7 @@
 #include <bit>
 #include <deque>
 
+#include "display/window/library_symbol.h"
 #include "display/window/sdl_library.h"
 
 namespace zorblane {
@@ -108,12 +109,6 @@ struct Functions {
     RENDER_FUNCTIONS
 #undef X_FUNCTION
 };
-
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
 
 // Looked up once. libXrender stays loaded for the rest of the run: it hooks itself into the
 // closing of each display it has served, which SDL does after this code is done.

@@ -43,9 +43,6 @@ std::optional<WindowRect> bounding_rect(std::span<const WindowRect> rects);
 // the server's transform, and within the picture.
 WindowRect window_area_of(const WindowRect& area, int width, int height, const WindowRect& picture);
 
-// Whether the whole window is painted anew (exposed, resized), or only what changed.
-enum class Repaint { changes, whole_window };
-
 class ServerScaledPicture {
   public:
     // Nothing when the window is not on X11, the server or this machine lacks XRender 0.10 (for

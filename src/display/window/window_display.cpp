@@ -488,12 +488,13 @@ bool WindowDisplay::render(const ScreenView& screen) {
 
     const std::span<const Rgb8> palette =
         text ? std::span<const Rgb8>(rendered.palette) : screen.colours;
+    const Repaint repaint = sdl_->redraw ? Repaint::whole_window : Repaint::changes;
     if (sdl_->server_scaled) {
         int output_width = 0, output_height = 0;
         sdl.GetWindowSizeInPixels(sdl_->window, &output_width, &output_height);
         return sdl_->server_scaled->show(pixels, width, height, palette, output_width,
                                          output_height, picture_rect(output_width, output_height),
-                                         sdl_->redraw ? Repaint::whole_window : Repaint::changes);
+                                         repaint);
     }
     if (sdl_->shared || sdl_->surface) {
         // Into a buffer the compositor has done with, or the window's own surface; none free,
@@ -504,8 +505,7 @@ bool WindowDisplay::render(const ScreenView& screen) {
             sdl.GetWindowSizeInPixels(sdl_->window, &output_width, &output_height);
             canvas = sdl_->shared->canvas(output_width, output_height);
         } else {
-            canvas = sdl_->surface->canvas(sdl_->redraw ? SurfaceRefresh::whole_window
-                                                        : SurfaceRefresh::picture);
+            canvas = sdl_->surface->canvas(repaint);
         }
         if (!canvas) return false;
         const WindowRect picture = picture_rect(canvas->width, canvas->height);

@@ -10,6 +10,10 @@ struct WindowRect {
     friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
 
+// What a drawing path sends: only what changed (the picture's rectangle, or its changed parts), or
+// the whole window again with its bars (after the window was exposed, resized or shown again).
+enum class Repaint { changes, whole_window };
+
 // The picture's rectangle in a window of this size.
 WindowRect picture_rect(int window_width, int window_height);
 

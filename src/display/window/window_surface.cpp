@@ -14,11 +14,11 @@ std::unique_ptr<WindowSurface> WindowSurface::of_window(const SdlLibrary& sdl, S
     return std::unique_ptr<WindowSurface>(new WindowSurface(sdl, window));
 }
 
-std::optional<SurfaceCanvas> WindowSurface::canvas(SurfaceRefresh refresh) {
+std::optional<SurfaceCanvas> WindowSurface::canvas(Repaint repaint) {
     // SDL keeps the surface until the window's size changes, and then makes a new one here.
     SDL_Surface* surface = sdl_.GetWindowSurface(window_);
     if (!surface || !surface->pixels || surface->w <= 0 || surface->h <= 0) return std::nullopt;
-    const bool fresh = refresh == SurfaceRefresh::whole_window || surface->pixels != pixels_ ||
+    const bool fresh = repaint == Repaint::whole_window || surface->pixels != pixels_ ||
                        surface->w != width_ || surface->h != height_;
     pixels_ = surface->pixels;
     width_ = surface->w;

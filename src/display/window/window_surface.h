@@ -21,10 +21,6 @@ namespace zorblane {
 
 struct SdlLibrary;
 
-// What the display asks to be sent: the picture alone, or the whole window again, the bars
-// included (after the window was exposed, or shown again).
-enum class SurfaceRefresh { picture, whole_window };
-
 class WindowSurface {
   public:
     // Nothing when SDL gives the window no surface, or one whose pixels are not XRGB8888, the
@@ -33,7 +29,7 @@ class WindowSurface {
 
     // The surface at the window's present size, made anew by SDL after a resize; fresh when it is
     // new or the whole window was asked for. Nothing when SDL cannot make one.
-    std::optional<SurfaceCanvas> canvas(SurfaceRefresh refresh);
+    std::optional<SurfaceCanvas> canvas(Repaint repaint);
     // Sends what was drawn since canvas: the whole surface when it was fresh, else only the
     // rectangle drawn.
     void show(const WindowRect& drawn);

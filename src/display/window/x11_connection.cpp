@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "display/window/library_symbol.h"
 #include "display/window/sdl_library.h"
 
 namespace zorblane {
@@ -37,12 +38,6 @@ int note_error(::Display*, XErrorEvent* error) {
 int note_lost_connection(::Display*) {
     connection_lost = true;
     return 0;
-}
-
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
 }
 
 // The few libxcb functions the server question and the count of windows take.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "display/window/library_symbol.h"
 #include "display/window/sdl_library.h"
 
 namespace zorblane {
@@ -61,12 +62,6 @@ struct Xrandr {
     void (*SelectInput)(::Display*, Window, int) = nullptr;
     int (*UpdateConfiguration)(XEvent*) = nullptr;
 };
-
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
 
 // libXrandr for the life of the process: SDL's own copy where it loaded one, which keeps the
 // extension's state for the connection in one place.

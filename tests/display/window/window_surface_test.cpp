@@ -43,7 +43,7 @@ TEST(WindowSurface, IsFreshWhenNewResizedOrAskedForWholeAndShowsWhatWasDrawn) {
     const std::unique_ptr<WindowSurface> surface = WindowSurface::of_window(*sdl, window);
     ASSERT_TRUE(surface) << "Xvfb's 24-bit visual is XRGB8888";
 
-    std::optional<SurfaceCanvas> canvas = surface->canvas(SurfaceRefresh::picture);
+    std::optional<SurfaceCanvas> canvas = surface->canvas(Repaint::changes);
     ASSERT_TRUE(canvas);
     EXPECT_TRUE(canvas->fresh) << "new";
     EXPECT_EQ(canvas->width, 400);
@@ -52,9 +52,9 @@ TEST(WindowSurface, IsFreshWhenNewResizedOrAskedForWholeAndShowsWhatWasDrawn) {
     paint_bars(*canvas, picture);
     fill(*canvas, picture, red);
     surface->show(picture);
-    EXPECT_FALSE(surface->canvas(SurfaceRefresh::picture)->fresh) << "drawn and shown already";
+    EXPECT_FALSE(surface->canvas(Repaint::changes)->fresh) << "drawn and shown already";
     surface->show(picture);
-    EXPECT_TRUE(surface->canvas(SurfaceRefresh::whole_window)->fresh) << "asked for whole";
+    EXPECT_TRUE(surface->canvas(Repaint::whole_window)->fresh) << "asked for whole";
     surface->show(picture);
 
     const testing::Screenshot shot = x.screenshot();
@@ -72,7 +72,7 @@ TEST(WindowSurface, IsFreshWhenNewResizedOrAskedForWholeAndShowsWhatWasDrawn) {
         SDL_Event event;
         while (sdl->PollEvent(&event)) {
         }
-        canvas = surface->canvas(SurfaceRefresh::picture);
+        canvas = surface->canvas(Repaint::changes);
         ASSERT_TRUE(canvas);
     }
     EXPECT_EQ(canvas->width, 200);
