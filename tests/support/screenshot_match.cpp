@@ -119,4 +119,15 @@ bool shows_a_recent_frame_sharply(const Screenshot& shot, int left, int top,
     });
 }
 
+int lit_pixels_in(const Screenshot& shot, int left, int top, int width, int height) {
+    int lit = 0;
+    for (int y = std::max(top, 0); y < std::min(top + height, shot.height); ++y) {
+        for (int x = std::max(left, 0); x < std::min(left + width, shot.width); ++x) {
+            const unsigned char* pixel = shot.at(x, y);
+            lit += pixel[0] + pixel[1] + pixel[2] > 0;
+        }
+    }
+    return lit;
+}
+
 }  // namespace zorblane::testing

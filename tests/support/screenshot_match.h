@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Whether a screenshot shows one of the demo's frames enlarged by whole pixels, as a window
-// draws it at a whole-number scale, or enlarged sharply to any size.
+// draws it at a whole-number scale, or enlarged sharply to any size, with black bars around it.
 #pragma once
 
 #include <filesystem>
@@ -33,5 +33,9 @@ bool sharp_enlargement_at(const Screenshot& shot, int left, int top, const Index
 bool shows_a_recent_frame_sharply(const Screenshot& shot, int left, int top,
                                   const std::filesystem::path& recording, int width, int height,
                                   IndexedImage& newest);
+
+// How many pixels in this rectangle of the screenshot (the part of it within the screenshot) are
+// not black: none where a bar is.
+int lit_pixels_in(const Screenshot& shot, int left, int top, int width, int height);
 
 }  // namespace zorblane::testing

@@ -147,16 +147,9 @@ TEST(FarWindow, OverSshsLinkShowsTheScanOutEnlargedByWholePixelsBetweenBlackBars
                                             &y);
     EXPECT_TRUE(matched) << "against the newest recorded frame, the first differing pixel is at "
                          << x << ", " << y;
-    int lit_in_bars = 0;
-    for (int row = geometry.y; row < geometry.y + 1200 && row < shot.height; ++row) {
-        for (const int left : {geometry.x, geometry.x + 1700}) {
-            for (int column = left; column < left + 100 && column < shot.width; ++column) {
-                const unsigned char* pixel = shot.at(column, row);
-                lit_in_bars += pixel[0] + pixel[1] + pixel[2] > 0;
-            }
-        }
-    }
-    EXPECT_EQ(lit_in_bars, 0);
+    EXPECT_EQ(testing::lit_pixels_in(shot, geometry.x, geometry.y, 100, 1200) +
+                  testing::lit_pixels_in(shot, geometry.x + 1700, geometry.y, 100, 1200),
+              0);
     run.type("\x1b");
     EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
 }

@@ -831,15 +831,9 @@ TEST(WindowProgram, OnSwayWithoutAGpuShowsTheScanOutPixelForPixelWithoutOpenGl) 
             matched = testing::shows_a_recent_frame(shot, 160, 0, out, 5, 6, newest);
         }
         // The bars.
-        int lit_in_bars = 0;
-        for (int y = 0; y < 1200; ++y) {
-            for (int x = 0; x < 1920; ++x) {
-                if (x >= 160 && x < 1760) continue;
-                const unsigned char* pixel = shot.at(x, y);
-                lit_in_bars += pixel[0] + pixel[1] + pixel[2] > 0;
-            }
-        }
-        EXPECT_EQ(lit_in_bars, 0);
+        EXPECT_EQ(testing::lit_pixels_in(shot, 0, 0, 160, 1200) +
+                      testing::lit_pixels_in(shot, 1760, 0, 160, 1200),
+                  0);
         if (!matched && newest.width == 320) {
             int x = 0, y = 0;
             testing::whole_pixel_enlargement_at(shot, 160, 0, newest, 5, 6, &x, &y);
@@ -1117,14 +1111,9 @@ TEST(WindowProgram, FullScreenAtFourKSendsOnlyThePictureOftenAndShowsTheFrameEnl
     EXPECT_TRUE(matched) << "against the newest recorded frame, the first pixel out of place is at "
                          << first_x << ", " << first_y;
     ASSERT_EQ(shot.width, 3840);
-    int lit_in_bars = 0;
-    for (int row = 0; row < 2160; ++row)
-        for (const int left : {0, 3360})
-            for (int column = left; column < left + 480; ++column) {
-                const unsigned char* pixel = shot.at(column, row);
-                lit_in_bars += pixel[0] + pixel[1] + pixel[2] > 0;
-            }
-    EXPECT_EQ(lit_in_bars, 0);
+    EXPECT_EQ(testing::lit_pixels_in(shot, 0, 0, 480, 2160) +
+                  testing::lit_pixels_in(shot, 3360, 0, 480, 2160),
+              0);
     run.type("\x1b");
     EXPECT_EQ(run.wait_for_exit(10s), 0) << run.err();
 }
